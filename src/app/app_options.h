@@ -1,0 +1,40 @@
+#pragma once
+// The few platform options of the run modes (not game options: the game itself takes none).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wr {
+
+struct PrefSetting {
+  std::string key;
+  enum class Kind { Int, Float, Text } kind;
+  std::string value;
+};
+
+struct AppOptions {
+  std::string startScene;  // name or build index; empty: the boot scene (index 0)
+  double fps = 60;
+  double seconds = 10;
+  std::string dataDir;      // where the store lives; empty: the user's data folder
+  std::string assetDir;     // empty: the build's asset folder
+  std::vector<PrefSetting> prefs;
+  std::string inputScript;
+  std::string trace;
+  std::string sample;       // "Type.field,Type.field"
+  double sampleEvery = 0.1;
+  std::uint64_t seed = 1;
+  bool autopilot = false;
+  // Window mode only.
+  std::string screenshot;
+  int frames = 0;
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+};
+
+// Parses argv; on a bad option returns nothing and sets `error`.
+std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode, std::string& error);
+std::string appUsage(bool windowMode);
+
+}  // namespace wr

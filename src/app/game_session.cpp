@@ -1,0 +1,49 @@
+#include "app/game_session.h"
+
+#include <cstdlib>
+
+#include "game/game_components.h"
+
+namespace wr {
+
+GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock)
+    : options_(options), clock_(std::move(clock)) {
+  registerGameComponents();
+  const auto file = options_.dataDir.empty() ? PreferenceStore::defaultFile() : PreferenceStore::fileIn(options_.dataDir);
+  prefs_ = std::make_unique<PreferenceStore>(file, &bootLog_);
+  for (const PrefSetting& p : options_.prefs) {
+    switch (p.kind) {
+      case PrefSetting::Kind::Int: prefs_->setInt(p.key, std::atoi(p.value.c_str())); break;
+      case PrefSetting::Kind::Float: prefs_->setFloat(p.key, std::strtof(p.value.c_str(), nullptr)); break;
+      case PrefSetting::Kind::Text: prefs_->setString(p.key, p.value); break;
+    }
+  }
+  Engine::Options eo;
+  eo.assetDir = options_.assetDir.empty() ? std::filesystem::path(WR_DEFAULT_ASSET_DIR) : std::filesystem::path(options_.assetDir);
+  eo.seed = options_.seed;
+  engine_ = std::make_unique<Engine>(eo, *prefs_, *clock_);
+}
+
+bool GameSession::start(std::string& error) {
+  if (!engine_->loadBuildOrder(error)) return false;
+  int index = 0;
+  if (!options_.startScene.empty()) {
+    char* end = nullptr;
+    const long n = std::strtol(options_.startScene.c_str(), &end, 10);
+    index = (*end == '\0') ? static_cast<int>(n) : engine_->buildIndexOf(options_.startScene);
+    if (index < 0 || index >= static_cast<int>(engine_->buildOrder().size())) {
+      error = "no scene \"" + options_.startScene + "\" in the build order";
+      return false;
+    }
+  }
+  // Lines the store wrote while opening reach the engine's log (and so the trace) now.
+  if (!prefs_->setAside().empty())
+    engine_->log().warning("Store", "the unreadable store file was kept as " + prefs_->setAside().string());
+  if (!engine_->loadSceneNow(index)) {
+    error = "the first scene did not load (see the log)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace wr

@@ -1,0 +1,114 @@
+#include "app/input_script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine.h"
+#include "platform/component.h"
+#include "platform/scene.h"
+
+namespace wr {
+
+namespace {
+PressTarget* findPressTarget(Engine& engine, const std::string& name) {
+  Scene* scene = engine.activeScene();
+  SceneObject* o = scene ? scene->find(name) : nullptr;
+  return o ? o->getComponent<PressTarget>() : nullptr;
+}
+}  // namespace
+
+std::optional<InputScript> InputScript::parse(const std::string& text, std::string& error) {
+  InputScript script;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+    std::istringstream line(raw);
+    std::string at, verb, target, extra;
+    if (!(line >> at)) continue;
+    auto bad = [&](const std::string& why) {
+      error = "input script line " + std::to_string(lineNo) + ": " + why;
+      return std::nullopt;
+    };
+    InputCommand c;
+    c.line = lineNo;
+    char* end = nullptr;
+    c.at = std::strtod(at.c_str(), &end);
+    if (*end != '\0' || c.at < 0) return bad("a time in seconds must come first, got \"" + at + "\"");
+    if (!(line >> verb >> target)) return bad("expected SECONDS VERB TARGET [VALUE]");
+    static const std::pair<const char*, InputCommand::Verb> verbs[] = {
+        {"axis", InputCommand::Verb::Axis},   {"vaxis", InputCommand::Verb::VirtualAxis},
+        {"press", InputCommand::Verb::Press}, {"release", InputCommand::Verb::Release},
+        {"tap", InputCommand::Verb::Tap},     {"key", InputCommand::Verb::Key},
+        {"keydown", InputCommand::Verb::KeyDown}, {"keyup", InputCommand::Verb::KeyUp}};
+    auto it = std::find_if(std::begin(verbs), std::end(verbs), [&](auto& v) { return verb == v.first; });
+    if (it == std::end(verbs)) return bad("unknown verb \"" + verb + "\"");
+    c.verb = it->second;
+    c.target = target;
+    if (c.verb == InputCommand::Verb::Axis || c.verb == InputCommand::Verb::VirtualAxis) {
+      std::string v;
+      if (!(line >> v)) return bad("axis needs a value");
+      c.value = std::strtof(v.c_str(), &end);
+      if (*end != '\0') return bad("not a number: \"" + v + "\"");
+    }
+    if (line >> extra) return bad("unexpected \"" + extra + "\"");
+    script.commands_.push_back(c);
+  }
+  std::stable_sort(script.commands_.begin(), script.commands_.end(),
+                   [](const InputCommand& a, const InputCommand& b) { return a.at < b.at; });
+  return script;
+}
+
+std::optional<InputScript> InputScript::load(const std::string& file, std::string& error) {
+  std::ifstream in(file);
+  if (!in) {
+    error = "cannot open input script " + file;
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return parse(text.str(), error);
+}
+
+void InputScript::apply(Engine& engine, double realTime) {
+  for (const Release& r : pendingRelease_) {
+    if (r.key) {
+      engine.input().releaseKey(r.target);
+    } else if (PressTarget* t = findPressTarget(engine, r.target)) {
+      t->releaseFromPlayer();
+    }
+  }
+  pendingRelease_.clear();
+  while (next_ < commands_.size() && commands_[next_].at <= realTime + 1e-9) {
+    const InputCommand& c = commands_[next_++];
+    Input& input = engine.input();
+    switch (c.verb) {
+      case InputCommand::Verb::Axis: input.setAxis(c.target, c.value); break;
+      case InputCommand::Verb::VirtualAxis: input.setVirtualAxis(c.target, c.value); break;
+      case InputCommand::Verb::Key: input.pressKey(c.target); pendingRelease_.push_back({c.target, true}); break;
+      case InputCommand::Verb::KeyDown: input.pressKey(c.target); break;
+      case InputCommand::Verb::KeyUp: input.releaseKey(c.target); break;
+      case InputCommand::Verb::Press:
+      case InputCommand::Verb::Release:
+      case InputCommand::Verb::Tap: {
+        PressTarget* t = findPressTarget(engine, c.target);
+        if (!t) {
+          engine.log().warning("InputScript", "line " + std::to_string(c.line) + ": no active control named \"" + c.target + "\"");
+          break;
+        }
+        if (c.verb == InputCommand::Verb::Release) {
+          t->releaseFromPlayer();
+        } else {
+          t->pressFromPlayer();
+          if (c.verb == InputCommand::Verb::Tap) pendingRelease_.push_back({c.target, false});
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace wr

@@ -1,0 +1,45 @@
+#pragma once
+// Timed player input for headless runs, one command per line:
+//   SECONDS VERB TARGET [VALUE]      (real seconds since the start; '#' starts a comment)
+//   axis Horizontal -1      set a named axis          vaxis Vertical 1   a virtual-input axis
+//   press SandButton        hold an on-screen control (found by object name)
+//   release SandButton      let it go                 tap ContinueButton  press, release next frame
+//   key Space               tap a key                 keydown Space / keyup Space   hold, let go
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wr {
+
+class Engine;
+
+struct InputCommand {
+  double at = 0;
+  enum class Verb { Axis, VirtualAxis, Press, Release, Tap, Key, KeyDown, KeyUp } verb;
+  std::string target;
+  float value = 0;
+  int line = 0;
+};
+
+class InputScript {
+ public:
+  // Parses the whole text; a bad line fails with its number in `error`.
+  static std::optional<InputScript> parse(const std::string& text, std::string& error);
+  static std::optional<InputScript> load(const std::string& file, std::string& error);
+
+  // Applies every command due by `realTime`, and the releases of earlier taps.
+  void apply(Engine& engine, double realTime);
+  bool finished() const { return next_ >= commands_.size() && pendingRelease_.empty(); }
+  const std::vector<InputCommand>& commands() const { return commands_; }
+
+ private:
+  std::vector<InputCommand> commands_;
+  std::size_t next_ = 0;
+  struct Release {
+    std::string target;
+    bool key;
+  };
+  std::vector<Release> pendingRelease_;
+};
+
+}  // namespace wr

@@ -1,0 +1,55 @@
+#include "app/simulator.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/game_session.h"
+#include "app/input_script.h"
+#include "app/trace.h"
+
+namespace wr {
+
+int runSimulator(const AppOptions& options) {
+  std::string error;
+  std::optional<InputScript> script;
+  if (!options.inputScript.empty()) {
+    script = InputScript::load(options.inputScript, error);
+    if (!script) {
+      std::fprintf(stderr, "worksite-sim: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  GameSession session(options, std::make_unique<SimulatedClock>(options.fps));
+  Engine& engine = session.engine();
+  std::unique_ptr<Trace> trace;
+  if (!options.trace.empty()) {
+    trace = Trace::open(options.trace, options.sample, options.sampleEvery, error);
+    if (!trace) {
+      std::fprintf(stderr, "worksite-sim: %s\n", error.c_str());
+      return 2;
+    }
+    trace->attach(engine);
+  } else if (!options.sample.empty()) {
+    std::fprintf(stderr, "worksite-sim: --sample needs --trace\n");
+    return 2;
+  }
+  const auto wallStart = std::chrono::steady_clock::now();
+  if (!session.start(error)) {
+    std::fprintf(stderr, "worksite-sim: %s\n", error.c_str());
+    return 1;
+  }
+  const double frame = 1.0 / options.fps;
+  const double end = options.seconds - 1e-9;
+  if (trace) trace->afterFrame(engine);
+  while (engine.time().realTime < end && !engine.quitRequested()) {
+    if (script) script->apply(engine, engine.time().realTime);
+    engine.frame(frame);
+    if (trace) trace->afterFrame(engine);
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  std::fprintf(stderr, "worksite-sim: %lld frames, %.2f real s and %.2f game s simulated in %.3f s of wall time\n",
+               engine.time().frameCount, engine.time().realTime, engine.time().time, wall);
+  return 0;
+}
+
+}  // namespace wr

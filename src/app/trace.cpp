@@ -1,0 +1,95 @@
+#include "app/trace.h"
+
+#include <sstream>
+
+#include "platform/component_registry.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+
+namespace wr {
+
+std::unique_ptr<Trace> Trace::open(const std::string& file, const std::string& sampleList, double sampleEvery,
+                                 std::string& error) {
+  std::unique_ptr<Trace> owned(new Trace());
+  Trace& t = *owned;
+  t.sampleEvery_ = sampleEvery;
+  t.sampled_.push_back(Sampled{"Time.timeScale", nullptr, nullptr});
+  std::stringstream list(sampleList);
+  std::string item;
+  while (std::getline(list, item, ',')) {
+    if (item.empty()) continue;
+    const auto dot = item.find('.');
+    if (dot == std::string::npos) {
+      error = "--sample: expected Type.field, got \"" + item + "\"";
+      return nullptr;
+    }
+    const std::string typeName = item.substr(0, dot), fieldName = item.substr(dot + 1);
+    if (item == "Time.timeScale") continue;
+    const ComponentType* type = ComponentRegistry::global().find(typeName);
+    if (!type) {
+      error = "--sample: unknown component type \"" + typeName + "\"";
+      return nullptr;
+    }
+    const FieldInfo* field = type->findField(fieldName);
+    if (!field || !field->write) {
+      error = "--sample: " + typeName + " has no field \"" + fieldName + "\"";
+      return nullptr;
+    }
+    t.sampled_.push_back(Sampled{item, type, field});
+  }
+  t.out_ = std::make_unique<std::ofstream>(file);
+  if (!*t.out_) {
+    error = "cannot write trace file " + file;
+    return nullptr;
+  }
+  return owned;
+}
+
+Trace::~Trace() {
+  if (engine_ && sinkId_) engine_->log().removeSink(sinkId_);
+}
+
+void Trace::write(Engine& engine, nlohmann::json line) {
+  const Time& t = engine.time();
+  nlohmann::json head = {{"t_real", t.realTime}, {"t_game", t.time}, {"frame", t.frameCount}};
+  head.update(line);
+  *out_ << head.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+void Trace::attach(Engine& engine) {
+  engine_ = &engine;
+  engine.addSceneLoadedListener([this, &engine](Scene& s) {
+    write(engine, {{"kind", "scene"}, {"name", s.name()}, {"index", s.buildIndex()}});
+  });
+  sinkId_ = engine.log().addSink([this, &engine](const LogLine& l) {
+    write(engine, {{"kind", "log"}, {"tag", l.tag}, {"text", l.text}});
+  });
+}
+
+void Trace::afterFrame(Engine& engine) {
+  if (engine.time().realTime + 1e-9 < nextSample_) return;
+  nextSample_ += sampleEvery_;
+  nlohmann::json values = nlohmann::json::object();
+  Scene* scene = engine.activeScene();
+  for (const Sampled& s : sampled_) {
+    if (!s.type) {
+      values[s.label] = engine.time().timeScale;
+      continue;
+    }
+    nlohmann::json v = nullptr;
+    if (scene)
+      for (SceneObject* o : scene->allObjects()) {
+        if (!o->activeInHierarchy()) continue;
+        for (auto& c : o->components())
+          if (std::type_index(typeid(*c)) == s.type->type) {
+            v = s.field->write(*c);
+            goto found;
+          }
+      }
+  found:
+    values[s.label] = v;
+  }
+  write(engine, {{"kind", "sample"}, {"values", values}});
+}
+
+}  // namespace wr

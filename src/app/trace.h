@@ -1,0 +1,49 @@
+#pragma once
+// The simulator's trace: JSON lines, each with "t_real", "t_game", "frame" and "kind":
+//   {"kind":"scene","name":...,"index":...}   at each scene load
+//   {"kind":"log","tag":...,"text":...}       for every log line
+//   {"kind":"sample","values":{...}}          every sample period, the chosen fields
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace wr {
+
+class Engine;
+struct ComponentType;
+struct FieldInfo;
+
+class Trace {
+ public:
+  // Opens `file` and checks the sample list ("Type.field,..."); an unknown type or field is an error.
+  static std::unique_ptr<Trace> open(const std::string& file, const std::string& sampleList, double sampleEvery,
+                                   std::string& error);
+  Trace(const Trace&) = delete;
+  ~Trace();
+
+  // Listens to the engine's scene loads and log.
+  void attach(Engine& engine);
+  // Called after each frame: writes a sample when one is due.
+  void afterFrame(Engine& engine);
+  void write(Engine& engine, nlohmann::json line);
+
+ private:
+  Trace() = default;
+  struct Sampled {
+    std::string label;
+    const ComponentType* type = nullptr;  // null for Time.timeScale
+    const FieldInfo* field = nullptr;
+  };
+  std::unique_ptr<std::ofstream> out_;
+  std::vector<Sampled> sampled_;
+  double sampleEvery_ = 0.1;
+  double nextSample_ = 0;
+  Engine* engine_ = nullptr;
+  int sinkId_ = 0;
+};
+
+}  // namespace wr

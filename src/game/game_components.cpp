@@ -1,0 +1,11 @@
+#include "game/game_components.h"
+
+#include "platform/platform_components.h"
+
+namespace wr {
+
+void registerGameComponents() {
+  registerPlatformComponents();
+}
+
+}  // namespace wr

@@ -1,0 +1,38 @@
+#pragma once
+// Where real frame time comes from: the wall clock in the window, a simulated one in tests and
+// headless runs.
+#include <chrono>
+
+namespace wr {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Real seconds since the previous call (the first call returns 0).
+  virtual double nextFrameSeconds() = 0;
+  // Forget the time spent since the last frame (after a scene load), so it is not caught up.
+  virtual void dropBacklog() {}
+};
+
+class SimulatedClock final : public Clock {
+ public:
+  explicit SimulatedClock(double framesPerSecond = 60) : step_(1.0 / framesPerSecond) {}
+  double nextFrameSeconds() override { return step_; }
+  double step() const { return step_; }
+  void setStep(double seconds) { step_ = seconds; }
+
+ private:
+  double step_;
+};
+
+class RealClock final : public Clock {
+ public:
+  double nextFrameSeconds() override;
+  void dropBacklog() override { started_ = false; }
+
+ private:
+  std::chrono::steady_clock::time_point last_{};
+  bool started_ = false;
+};
+
+}  // namespace wr

@@ -1,0 +1,101 @@
+#pragma once
+// The list of component types the scene files may name, and for each its fields: scene fields
+// (set from the file) and inspection fields (read by the simulator's trace and by tests).
+//
+//   struct Spinner : Component {
+//     float speed = 1;   // degrees per tick, set by the scene
+//     float angle = 0;   // internal
+//     static void describe(ComponentFields<Spinner>& f) {
+//       f.field("speed", &Spinner::speed);
+//       f.inspect("angle", &Spinner::angle);
+//     }
+//   };
+//   ComponentRegistry::global().add<Spinner>("Spinner");
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/component.h"
+#include "platform/field_codec.h"
+
+namespace wr {
+
+struct FieldInfo {
+  std::string name;
+  bool settable = true;  // false: inspection only, the scene file may not set it
+  std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
+  std::function<nlohmann::json(const Component&)> write;
+};
+
+struct ComponentType {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  const FieldInfo* findField(std::string_view field) const;
+};
+
+template <class T> class ComponentFields {
+ public:
+  explicit ComponentFields(ComponentType& type) : type_(type) {}
+
+  template <class M> ComponentFields& field(std::string name, M T::*member) { return add(std::move(name), member, true); }
+  template <class M> ComponentFields& inspect(std::string name, M T::*member) { return add(std::move(name), member, false); }
+  // A value computed for inspection (a property rather than a member).
+  template <class F> ComponentFields& inspectValue(std::string name, F getter) {
+    type_.fields.push_back(FieldInfo{std::move(name), false, nullptr,
+                                     [getter](const Component& c) { return nlohmann::json(getter(static_cast<const T&>(c))); }});
+    return *this;
+  }
+
+ private:
+  template <class M> ComponentFields& add(std::string name, M T::*member, bool settable) {
+    FieldInfo info;
+    info.name = std::move(name);
+    info.settable = settable;
+    info.read = [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+      FieldCodec<M>::read(j, static_cast<T&>(c).*member, ctx);
+    };
+    info.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
+    type_.fields.push_back(std::move(info));
+    return *this;
+  }
+  ComponentType& type_;
+};
+
+class ComponentRegistry {
+ public:
+  static ComponentRegistry& global();
+
+  template <class T> void add(std::string name) {
+    if (find(name)) return;
+    ComponentType& type = types_.emplace_back();
+    type.name = std::move(name);
+    type.type = typeid(T);
+    type.create = [] { return std::unique_ptr<Component>(new T()); };
+    if constexpr (requires(ComponentFields<T>& f) { T::describe(f); }) {
+      ComponentFields<T> fields(type);
+      T::describe(fields);
+    }
+    byName_[type.name] = &type;
+    byType_[type.type] = &type;
+  }
+
+  const ComponentType* find(std::string_view name) const;
+  const ComponentType* find(std::type_index type) const;
+  const std::string& nameOf(const std::type_info& type);
+
+ private:
+  std::deque<ComponentType> types_;
+  std::map<std::string, ComponentType*, std::less<>> byName_;
+  std::map<std::type_index, ComponentType*> byType_;
+  std::map<std::type_index, std::string> fallbackNames_;
+};
+
+}  // namespace wr

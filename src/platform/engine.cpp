@@ -1,0 +1,197 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/preference_store.h"
+#include "platform/scene.h"
+#include "platform/scene_loader.h"
+
+namespace wr {
+
+namespace {
+constexpr const char* kTag = "Scene";
+}
+
+class Engine::SceneLoadOperation final : public AsyncOperation {
+ public:
+  bool isDone() const override { return done; }
+  bool done = false;
+};
+
+struct Engine::PendingLoad {
+  int buildIndex;
+  bool async;
+  long long requestedFrame;
+  std::shared_ptr<SceneLoadOperation> operation;
+};
+
+Engine::Engine(Options options, PreferenceStore& prefs, Clock& clock)
+    : options_(std::move(options)), prefs_(prefs), clock_(clock), random_(options_.seed) {}
+
+Engine::~Engine() {
+  mainThread_.clear();
+  scene_.reset();
+}
+
+bool Engine::loadBuildOrder(std::string& error) {
+  const auto path = assetPath("build.json");
+  std::ifstream in(path);
+  if (!in) {
+    error = "build.json: cannot open " + path.string();
+    return false;
+  }
+  try {
+    nlohmann::json j = nlohmann::json::parse(in);
+    std::vector<BuildEntry> entries;
+    for (const auto& e : j.at("scenes")) entries.push_back({e.at("name").get<std::string>(), e.at("file").get<std::string>()});
+    buildOrder_ = std::move(entries);
+    return true;
+  } catch (const std::exception& e) {
+    error = std::string("build.json: ") + e.what();
+    return false;
+  }
+}
+
+int Engine::buildIndexOf(std::string_view name) const {
+  for (std::size_t i = 0; i < buildOrder_.size(); ++i)
+    if (buildOrder_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool Engine::enter(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildOrder_.size())) {
+    log_.error(kTag, "no scene with build index " + std::to_string(buildIndex));
+    return false;
+  }
+  std::string error;
+  // Build the new scene before dropping the old one, so a bad file leaves the game where it was.
+  std::unique_ptr<Scene> next = SceneLoader(*this).load(buildOrder_[buildIndex].file, buildIndex, error);
+  if (!next) {
+    log_.error(kTag, "cannot load scene \"" + buildOrder_[buildIndex].name + "\": " + error);
+    return false;
+  }
+  setActiveScene(std::move(next));
+  return true;
+}
+
+void Engine::setActiveScene(std::unique_ptr<Scene> scene) {
+  scene_.reset();  // every component and sequence of the old scene ends here
+  accumulator_ = 0;
+  scene_ = std::move(scene);
+  if (!scene_) return;
+  scene_->goLive();
+  clock_.dropBacklog();
+  for (auto& listener : sceneLoaded_) listener(*scene_);
+}
+
+bool Engine::loadSceneNow(int buildIndex) { return enter(buildIndex); }
+
+bool Engine::loadSceneNow(std::string_view name) {
+  const int index = buildIndexOf(name);
+  if (index < 0) {
+    log_.error(kTag, "no scene named \"" + std::string(name) + "\" in the build");
+    return false;
+  }
+  return enter(index);
+}
+
+std::shared_ptr<AsyncOperation> Engine::request(int buildIndex, bool async) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildOrder_.size())) {
+    log_.error(kTag, "no scene with build index " + std::to_string(buildIndex));
+    return nullptr;
+  }
+  if (pending_ && pending_->buildIndex == buildIndex) {
+    if (!async) pending_->async = false;  // a plain request for the same scene lands it this frame
+    return pending_->operation;
+  }
+  if (pending_)
+    log_.warning(kTag, "scene \"" + buildOrder_[buildIndex].name + "\" requested while \"" +
+                           buildOrder_[pending_->buildIndex].name + "\" was on its way; the later request wins");
+  pending_ = std::make_unique<PendingLoad>(
+      PendingLoad{buildIndex, async, time_.frameCount, std::make_shared<SceneLoadOperation>()});
+  return pending_->operation;
+}
+
+void Engine::loadScene(int buildIndex) { request(buildIndex, false); }
+
+void Engine::loadScene(std::string_view name) {
+  const int index = buildIndexOf(name);
+  if (index < 0) {
+    log_.error(kTag, "no scene named \"" + std::string(name) + "\" in the build");
+    return;
+  }
+  request(index, false);
+}
+
+std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int buildIndex) { return request(buildIndex, true); }
+
+std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(std::string_view name) {
+  const int index = buildIndexOf(name);
+  if (index < 0) {
+    log_.error(kTag, "no scene named \"" + std::string(name) + "\" in the build");
+    return nullptr;
+  }
+  return request(index, true);
+}
+
+void Engine::landPendingLoad() {
+  if (!pending_) return;
+  if (pending_->async && time_.frameCount <= pending_->requestedFrame) return;
+  std::unique_ptr<PendingLoad> load = std::move(pending_);
+  enter(load->buildIndex);
+  load->operation->done = true;
+}
+
+void Engine::frame() { frame(clock_.nextFrameSeconds()); }
+
+void Engine::frame(double realSeconds) {
+  const double real = std::clamp(realSeconds, 0.0, static_cast<double>(Time::kMaxFrameTime));
+  time_.unscaledDeltaTime = static_cast<float>(real);
+  time_.deltaTime = static_cast<float>(real * time_.timeScale);
+  time_.realTime += real;
+  time_.time += time_.deltaTime;
+  ++time_.frameCount;
+  mainThread_.drain();
+
+  if (Scene* scene = scene_.get()) {
+    accumulator_ += time_.deltaTime;
+    int steps = 0;
+    const float frameDelta = time_.deltaTime;
+    while (time_.timeScale > 0 && accumulator_ >= Time::kFixedStep - 1e-6 && steps < Time::kMaxStepsPerFrame) {
+      time_.inPhysicsStep = true;
+      time_.deltaTime = Time::kFixedStep;
+      scene->physicsTicks();
+      scene->physicsServices(Time::kFixedStep);
+      scene->sequences().countPhysicsStep();
+      scene->sequences().resumeAfterPhysicsStep();
+      accumulator_ -= Time::kFixedStep;
+      ++steps;
+    }
+    time_.inPhysicsStep = false;
+    time_.deltaTime = frameDelta;
+    if (steps == Time::kMaxStepsPerFrame) accumulator_ = std::min(accumulator_, static_cast<double>(Time::kFixedStep));
+
+    scene->frameTicks();
+    scene->sequences().resumeFramePhase();
+    scene->lateTicks();
+    renderer_->render(*scene);
+    Overlay& overlay = renderer_->overlay();
+    overlay.setDepth(0);
+    overlay.setEvent(OverlayEvent::Repaint);
+    scene->overlayPass(overlay);
+    renderer_->present();
+    scene->sequences().resumeEndOfFrame();
+  }
+  input_.endFrame();
+  landPendingLoad();
+}
+
+void Engine::runFor(double realSeconds, double frameSeconds) {
+  const double end = time_.realTime + realSeconds - 1e-9;
+  while (time_.realTime < end && !quitRequested_) frame(frameSeconds);
+}
+
+}  // namespace wr

@@ -1,0 +1,126 @@
+#pragma once
+// One loaded scene: its objects in file order, the components' lifecycle, its timed sequences
+// and its per-scene engine services (the physics world, ...). Everything in it is destroyed
+// together when the next scene replaces it.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/scene_object.h"
+#include "platform/sequence_scheduler.h"
+
+namespace wr {
+
+class Engine;
+class Component;
+class Overlay;
+class Prefab;
+
+// An engine service that lives with one scene and takes part in its physics steps, e.g. the
+// physics world. Created on first use by `Scene::service<T>()`.
+class SceneService {
+ public:
+  virtual ~SceneService() = default;
+  // Runs after the components' physics ticks of one step: simulate, then report trigger contacts.
+  virtual void physicsStep(float /*fixedDeltaTime*/) {}
+};
+
+class Scene {
+ public:
+  Scene(Engine& engine, std::string name, int buildIndex);
+  Scene(const Scene&) = delete;
+  ~Scene();
+
+  Engine& engine() const { return engine_; }
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+  bool isLive() const { return live_; }
+
+  // ---- objects ----
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  const std::vector<SceneObject*>& roots() const { return roots_; }
+  // Every object in scene order (depth first).
+  std::vector<SceneObject*> allObjects() const;
+  // Finding, among active objects only.
+  SceneObject* find(std::string_view name) const;
+  SceneObject* findWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  template <class T> T* findComponent() const;
+  template <class T> std::vector<T*> findComponents() const;
+  // By path of names from the root ("Mission1/FinishTrigger"), active or not.
+  SceneObject* findByPath(std::string_view path) const;
+
+  // Builds a copy of a template at a position and rotation; it becomes live at once.
+  SceneObject* instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation);
+
+  // ---- lifecycle, driven by the engine ----
+  // Makes the scene live: created and enabled for every active object, in scene order.
+  void goLive();
+  void runBegins();
+  void physicsTicks();
+  void physicsServices(float fixedDeltaTime);
+  void frameTicks();
+  void lateTicks();
+  void overlayPass(Overlay& overlay);
+  std::vector<Component*> liveComponents() const;  // active, enabled and begun, in scene order
+
+  SequenceScheduler& sequences() { return sequences_; }
+
+  template <class T> T& service();
+  template <class T> T* findService() const;
+
+  // Called by objects and components as their state changes.
+  void onComponentLive(Component& c);
+  void activateComponent(Component& c);
+  void deactivateComponent(Component& c);
+  void markOrderDirty() { orderDirty_ = true; }
+  std::vector<SceneObject*>& rootsForReparent() { return roots_; }
+
+ private:
+  const std::vector<Component*>& ordered();
+  template <class F> void tick(F&& call);
+
+  Engine& engine_;
+  std::string name_;
+  int buildIndex_;
+  bool live_ = false;
+  SequenceScheduler sequences_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<SceneObject*> roots_;
+  std::vector<Component*> order_;
+  bool orderDirty_ = true;
+  std::vector<Component*> pendingBegin_;
+  std::vector<std::pair<std::type_index, std::unique_ptr<SceneService>>> services_;
+};
+
+template <class T> T* Scene::findComponent() const {
+  for (SceneObject* root : roots_)
+    if (T* t = root->getComponentInChildren<T>(false)) return t;
+  return nullptr;
+}
+
+template <class T> std::vector<T*> Scene::findComponents() const {
+  std::vector<T*> out;
+  for (SceneObject* root : roots_)
+    for (T* t : root->getComponentsInChildren<T>(false)) out.push_back(t);
+  return out;
+}
+
+template <class T> T& Scene::service() {
+  if (T* s = findService<T>()) return *s;
+  auto owned = std::make_unique<T>(*this);
+  T& ref = *owned;
+  services_.emplace_back(std::type_index(typeid(T)), std::move(owned));
+  return ref;
+}
+
+template <class T> T* Scene::findService() const {
+  for (auto& [type, s] : services_)
+    if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+  return nullptr;
+}
+
+}  // namespace wr

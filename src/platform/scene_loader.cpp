@@ -1,0 +1,289 @@
+#include "platform/scene_loader.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/component_registry.h"
+#include "platform/engine.h"
+#include "platform/prefab.h"
+#include "platform/scene.h"
+
+namespace wr {
+
+using nlohmann::json;
+
+namespace {
+
+json readJsonFile(const std::filesystem::path& path, const std::string& name) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneLoadError(name + ": cannot open file");
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    return json::parse(text.str());
+  } catch (const json::parse_error& e) {
+    throw SceneLoadError(name + ": not valid JSON: " + e.what());
+  }
+}
+
+// Builds the objects of one file (a scene, or one template copy) and resolves its references.
+class FileBuilder final : public LoadContext {
+ public:
+  FileBuilder(SceneLoader& loader, Engine& engine, Scene& scene, std::string file, int depth = 0)
+      : loader_(loader), engine_(engine), scene_(scene), file_(std::move(file)), depth_(depth) {}
+
+  // Scene files resolve paths from the scene's roots; template files from their own root.
+  void setTemplateRoot(SceneObject* root) { templateRoot_ = root; }
+
+  SceneObject& buildObject(const json& j, SceneObject* parent) {
+    if (!j.is_object()) failAt(where(parent, "?"), "an object must be a JSON object, got " + j.dump());
+    if (j.contains("prefab")) return buildInstance(j, parent);
+    checkKeys(j, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+              where(parent, j.value("name", "?")));
+    std::string name = textOr(j, "name", "", where(parent, "?"));
+    if (name.empty()) failAt(where(parent, "?"), "every object needs a \"name\"");
+    SceneObject& o = scene_.createObject(name, parent);
+    const std::string here = o.path();
+    applyHeader(j, o, here);
+    if (j.contains("components")) {
+      const json& list = j["components"];
+      if (!list.is_array()) failAt(here, "\"components\" must be an array");
+      for (const json& c : list) buildComponent(c, o);
+    }
+    if (j.contains("children")) {
+      const json& list = j["children"];
+      if (!list.is_array()) failAt(here, "\"children\" must be an array");
+      for (const json& c : list) buildObject(c, &o);
+    }
+    return o;
+  }
+
+  void resolve() {
+    // Deferred binds may defer further (a vector of references inside a template), so loop.
+    while (!deferred_.empty()) {
+      auto batch = std::move(deferred_);
+      deferred_.clear();
+      for (auto& d : batch) {
+        location_ = d.location;
+        SceneObject* target = lookup(d.path);
+        if (!target) fail("no object at path '" + d.path + "'");
+        d.bind(*target);
+      }
+    }
+    location_.clear();
+  }
+
+  // ---- LoadContext ----
+  [[noreturn]] void fail(const std::string& message) override { throw SceneLoadError(file_ + ": " + location_ + ": " + message); }
+  void deferObject(const std::string& path, std::function<void(SceneObject&)> bind) override {
+    deferred_.push_back(Deferred{path, location_, std::move(bind)});
+  }
+  const Prefab& prefab(const std::string& path) override { return loader_.prefab(path); }
+  Engine& engine() override { return engine_; }
+
+ private:
+  struct Deferred {
+    std::string path;
+    std::string location;
+    std::function<void(SceneObject&)> bind;
+  };
+
+  std::string where(SceneObject* parent, const std::string& name) const {
+    return "object '" + (parent ? parent->path() + "/" : std::string()) + name + "'";
+  }
+  [[noreturn]] void failAt(const std::string& location, const std::string& message) {
+    location_ = location;
+    fail(message);
+  }
+
+  void checkKeys(const json& j, std::initializer_list<const char*> allowed, const std::string& location) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      bool ok = false;
+      for (const char* a : allowed) ok = ok || it.key() == a;
+      if (!ok) failAt(location, "unknown key \"" + it.key() + "\"");
+    }
+  }
+
+  std::string textOr(const json& j, const char* key, const std::string& fallback, const std::string& location) {
+    if (!j.contains(key)) return fallback;
+    if (!j[key].is_string()) failAt(location, std::string("\"") + key + "\" must be a text");
+    return j[key].get<std::string>();
+  }
+
+  void applyHeader(const json& j, SceneObject& o, const std::string& here) {
+    location_ = "object '" + here + "'";
+    if (j.contains("tag")) o.setTag(textOr(j, "tag", "", location_));
+    if (j.contains("layer")) {
+      int layer = 0;
+      FieldCodec<int>::read(j["layer"], layer, *this);
+      if (layer < 0 || layer > 31) fail("\"layer\" must be 0..31");
+      o.setLayer(layer);
+    }
+    if (j.contains("active")) {
+      bool active = true;
+      FieldCodec<bool>::read(j["active"], active, *this);
+      o.setActiveSelfWhileBuilding(active);
+    }
+    Transform& t = o.transform();
+    if (j.contains("position")) {
+      Vec3 p;
+      FieldCodec<Vec3>::read(j["position"], p, *this);
+      t.setLocalPosition(p);
+    }
+    if (j.contains("rotation")) {
+      Quat q;
+      FieldCodec<Quat>::read(j["rotation"], q, *this);
+      t.setLocalRotation(q);
+    }
+    if (j.contains("scale")) {
+      Vec3 s;
+      FieldCodec<Vec3>::read(j["scale"], s, *this);
+      t.setLocalScale(s);
+    }
+  }
+
+  SceneObject& buildInstance(const json& j, SceneObject* parent) {
+    const std::string here = where(parent, j.value("name", "?"));
+    checkKeys(j, {"prefab", "name", "tag", "layer", "active", "position", "rotation", "scale"}, here);
+    const std::string path = textOr(j, "prefab", "", here);
+    location_ = here;
+    if (depth_ >= 16) fail("templates nested too deep (does \"" + path + "\" contain itself?)");
+    const Prefab& p = loader_.prefab(path);
+    FileBuilder inner(loader_, engine_, scene_, path, depth_ + 1);
+    SceneObject& root = inner.buildObject(p.root(), parent);
+    inner.setTemplateRoot(&root);
+    inner.resolve();
+    if (j.contains("name")) root.setName(textOr(j, "name", "", here));
+    applyHeader(j, root, root.path());
+    return root;
+  }
+
+  void buildComponent(const json& c, SceneObject& o) {
+    location_ = "object '" + o.path() + "'";
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+      fail("each component needs a \"type\" text, got " + c.dump());
+    const std::string typeName = c["type"].get<std::string>();
+    const ComponentType* type = ComponentRegistry::global().find(typeName);
+    if (!type) fail("unknown component type \"" + typeName + "\"");
+    Component& comp = o.addComponent(type->create(), &type->name);
+    const std::string base = "object '" + o.path() + "': component " + typeName;
+    for (auto it = c.begin(); it != c.end(); ++it) {
+      location_ = base;
+      if (it.key() == "type") continue;
+      if (it.key() == "enabled") {
+        bool on = true;
+        FieldCodec<bool>::read(it.value(), on, *this);
+        comp.setEnabled(on);
+        continue;
+      }
+      location_ = base + ": field '" + it.key() + "'";
+      const FieldInfo* field = type->findField(it.key());
+      if (!field) fail("unknown field");
+      if (!field->settable || !field->read) fail("this field is not set by the scene");
+      field->read(comp, it.value(), *this);
+    }
+  }
+
+  SceneObject* lookup(const std::string& path) {
+    if (!templateRoot_) return scene_.findByPath(path);
+    if (path == ".") return templateRoot_;
+    SceneObject* o = templateRoot_;
+    std::size_t pos = 0;
+    while (o && pos <= path.size()) {
+      std::size_t slash = path.find('/', pos);
+      std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+      o = o->findChild(part);
+      if (slash == std::string::npos) break;
+      pos = slash + 1;
+    }
+    return o;
+  }
+
+  SceneLoader& loader_;
+  Engine& engine_;
+  Scene& scene_;
+  std::string file_;
+  std::string location_;
+  int depth_;
+  SceneObject* templateRoot_ = nullptr;
+  std::vector<Deferred> deferred_;
+};
+
+}  // namespace
+
+std::unique_ptr<Scene> SceneLoader::load(const std::string& file, int buildIndex, std::string& error) {
+  try {
+    json j = readJsonFile(engine_.assetPath(file), file);
+    return loadFromText(j.dump(), file, buildIndex, error);
+  } catch (const SceneLoadError& e) {
+    error = e.what();
+    return nullptr;
+  }
+}
+
+std::unique_ptr<Scene> SceneLoader::loadFromText(const std::string& text, const std::string& file, int buildIndex,
+                                                 std::string& error) {
+  try {
+    json j;
+    try {
+      j = json::parse(text);
+    } catch (const json::parse_error& e) {
+      throw SceneLoadError(file + ": not valid JSON: " + e.what());
+    }
+    if (!j.is_object() || !j.contains("name") || !j["name"].is_string())
+      throw SceneLoadError(file + ": a scene file needs a \"name\" text");
+    if (j.contains("objects") && !j["objects"].is_array()) throw SceneLoadError(file + ": \"objects\" must be an array");
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.key() != "name" && it.key() != "objects") throw SceneLoadError(file + ": unknown key \"" + it.key() + "\"");
+    auto scene = std::make_unique<Scene>(engine_, j["name"].get<std::string>(), buildIndex);
+    FileBuilder builder(*this, engine_, *scene, file);
+    if (j.contains("objects"))
+      for (const json& o : j["objects"]) builder.buildObject(o, nullptr);
+    builder.resolve();
+    return scene;
+  } catch (const SceneLoadError& e) {
+    error = e.what();
+  } catch (const std::exception& e) {
+    error = file + ": " + e.what();
+  }
+  return nullptr;
+}
+
+const Prefab& SceneLoader::prefab(const std::string& path) {
+  PrefabLibrary& lib = engine_.prefabs();
+  if (const Prefab* p = lib.find(path)) return *p;
+  json j = readJsonFile(engine_.assetPath(path), path);
+  if (!j.is_object() || !j.contains("root") || !j["root"].is_object())
+    throw SceneLoadError(path + ": a template file needs a \"root\" object");
+  const Prefab& p = lib.add(path, j["root"]);
+  // Check it once by building a throwaway copy, so a bad template fails the scene naming it.
+  try {
+    Scene scratch(engine_, "template check", -1);
+    FileBuilder builder(*this, engine_, scratch, path);
+    SceneObject& root = builder.buildObject(p.root(), nullptr);
+    builder.setTemplateRoot(&root);
+    builder.resolve();
+  } catch (...) {
+    lib.remove(path);
+    throw;
+  }
+  return p;
+}
+
+SceneObject* SceneLoader::instantiate(Scene& scene, const Prefab& prefab, const Vec3& position, const Quat& rotation) {
+  try {
+    FileBuilder builder(*this, engine_, scene, prefab.path());
+    SceneObject& root = builder.buildObject(prefab.root(), nullptr);
+    builder.setTemplateRoot(&root);
+    builder.resolve();
+    root.transform().setPositionAndRotation(position, rotation);
+    if (scene.isLive()) root.activateAfterBuilding();
+    return &root;
+  } catch (const SceneLoadError& e) {
+    engine_.log().error("Scene", e.what());
+    return nullptr;
+  }
+}
+
+}  // namespace wr

@@ -1,0 +1,89 @@
+#include "platform/transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/scene_object.h"
+
+namespace wr {
+
+Transform* Transform::parent() const {
+  SceneObject* p = owner_.parent();
+  return p ? &p->transform() : nullptr;
+}
+
+Vec3 Transform::position() const {
+  const Transform* p = parent();
+  return p ? p->transformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? p->rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+  const Transform* p = parent();
+  return p ? p->lossyScale() * localScale_ : localScale_;
+}
+
+void Transform::setPosition(const Vec3& world) {
+  const Transform* p = parent();
+  localPosition_ = p ? p->inverseTransformPoint(world) : world;
+}
+
+void Transform::setRotation(const Quat& world) {
+  const Transform* p = parent();
+  localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+}
+
+void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
+  setPosition(p);
+  setRotation(q);
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+  Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+               glm::scale(Mat4(1), localScale_);
+  const Transform* p = parent();
+  return p ? p->localToWorldMatrix() * local : local;
+}
+
+Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vec3 Transform::transformPoint(const Vec3& local) const {
+  return Vec3(localToWorldMatrix() * Vec4(local, 1));
+}
+
+Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
+  return Vec3(worldToLocalMatrix() * Vec4(world, 1));
+}
+
+void Transform::lookAt(const Vec3& worldPoint, const Vec3& up) {
+  const Vec3 dir = worldPoint - position();
+  if (glm::length(dir) < math::kEpsilon) return;
+  setRotation(math::lookRotation(dir, up));
+}
+
+void Transform::rotate(const Vec3& eulerDegrees, Space space) {
+  const Quat q = math::euler(eulerDegrees);
+  if (space == Space::Self) {
+    localRotation_ = glm::normalize(localRotation_ * q);
+  } else {
+    setRotation(q * rotation());
+  }
+}
+
+void Transform::rotate(const Vec3& axis, float degrees, Space space) {
+  const Quat q = math::angleAxis(degrees, axis);
+  if (space == Space::Self) {
+    localRotation_ = glm::normalize(localRotation_ * q);
+  } else {
+    setRotation(q * rotation());
+  }
+}
+
+void Transform::translate(const Vec3& delta, Space space) {
+  setPosition(position() + (space == Space::Self ? transformDirection(delta) : delta));
+}
+
+}  // namespace wr

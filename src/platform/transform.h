@@ -1,0 +1,66 @@
+#pragma once
+// Position, rotation and scale of a scene object, relative to its parent. World values are
+// computed from the parent chain when asked for.
+#include "platform/math.h"
+
+namespace wr {
+
+class SceneObject;
+
+enum class Space { Self, World };
+
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  SceneObject& object() const { return owner_; }
+  Transform* parent() const;
+
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
+  void setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::euler(e)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  void setPosition(const Vec3& world);
+  void setRotation(const Quat& world);
+  void setPositionAndRotation(const Vec3& p, const Quat& q);
+  Vec3 eulerAngles() const { return math::eulerAngles(rotation()); }
+  void setEulerAngles(const Vec3& e) { setRotation(math::euler(e)); }
+  // Product of the scales up the chain (ignores skew from rotated, non-uniform parents).
+  Vec3 lossyScale() const;
+
+  Vec3 forward() const { return rotation() * math::kForward; }
+  Vec3 up() const { return rotation() * math::kUp; }
+  Vec3 right() const { return rotation() * math::kRight; }
+
+  Mat4 localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const;
+  Vec3 transformPoint(const Vec3& local) const;
+  Vec3 inverseTransformPoint(const Vec3& world) const;
+  Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
+  Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+
+  // Turns the object so that its forward axis points at `worldPoint`, its up axis towards `up`.
+  void lookAt(const Vec3& worldPoint, const Vec3& up = math::kUp);
+  void lookAt(const Transform& target, const Vec3& up = math::kUp) { lookAt(target.position(), up); }
+  // Rotates by Euler angles in degrees, about the object's own axes or the world's.
+  void rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+  void rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+  void translate(const Vec3& delta, Space space = Space::Self);
+
+ private:
+  SceneObject& owner_;
+  Vec3 localPosition_{0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1};
+};
+
+}  // namespace wr
