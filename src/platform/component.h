@@ -24,6 +24,7 @@ class Collider;
 class Overlay;
 struct Time;
 class Log;
+template <class T> class ComponentFields;
 
 class Component {
  public:

@@ -16,6 +16,12 @@ const FieldInfo* ComponentType::findField(std::string_view field) const {
   return nullptr;
 }
 
+const ActionInfo* ComponentType::findAction(std::string_view action) const {
+  for (const ActionInfo& a : actions)
+    if (a.name == action) return &a;
+  return nullptr;
+}
+
 ComponentRegistry& ComponentRegistry::global() {
   static ComponentRegistry registry;
   return registry;

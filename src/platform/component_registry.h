@@ -33,12 +33,22 @@ struct FieldInfo {
   std::function<nlohmann::json(const Component&)> write;
 };
 
+// An operation that a control in a scene file may be bound to by name (a button's press, a
+// toggle's change): no result, and no argument or one whole number.
+struct ActionInfo {
+  std::string name;
+  std::function<void(Component&, int)> invoke;
+  bool takesArgument = false;
+};
+
 struct ComponentType {
   std::string name;
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
+  std::vector<ActionInfo> actions;
   const FieldInfo* findField(std::string_view field) const;
+  const ActionInfo* findAction(std::string_view action) const;
 };
 
 template <class T> class ComponentFields {
@@ -48,6 +58,14 @@ template <class T> class ComponentFields {
   template <class M> ComponentFields& field(std::string name, M T::*member) { return add(std::move(name), member, true); }
   template <class M> ComponentFields& inspect(std::string name, M T::*member) { return add(std::move(name), member, false); }
   // A value computed for inspection (a property rather than a member).
+  ComponentFields& action(std::string name, void (T::*method)()) {
+    type_.actions.push_back(ActionInfo{std::move(name), [method](Component& c, int) { (static_cast<T&>(c).*method)(); }, false});
+    return *this;
+  }
+  ComponentFields& action(std::string name, void (T::*method)(int)) {
+    type_.actions.push_back(ActionInfo{std::move(name), [method](Component& c, int a) { (static_cast<T&>(c).*method)(a); }, true});
+    return *this;
+  }
   template <class F> ComponentFields& inspectValue(std::string name, F getter) {
     type_.fields.push_back(FieldInfo{std::move(name), false, nullptr,
                                      [getter](const Component& c) { return nlohmann::json(getter(static_cast<const T&>(c))); }});

@@ -1,9 +1,14 @@
 #include "platform/platform_components.h"
 
-#include "platform/component_registry.h"
-
 namespace wr {
 
-void registerPlatformComponents() {}
+void registerPlatformComponents() {
+  registerPhysicsComponents();
+  registerRenderComponents();
+  registerUiComponents();
+  registerInputComponents();
+  registerAudioComponents();
+  registerEffectsComponents();
+}
 
 }  // namespace wr

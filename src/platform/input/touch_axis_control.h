@@ -1,0 +1,37 @@
+#pragma once
+// An on-screen axis control: a draggable steering wheel, or an arrow button that holds a fixed
+// value while pressed. It holds a float that the game reads and, when `axisName` is set, writes
+// that named axis of the input while the player uses it.
+#include <string>
+
+#include "platform/component.h"
+#include "platform/input.h"
+
+namespace wr {
+
+enum class AxisControlStyle { Button = 0, SteeringWheel = 1 };
+
+class TouchAxisControl : public Component, public PressTarget {
+ public:
+  AxisControlStyle style = AxisControlStyle::Button;
+  std::string axisName;       // "Horizontal", "Vertical"...; empty: only the value is kept
+  float pressedValue = 1;     // Button style: the value while pressed
+  float maxWheelAngle = 180;  // SteeringWheel style: degrees of turn that give -1 / +1
+  float value = 0;
+
+  float getValue() const { return value; }
+  // SteeringWheel style: the wheel's turn from a drag, in degrees (positive clockwise).
+  void setWheelAngle(float degrees);
+  float wheelAngle() const { return wheelAngle_; }
+  void pressFromPlayer() override;
+  void releaseFromPlayer() override;
+  bool isHeld() const { return held_; }
+  void frameTick() override;
+  static void describe(ComponentFields<TouchAxisControl>& f);
+
+ private:
+  bool held_ = false;
+  float wheelAngle_ = 0;
+};
+
+}  // namespace wr

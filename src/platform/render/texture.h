@@ -1,0 +1,51 @@
+#pragma once
+// An image in memory (RGBA8): loaded from a PNG in the assets, drawn by code, or rendered into
+// by a camera (a render texture). The renderer uploads it to the GPU when it changes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/field_codec.h"
+
+namespace wr {
+
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+
+class Texture {
+ public:
+  Texture(int width, int height);
+  virtual ~Texture() = default;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  std::vector<std::uint8_t>& pixels() { return pixels_; }  // width * height * 4 bytes, rows top first
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  void markChanged() { ++version_; }
+  unsigned version() const { return version_; }
+  FilterMode filterMode = FilterMode::Bilinear;
+  // Decodes PNG/JPEG bytes with size limits; null (and `error`) on a bad image.
+  static std::unique_ptr<Texture> decode(const std::uint8_t* data, std::size_t size, std::string& error);
+
+ private:
+  int width_, height_;
+  std::vector<std::uint8_t> pixels_;
+  unsigned version_ = 1;
+};
+
+// A texture a camera renders into; its pixels are read back only when asked for.
+class RenderTexture : public Texture {
+ public:
+  using Texture::Texture;
+};
+
+// Textures by asset path ("textures/minimap.png") or render textures by name ("rt:minimap"),
+// owned by the engine for the whole run. Scene fields name them with these strings.
+class TextureLibrary {
+ public:
+  const Texture* load(const std::string& path, const std::string& assetDir, std::string& error);
+  RenderTexture& renderTexture(const std::string& name, int width, int height);
+ private:
+  std::vector<std::pair<std::string, std::unique_ptr<Texture>>> textures_;
+};
+
+}  // namespace wr

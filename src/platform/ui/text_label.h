@@ -1,0 +1,24 @@
+#pragma once
+// An on-screen text whose text the game sets.
+#include <string>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace wr {
+
+enum class TextAlign { Left = 0, Center = 1, Right = 2 };
+
+class TextLabel : public Component {
+ public:
+  std::string text;
+  float fontSize = 32;  // reference pixels
+  Color color{1, 1, 1, 1};
+  TextAlign align = TextAlign::Center;
+  bool bold = false;
+
+  void setText(std::string t) { text = std::move(t); }
+  static void describe(ComponentFields<TextLabel>& f);
+};
+
+}  // namespace wr
