@@ -4,8 +4,16 @@
 
 namespace wr {
 
+void registerRaceSpineComponents();
+void registerRaceFlowComponents();
+
 void registerGameComponents() {
+  static bool done = false;
+  if (done) return;
+  done = true;
   registerPlatformComponents();
+  registerRaceSpineComponents();
+  registerRaceFlowComponents();
 }
 
 }  // namespace wr
