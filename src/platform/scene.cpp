@@ -18,6 +18,12 @@ Scene::~Scene() {
 }
 
 SceneObject& Scene::createObject(std::string name, SceneObject* parent) {
+  SceneObject& o = createObjectWhileBuilding(std::move(name), parent);
+  if (live_) o.activateAfterBuilding();
+  return o;
+}
+
+SceneObject& Scene::createObjectWhileBuilding(std::string name, SceneObject* parent) {
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject& o = *objects_.back();
   o.parent_ = parent;

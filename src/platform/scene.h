@@ -40,7 +40,10 @@ class Scene {
   bool isLive() const { return live_; }
 
   // ---- objects ----
+  // A new, active object; in a live scene its components start their lifecycle as they are added.
   SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  // For the scene loader: the object stays out of the lifecycle until activateAfterBuilding.
+  SceneObject& createObjectWhileBuilding(std::string name, SceneObject* parent);
   const std::vector<SceneObject*>& roots() const { return roots_; }
   // Every object in scene order (depth first).
   std::vector<SceneObject*> allObjects() const;

@@ -43,7 +43,7 @@ class FileBuilder final : public LoadContext {
               where(parent, j.value("name", "?")));
     std::string name = textOr(j, "name", "", where(parent, "?"));
     if (name.empty()) failAt(where(parent, "?"), "every object needs a \"name\"");
-    SceneObject& o = scene_.createObject(name, parent);
+    SceneObject& o = scene_.createObjectWhileBuilding(name, parent);
     const std::string here = o.path();
     applyHeader(j, o, here);
     if (j.contains("components")) {
