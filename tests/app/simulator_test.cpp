@@ -1,0 +1,157 @@
+// worksite-sim as a user runs it: options, input scripts, and the trace it writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/input_script.h"
+#include "support/engine_fixture.h"
+
+namespace wr {
+namespace {
+
+struct SimRun {
+  int exitCode;
+  std::string output;
+};
+
+SimRun runSim(const std::string& args) {
+  const std::string out = std::filesystem::temp_directory_path() / ("wr-sim-out-" + std::to_string(::getpid()));
+  const std::string cmd = std::string(WR_SIM_EXECUTABLE) + " " + args + " >" + out + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::filesystem::remove(out);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+std::vector<nlohmann::json> readTrace(const std::string& file) {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+class Simulator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("wr-sim-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string base() const { return "--assets " WR_TEST_DATA_DIR "/sim --data-dir " + dir.string(); }
+  std::filesystem::path dir;
+};
+
+TEST_F(Simulator, SixtySimulatedSecondsWriteATraceOfSceneLogAndSamples) {
+  const std::string trace = (dir / "trace.jsonl").string();
+  const std::string script = (dir / "input.txt").string();
+  std::ofstream(script) << "# hold the accelerator, then tap a control that is not there\n"
+                           "0.5 axis Vertical 1\n"
+                           "2 tap NoSuchButton\n";
+  SimRun r = runSim(base() + " --seconds 60 --fps 50 --trace " + trace + " --sample-every 0.5 --input-script " + script);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("3000 frames"), std::string::npos) << r.output;
+  auto lines = readTrace(trace);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0]["kind"], "scene");
+  EXPECT_EQ(lines[0]["name"], "Sample");
+  EXPECT_EQ(lines[0]["index"], 0);
+  int samples = 0;
+  bool warned = false;
+  for (auto& l : lines) {
+    for (const char* key : {"t_real", "t_game", "frame", "kind"}) ASSERT_TRUE(l.contains(key)) << l.dump();
+    if (l["kind"] == "sample") {
+      ++samples;
+      EXPECT_EQ(l["values"]["Time.timeScale"], 1.0);
+    }
+    if (l["kind"] == "log" && l["text"].get<std::string>().find("NoSuchButton") != std::string::npos) warned = true;
+  }
+  EXPECT_NEAR(samples, 121, 1);
+  EXPECT_TRUE(warned) << "a scripted press of a missing control is logged";
+  EXPECT_NEAR(lines.back()["t_real"].get<double>(), 60.0, 0.5);
+}
+
+TEST_F(Simulator, BadOptionsAreErrorsAtStart) {
+  const std::string trace = (dir / "t.jsonl").string();
+  struct Case {
+    std::string args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--sample Nothing.field --trace " + trace, "unknown component type \"Nothing\""},
+      {"--sample nodot --trace " + trace, "expected Type.field"},
+      {"--set-pref LevelChosen=int:x", "not a whole number"},
+      {"--set-pref LevelChosen=number:1", "type must be int, float or text"},
+      {"--start-scene Nowhere", "no scene \"Nowhere\""},
+      {"--start-scene 7", "no scene \"7\""},
+      {"--frobnicate", "unknown option --frobnicate"},
+  };
+  for (const Case& c : cases) {
+    SimRun r = runSim(base() + " --seconds 1 " + c.args);
+    EXPECT_NE(r.exitCode, 0) << c.args;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << " printed: " << r.output;
+  }
+}
+
+TEST_F(Simulator, PreferencesGivenOnTheCommandLineAreInTheStoreBeforeTheFirstScene) {
+  SimRun r = runSim(base() + " --seconds 0.1 --start-scene Other --set-pref LevelChosen=int:3 --set-pref Level1=float:42.5"
+                          " --set-pref GoogleAdsID=text:abc");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  PreferenceStore store(PreferenceStore::fileIn(dir), nullptr);
+  EXPECT_EQ(store.getInt("LevelChosen"), 3);
+  EXPECT_FLOAT_EQ(store.getFloat("Level1"), 42.5f);
+  EXPECT_EQ(store.getString("GoogleAdsID"), "abc");
+}
+
+TEST(InputScript, ParsesTimedCommandsAndRejectsBadLinesByNumber) {
+  std::string error;
+  auto script = InputScript::parse("# comment\n\n2 release SandButton\n0.5 axis Horizontal -1 # steer\n1 press SandButton\n3 key Space\n", error);
+  ASSERT_TRUE(script) << error;
+  ASSERT_EQ(script->commands().size(), 4u);
+  EXPECT_EQ(script->commands()[0].verb, InputCommand::Verb::Axis) << "commands run in time order";
+  EXPECT_FLOAT_EQ(script->commands()[0].value, -1);
+  const std::pair<const char*, const char*> bad[] = {
+      {"1 axis Horizontal\n", "line 1: axis needs a value"},
+      {"\nx press A\n", "line 2: a time in seconds must come first"},
+      {"1 jump A\n", "unknown verb \"jump\""},
+      {"1 press\n", "expected SECONDS VERB TARGET"},
+      {"1 press A B\n", "unexpected \"B\""},
+  };
+  for (auto [text, message] : bad) {
+    EXPECT_FALSE(InputScript::parse(text, error)) << text;
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+}
+
+TEST(InputScript, DrivesAxesKeysAndOnScreenControlsByName) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  struct Pad : Component, PressTarget {
+    int presses = 0, releases = 0;
+    void pressFromPlayer() override { ++presses; }
+    void releaseFromPlayer() override { ++releases; }
+  };
+  auto& pad = scene.createObject("ContinueButton").addComponent<Pad>();
+  std::string error;
+  auto script = InputScript::parse("0 axis Vertical 1\n0 key Space\n0.1 tap ContinueButton\n", error);
+  ASSERT_TRUE(script) << error;
+  script->apply(fx.engine(), 0);
+  EXPECT_FLOAT_EQ(fx.engine().input().axis("Vertical"), 1);
+  EXPECT_TRUE(fx.engine().input().keyDown("Space"));
+  script->apply(fx.engine(), 0.1);
+  EXPECT_FALSE(fx.engine().input().key("Space")) << "a tapped key is released on the next frame";
+  EXPECT_EQ(pad.presses, 1);
+  EXPECT_EQ(pad.releases, 0);
+  script->apply(fx.engine(), 0.2);
+  EXPECT_EQ(pad.releases, 1);
+  EXPECT_TRUE(script->finished());
+}
+
+}  // namespace
+}  // namespace wr
