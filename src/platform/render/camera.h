@@ -21,9 +21,19 @@ class Camera : public Component {
 
   void setTargetTexture(RenderTexture* t) { targetTexture = t; }
   void setReplacementShader(bool unlit) { replacementUnlit = unlit; }
+  // World to view space. The view looks down -Z (OpenGL's convention); the flip from the
+  // game's +Z-forward world is folded in here, so nothing else has to know about it.
   Mat4 viewMatrix() const;
   Mat4 projectionMatrix(float aspect) const;
+  // The screen pixel rectangle of `viewport` for a target of that size (x, y from bottom left).
+  void pixelViewport(int targetWidth, int targetHeight, int& x, int& y, int& w, int& h) const;
   static void describe(ComponentFields<Camera>& f);
+};
+
+// [x, y, z, w] in scene files (camera viewports).
+template <> struct FieldCodec<Vec4> {
+  static void read(const nlohmann::json& j, Vec4& v, LoadContext& ctx) { detail::readFloats<4>(j, &v.x, ctx); }
+  static nlohmann::json write(const Vec4& v) { return {v.x, v.y, v.z, v.w}; }
 };
 
 }  // namespace wr

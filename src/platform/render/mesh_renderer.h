@@ -25,7 +25,8 @@ class MeshRenderer : public Component {
   static void describe(ComponentFields<MeshRenderer>& f);
 
  private:
-  Material material_;
+  mutable Material material_;
+  mutable bool materialMade_ = false;
 };
 
 }  // namespace wr

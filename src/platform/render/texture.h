@@ -42,10 +42,30 @@ class RenderTexture : public Texture {
 // owned by the engine for the whole run. Scene fields name them with these strings.
 class TextureLibrary {
  public:
+  // The one library of the process.
+  static TextureLibrary& global();
+  // A PNG under the asset folder, decoded once; null (and `error`) when it is missing or bad.
   const Texture* load(const std::string& path, const std::string& assetDir, std::string& error);
+  // The render texture of that name, made on first use. A later request with another size
+  // keeps the first size: one name is one texture for the whole run.
   RenderTexture& renderTexture(const std::string& name, int width, int height);
+  // Parses "rt:NAME:WxH"; false for anything else or a size outside 1..4096.
+  static bool parseRenderTextureName(const std::string& text, std::string& name, int& width, int& height);
+  const std::string* nameOf(const Texture* texture) const;
+
  private:
   std::vector<std::pair<std::string, std::unique_ptr<Texture>>> textures_;
+};
+
+// Scene fields: a texture by asset path ("textures/logo.png"), a render texture as
+// "rt:NAME:WxH" ("rt:minimap:256x256"); null or "" for none.
+template <> struct FieldCodec<const Texture*> {
+  static void read(const nlohmann::json& j, const Texture*& v, LoadContext& ctx);
+  static nlohmann::json write(const Texture* const& v);
+};
+template <> struct FieldCodec<RenderTexture*> {
+  static void read(const nlohmann::json& j, RenderTexture*& v, LoadContext& ctx);
+  static nlohmann::json write(RenderTexture* const& v);
 };
 
 }  // namespace wr

@@ -1,0 +1,32 @@
+#include "platform/render/mesh_renderer.h"
+
+#include "platform/component_registry.h"
+
+namespace wr {
+
+// The scene's colour seeds the material on first use; after that the material instance is the
+// truth, so game code that recolours it (random traffic colours) is not undone.
+void MeshRenderer::created() {}
+
+Material& MeshRenderer::material() {
+  if (!materialMade_) {
+    material_.color = color;
+    materialMade_ = true;
+  }
+  return material_;
+}
+const Material& MeshRenderer::material() const { return const_cast<MeshRenderer*>(this)->material(); }
+
+void MeshRenderer::describe(ComponentFields<MeshRenderer>& f) {
+  f.field("mesh", &MeshRenderer::mesh);
+  f.field("size", &MeshRenderer::size);
+  f.field("offset", &MeshRenderer::offset);
+  f.field("color", &MeshRenderer::color);
+  f.field("castShadows", &MeshRenderer::castShadows);
+  f.inspectValue("materialColor", [](const MeshRenderer& r) {
+    const Color& c = r.material().color;
+    return nlohmann::json{c.r, c.g, c.b, c.a};
+  });
+}
+
+}  // namespace wr
