@@ -15,6 +15,28 @@ struct Spinner : wr::Component {
   void physicsTick() override { transform().rotate(wr::Vec3(0, 0.5f, 0)); }
 };
 
+// The engine's own share: the same scene with components whose ticks do almost nothing.
+struct Counter : wr::Component {
+  int frames = 0;
+  void frameTick() override { ++frames; }
+};
+
+template <class C> void runFrames(benchmark::State& state) {
+  wr::PreferenceStore prefs;
+  wr::SimulatedClock clock(60);
+  wr::Engine engine({}, prefs, clock);
+  engine.log().setEcho(false);
+  auto scene = std::make_unique<wr::Scene>(engine, "Bench", 0);
+  for (int i = 0; i < state.range(0); ++i) scene->createObject("Object" + std::to_string(i)).addComponent<C>();
+  engine.setActiveScene(std::move(scene));
+  engine.setTimeScale(1.2f);
+  for (auto _ : state) engine.frame(1.0 / 60.0);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SceneFrameBareTicks(benchmark::State& state) { runFrames<Counter>(state); }
+BENCHMARK(BM_SceneFrameBareTicks)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 void BM_SceneFrame1000Objects(benchmark::State& state) {
   wr::PreferenceStore prefs;
   wr::SimulatedClock clock(60);
