@@ -1,0 +1,72 @@
+#include "race/finish_trigger.h"
+
+#include "platform/physics/capsule_collider.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "race/race_controller.h"
+
+namespace wr {
+namespace {
+void setCapsuleEnabled(SceneObject* o, bool on) {
+  if (!o) return;
+  if (auto* capsule = o->getComponent<CapsuleCollider>()) capsule->setEnabled(on);
+}
+}  // namespace
+
+void FinishTrigger::begin() {
+  raceController = scene().findComponent<RaceController>();
+  mainSandCollider = scene().find("MainSand");
+  truckSandCollider = scene().find("SandContainer");
+  // The crane may touch a load only once the vehicle has stood its second in a zone.
+  setCapsuleEnabled(mainSandCollider, false);
+  setCapsuleEnabled(truckSandCollider, false);
+}
+
+void FinishTrigger::triggerEnter(Collider& other) {
+  if (other.tag() == "Player" && !timerActivated) {
+    activateFinishTimer = true;
+    timerActivated = true;
+  }
+}
+
+void FinishTrigger::triggerExit(Collider& other) {
+  if (other.tag() == "Player") {
+    finishTimer = 1;
+    activateFinishTimer = false;
+  }
+}
+
+void FinishTrigger::frameTick() {
+  if (!activateFinishTimer || !raceController) return;
+  const float dt = time().deltaTime;
+  // The phase alone decides the step: even phases lead to the pile, odd ones to the dumper.
+  const int part = raceController->missionPart;
+  if (part == 0 || part == 2 || part == 4) {
+    finishTimer -= dt;
+    if (finishTimer <= 0) complete(mainSandCollider, true);
+  }
+  if (activateFinishTimer && (part == 1 || part == 3 || part == 5)) {
+    finishTimer -= dt;
+    if (finishTimer <= 0) complete(truckSandCollider, false);
+  }
+}
+
+void FinishTrigger::complete(SceneObject* colliderToOpen, bool atPile) {
+  setCapsuleEnabled(colliderToOpen, true);
+  finishTimer = 1;
+  activateFinishTimer = false;
+  timerActivated = false;
+  if (atPile)
+    raceController->ContinueMissionActivation();
+  else
+    raceController->ContinueMissionActivation2();
+  object().setActive(false);
+}
+
+void FinishTrigger::describe(ComponentFields<FinishTrigger>& f) {
+  f.inspect("finishTimer", &FinishTrigger::finishTimer)
+      .inspect("activateFinishTimer", &FinishTrigger::activateFinishTimer)
+      .inspect("timerActivated", &FinishTrigger::timerActivated);
+}
+
+}  // namespace wr
