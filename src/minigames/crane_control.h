@@ -1,0 +1,50 @@
+#pragma once
+// The crane of the player's crane vehicle: swung with the "Left" and "Right" buttons (one degree
+// per frame), it picks a load at the sand pile and delivers it into the site dumper while the
+// sand button is held for 2 seconds of game time. Holds add up; the timer is set back only when
+// a step completes.
+#include "platform/component.h"
+#include "platform/component_registry.h"
+
+namespace wr {
+
+class AudioSource;
+class TouchButtonControl;
+class RaceController;
+class OnScreenDisplay;
+
+class CraneControl : public Component {
+ public:
+  SceneObject* body = nullptr;       // the part that turns
+  SceneObject* craneSand = nullptr;  // the load; grows while picking, shrinks while delivering
+  TouchButtonControl* sandButton = nullptr;  // on "SandButton", hidden until the crane touches sand
+  bool sandPicked = false;     // a load was picked in this cycle; cleared by the race controller
+  bool sandDelivered = false;  // a load was delivered in this cycle; cleared by the race controller
+
+  void begin() override;
+  void frameTick() override;
+  void triggerEnter(Collider& other) override;
+  void triggerExit(Collider& other) override;
+  // Turns the crane's body about its own vertical axis, in degrees.
+  void RotateBody(float horizontal);
+
+  float pickTimer() const { return pickSandTimer; }
+  int loadsDelivered() const { return jobCompletedFraction; }
+  static void describe(ComponentFields<CraneControl>& f);
+
+ private:
+  void showSandButton(bool show);
+
+  AudioSource* voiceSource = nullptr;  // on the crane's own object; one play per delivery
+  SceneObject* mainSand = nullptr;     // "MainSand", the pile
+  SceneObject* truckSand = nullptr;    // "TruckSand", the sand in the dumper
+  SceneObject* truckSandCollider = nullptr;  // "SandContainer", with a capsule collider
+  TouchButtonControl* leftInput = nullptr;   // on "Left"
+  TouchButtonControl* rightInput = nullptr;  // on "Right"
+  RaceController* raceController = nullptr;
+  OnScreenDisplay* OSD = nullptr;
+  float pickSandTimer = 2;       // game seconds the button still has to be held in this step
+  int jobCompletedFraction = 0;  // loads delivered; never reset in a race
+};
+
+}  // namespace wr

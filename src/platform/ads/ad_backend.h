@@ -1,0 +1,29 @@
+#pragma once
+// Which ad clients the managers get: the simulated ad network unless a test (or a run mode)
+// installs another backend. Process-wide; set it from the main thread before scenes load.
+#include "platform/ads/admob_client.h"
+#include "platform/ads/audience_network_client.h"
+
+namespace wr::ads {
+
+class AdBackend {
+ public:
+  virtual ~AdBackend() = default;
+  virtual AdMobClient& admob() = 0;
+  virtual AudienceNetworkClient& audienceNetwork() = 0;
+};
+
+AdBackend& adBackend();
+// Null restores the simulated network.
+void setAdBackend(AdBackend* backend);
+
+// Installs a backend for the life of a scope (tests).
+class ScopedAdBackend {
+ public:
+  explicit ScopedAdBackend(AdBackend& b) { setAdBackend(&b); }
+  ~ScopedAdBackend() { setAdBackend(nullptr); }
+  ScopedAdBackend(const ScopedAdBackend&) = delete;
+  ScopedAdBackend& operator=(const ScopedAdBackend&) = delete;
+};
+
+}  // namespace wr::ads
