@@ -2,7 +2,10 @@
 // Keyboard and game controllers feeding the named axes: arrows and WASD steer and drive
 // ("Horizontal", "Vertical"), space is the hand brake ("Jump"); a controller's left stick and
 // triggers do the same. Whichever device changed an axis last decides its value.
-// Key names are SDL's key names ("Left", "A", "Space", "1", "Escape", "F11").
+// Key names are SDL's key names ("Left", "A", "Space", "1", "Escape", "F11"); every key is also
+// passed on as a held key of the input (Input::key), letters in upper case.
+#include <array>
+#include <set>
 #include <string>
 
 namespace wr {
@@ -21,7 +24,12 @@ class DeviceInput {
   void gamepadButton(int button, bool down);
 
  private:
+  static constexpr int kPadAxes = 6;
+  float keyAxis(const char* negA, const char* negB, const char* posA, const char* posB) const;
+  void keyChanged(const std::string& key);
   Input& input_;
+  std::set<std::string, std::less<>> keys_;  // held, by canonical name
+  std::array<float, kPadAxes> pad_{};        // last value past the dead zone, per pad axis
 };
 
 }  // namespace wr

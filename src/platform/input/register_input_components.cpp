@@ -1,8 +1,14 @@
 #include "platform/component_registry.h"
+#include "platform/input/touch_axis_control.h"
+#include "platform/input/touch_button_control.h"
 #include "platform/platform_components.h"
 
 namespace wr {
 
-void registerInputComponents() {}
+void registerInputComponents() {
+  auto& r = ComponentRegistry::global();
+  r.add<TouchAxisControl>("TouchAxisControl");
+  r.add<TouchButtonControl>("TouchButtonControl");
+}
 
 }  // namespace wr

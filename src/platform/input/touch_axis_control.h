@@ -17,6 +17,9 @@ class TouchAxisControl : public Component, public PressTarget {
   std::string axisName;       // "Horizontal", "Vertical"...; empty: only the value is kept
   float pressedValue = 1;     // Button style: the value while pressed
   float maxWheelAngle = 180;  // SteeringWheel style: degrees of turn that give -1 / +1
+  // SteeringWheel style: degrees per real second at which a let-go wheel turns back to centre
+  // (real time, so that it also centres while the game is paused); 0 snaps it back at once.
+  float springBackSpeed = 720;
   float value = 0;
 
   float getValue() const { return value; }
@@ -27,11 +30,15 @@ class TouchAxisControl : public Component, public PressTarget {
   void releaseFromPlayer() override;
   bool isHeld() const { return held_; }
   void frameTick() override;
+  // A control hidden while held lets go (the finger can no longer reach it).
+  void disabled() override;
   static void describe(ComponentFields<TouchAxisControl>& f);
 
  private:
+  void setValue(float v, bool forceWrite);
   bool held_ = false;
   float wheelAngle_ = 0;
+  float written_ = 0;  // the value last written to the named axis
 };
 
 }  // namespace wr

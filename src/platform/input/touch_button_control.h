@@ -18,7 +18,12 @@ class TouchButtonControl : public Component, public PressTarget {
   void clearPressed() { pressed = false; }
   void pressFromPlayer() override;
   void releaseFromPlayer() override;
+  // A control hidden while held lets go.
+  void disabled() override;
   static void describe(ComponentFields<TouchButtonControl>& f);
+
+ private:
+  bool held_ = false;  // a finger is on it, whether or not the game has cleared the flag since
 };
 
 }  // namespace wr

@@ -17,4 +17,7 @@ class Canvas : public Component {
   static void describe(ComponentFields<Canvas>& f);
 };
 
+// The nearest canvas at or above an object, or null.
+Canvas* canvasOf(const SceneObject& o);
+
 }  // namespace wr

@@ -16,5 +16,7 @@ class CanvasGroup : public Component {
 // Combined opacity and interactivity of an object from the groups above it (itself included).
 float effectiveAlpha(const class SceneObject& o);
 bool effectivelyInteractable(const class SceneObject& o);
+// False when a group at or above the object lets pointers through (blocksRaycasts off).
+bool effectivelyBlocksRaycasts(const class SceneObject& o);
 
 }  // namespace wr

@@ -13,8 +13,12 @@ class Image : public Component {
  public:
   Color color{1, 1, 1, 1};
   std::string spritePath;  // asset path of the texture, empty for a plain colour
+  // Set by code, or resolved by the renderer from spritePath while it is null.
   const Texture* sprite = nullptr;
   bool rounded = false;    // draw with rounded corners (buttons, panels)
+  // Stops pointers reaching controls drawn below it (a panel over the menu); a press on it goes
+  // to the nearest control at or above it (a button's own face or icon).
+  bool raycastTarget = true;
 
   void setSprite(const Texture* t) { sprite = t; }
   void created() override;

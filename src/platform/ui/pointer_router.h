@@ -4,12 +4,17 @@
 // it releases the control (a button runs its action only when lifted over itself). Several
 // pointers at once are independent (steer and accelerate together).
 // Coordinates are screen pixels, origin top left, y down.
+// Hit testing runs against draw order (canvases by sortOrder, then scene order, later on top):
+// the topmost visible control or raycast-target image under the point takes the press, and a
+// press on an image goes to the nearest control at or above it. An image with no control above
+// it (a panel) or a control that is not interactable swallows the press: nothing under it reacts.
 #include <map>
 
 namespace wr {
 
 class Engine;
 class Component;
+class Scene;
 
 class PointerRouter {
  public:
@@ -25,9 +30,16 @@ class PointerRouter {
  private:
   struct Held {
     Component* control;
+    Scene* scene;  // the scene the control belongs to; a press never outlives it
     float startX, startY;
-    float startAngle;
+    float startAngle;    // degrees around the wheel's centre where the pointer went down
+    float lastAngle;     // degrees, last position counted into the turn
+    float wheelAngle;    // degrees, the wheel's turn built up by this drag
+    bool angleValid;     // false while the pointer sits too near the centre to give an angle
   };
+  bool stillThere(const Held& h) const;
+  bool heldByAnother(int id, const Component* control) const;
+  void dragWheel(Held& h, float x, float y, int screenWidth, int screenHeight);
   Engine& engine_;
   std::map<int, Held> held_;
 };

@@ -16,6 +16,8 @@ class Slider : public Component {
   void setValue(float v);  // clamped to minValue..maxValue
   void setMaxValue(float m);
   float normalized() const;
+  // A scene value outside the range is pulled into it.
+  void created() override { setValue(value); }
   static void describe(ComponentFields<Slider>& f);
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // An on/off switch. The change action runs only when the player flips it; code that sets the
-// state (setIsOn) never runs it.
+// state (setIsOn) never runs it. Like a button, the player's flip is a press and a release over
+// the toggle (a tap), so that a finger sliding off it changes nothing.
 #include "platform/action_binding.h"
 #include "platform/component.h"
 #include "platform/input.h"
@@ -17,6 +18,9 @@ class Toggle : public Component, public PressTarget {
   bool isInteractable() const;
   void pressFromPlayer() override;
   void releaseFromPlayer() override;
+  // The release was not over the toggle: no change.
+  void cancelPress() { pressed_ = false; }
+  bool isPressed() const { return pressed_; }
   static void describe(ComponentFields<Toggle>& f);
 
  private:

@@ -20,4 +20,13 @@ class UiRect : public Component {
   static void describe(ComponentFields<UiRect>& f);
 };
 
+// The screen rectangle of any UI object: its UiRect's, or its parent's when it has none (the
+// whole screen at a canvas or at the top).
+ScreenRect uiScreenRect(const SceneObject& o, int screenWidth, int screenHeight);
+// Screen pixels per reference pixel for an object: the scale of the canvas above it, 1 without one.
+float uiScale(const SceneObject& o, int screenWidth, int screenHeight);
+inline bool rectContains(const ScreenRect& r, float x, float y) {
+  return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}
+
 }  // namespace wr

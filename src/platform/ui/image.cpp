@@ -1,0 +1,30 @@
+#include "platform/ui/image.h"
+
+#include <filesystem>
+
+#include "platform/component_registry.h"
+
+namespace wr {
+
+void Image::created() {
+  // Sprites come from the asset folder only: a path that could leave it (absolute, or climbing
+  // out with "..") is refused here once, so the renderer never opens it.
+  if (spritePath.empty() || sprite) return;
+  const std::filesystem::path p(spritePath);
+  bool escapes = p.is_absolute() || p.has_root_name();
+  for (const auto& part : p)
+    if (part == "..") escapes = true;
+  if (escapes) {
+    log("sprite path outside the assets refused: " + spritePath);
+    spritePath.clear();
+  }
+}
+
+void Image::describe(ComponentFields<Image>& f) {
+  f.field("color", &Image::color)
+      .field("spritePath", &Image::spritePath)
+      .field("rounded", &Image::rounded)
+      .field("raycastTarget", &Image::raycastTarget);
+}
+
+}  // namespace wr

@@ -1,0 +1,155 @@
+#include "platform/ui/pointer_router.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/input/touch_axis_control.h"
+#include "platform/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/toggle.h"
+#include "platform/ui/ui_rect.h"
+
+namespace wr {
+
+namespace {
+
+// A wheel dragged within this fraction of its radius from the centre gives no usable angle.
+constexpr float kWheelDeadRadius = 0.15f;
+
+Component* livePressTarget(const SceneObject& o) {
+  for (auto& c : o.components())
+    if (c->isActiveAndEnabled() && dynamic_cast<PressTarget*>(c.get())) return c.get();
+  return nullptr;
+}
+
+bool isRaycastTarget(const SceneObject& o) {
+  if (!o.activeInHierarchy() || !o.getComponent<UiRect>()) return false;
+  if (livePressTarget(o)) return true;
+  for (const Image* img : o.getComponents<Image>())
+    if (img->raycastTarget && img->isActiveAndEnabled()) return true;
+  return false;
+}
+
+bool controlInteractable(const Component& c) {
+  if (auto* b = dynamic_cast<const Button*>(&c)) return b->isInteractable();
+  if (auto* t = dynamic_cast<const Toggle*>(&c)) return t->isInteractable();
+  return effectivelyInteractable(c.object());
+}
+
+float angleAround(const ScreenRect& r, float x, float y, float& distance) {
+  const float dx = x - (r.x + r.width * 0.5f), dy = y - (r.y + r.height * 0.5f);
+  distance = std::sqrt(dx * dx + dy * dy);
+  // Screen y grows downwards, so atan2 grows clockwise: a clockwise drag steers right.
+  return std::atan2(dy, dx) * math::kRadToDeg;
+}
+
+TouchAxisControl* asWheel(Component* c) {
+  auto* axis = dynamic_cast<TouchAxisControl*>(c);
+  return axis && axis->style == AxisControlStyle::SteeringWheel ? axis : nullptr;
+}
+
+}  // namespace
+
+Component* PointerRouter::controlAt(float x, float y, int screenWidth, int screenHeight) const {
+  Scene* scene = engine_.activeScene();
+  if (!scene) return nullptr;
+  std::vector<SceneObject*> targets;
+  for (SceneObject* o : scene->allObjects())
+    if (isRaycastTarget(*o)) targets.push_back(o);
+  std::stable_sort(targets.begin(), targets.end(), [](const SceneObject* a, const SceneObject* b) {
+    const Canvas* ca = canvasOf(*a);
+    const Canvas* cb = canvasOf(*b);
+    return (ca ? ca->sortOrder : 0) < (cb ? cb->sortOrder : 0);
+  });
+  for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+    const SceneObject& o = **it;
+    if (effectiveAlpha(o) <= 0 || !effectivelyBlocksRaycasts(o)) continue;
+    if (!rectContains(uiScreenRect(o, screenWidth, screenHeight), x, y)) continue;
+    for (const SceneObject* p = &o; p; p = p->parent())
+      if (Component* c = livePressTarget(*p)) return controlInteractable(*c) ? c : nullptr;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void PointerRouter::pointerDown(int id, float x, float y, int screenWidth, int screenHeight) {
+  // A lost "up" (the window lost focus mid-press) must not leave the old control held.
+  if (held_.contains(id)) pointerUp(id, x, y, screenWidth, screenHeight);
+  Component* c = controlAt(x, y, screenWidth, screenHeight);
+  if (!c) return;
+  Held h{c, engine_.activeScene(), x, y, 0, 0, 0, false};
+  if (TouchAxisControl* wheel = asWheel(c)) {
+    const ScreenRect r = uiScreenRect(c->object(), screenWidth, screenHeight);
+    float distance = 0;
+    h.startAngle = h.lastAngle = angleAround(r, x, y, distance);
+    h.angleValid = distance >= kWheelDeadRadius * 0.5f * std::min(r.width, r.height);
+    // Grabbing a wheel that is still springing back takes it where it is.
+    h.wheelAngle = wheel->wheelAngle();
+  }
+  held_[id] = h;
+  dynamic_cast<PressTarget*>(c)->pressFromPlayer();
+}
+
+void PointerRouter::pointerMove(int id, float x, float y, int screenWidth, int screenHeight) {
+  auto it = held_.find(id);
+  if (it == held_.end()) return;
+  if (!stillThere(it->second)) {
+    held_.erase(it);
+    return;
+  }
+  if (asWheel(it->second.control)) dragWheel(it->second, x, y, screenWidth, screenHeight);
+}
+
+void PointerRouter::dragWheel(Held& h, float x, float y, int screenWidth, int screenHeight) {
+  TouchAxisControl* wheel = asWheel(h.control);
+  const ScreenRect r = uiScreenRect(wheel->object(), screenWidth, screenHeight);
+  float distance = 0;
+  const float a = angleAround(r, x, y, distance);
+  if (distance < kWheelDeadRadius * 0.5f * std::min(r.width, r.height)) return;
+  if (h.angleValid) {
+    // Counting the turn step by step lets a drag go past half a turn without flipping sides; the
+    // turn stops at the wheel's lock so that turning back answers at once.
+    const float limit = std::abs(wheel->maxWheelAngle);
+    h.wheelAngle = std::clamp(h.wheelAngle + math::deltaAngle(h.lastAngle, a), -limit, limit);
+    wheel->setWheelAngle(h.wheelAngle);
+  }
+  h.lastAngle = a;
+  h.angleValid = true;
+}
+
+void PointerRouter::pointerUp(int id, float x, float y, int screenWidth, int screenHeight) {
+  auto it = held_.find(id);
+  if (it == held_.end()) return;
+  const Held h = it->second;
+  held_.erase(it);
+  if (!stillThere(h)) return;
+  Component* c = h.control;
+  const bool over = c->isActiveAndEnabled() && controlAt(x, y, screenWidth, screenHeight) == c;
+  if (heldByAnother(id, c)) return;  // another finger still holds it
+  if (!over) {
+    if (auto* b = dynamic_cast<Button*>(c)) b->cancelPress();
+    if (auto* t = dynamic_cast<Toggle*>(c)) t->cancelPress();
+  }
+  dynamic_cast<PressTarget*>(c)->releaseFromPlayer();
+}
+
+bool PointerRouter::stillThere(const Held& h) const {
+  if (h.scene != engine_.activeScene() || !h.scene) return false;
+  for (SceneObject* o : h.scene->allObjects())
+    for (auto& c : o->components())
+      if (c.get() == h.control) return true;
+  return false;
+}
+
+bool PointerRouter::heldByAnother(int id, const Component* control) const {
+  for (auto& [otherId, h] : held_)
+    if (otherId != id && h.control == control) return true;
+  return false;
+}
+
+}  // namespace wr

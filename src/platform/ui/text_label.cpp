@@ -1,0 +1,15 @@
+#include "platform/ui/text_label.h"
+
+#include "platform/component_registry.h"
+
+namespace wr {
+
+void TextLabel::describe(ComponentFields<TextLabel>& f) {
+  f.field("text", &TextLabel::text)
+      .field("fontSize", &TextLabel::fontSize)
+      .field("color", &TextLabel::color)
+      .field("align", &TextLabel::align)
+      .field("bold", &TextLabel::bold);
+}
+
+}  // namespace wr
