@@ -26,7 +26,8 @@ void Minimap::overlayPass(Overlay& overlay) {
 }
 
 void Minimap::describe(ComponentFields<Minimap>& f) {
-  f.field("renderTextureSize", &Minimap::renderTextureSize)
+  f.field("renderTexture", &Minimap::renderTexture)
+      .field("renderTextureSize", &Minimap::renderTextureSize)
       .field("materialColor", &Minimap::materialColor)
       .field("filterMode", &Minimap::filterMode)
       .field("miniMapCamera", &Minimap::miniMapCamera)

@@ -15,8 +15,8 @@ class Camera;
 
 class Minimap : public Component {
  public:
-  // The texture the minimap camera renders into; the minimap makes its own of
-  // `renderTextureSize` pixels when the scene names none.
+  // The texture the minimap camera renders into ("rt:minimap:256x256"); the minimap makes its
+  // own of `renderTextureSize` pixels when the scene names none.
   RenderTexture* renderTexture = nullptr;
   Vec2 renderTextureSize{256, 256};
   Material material;          // how the texture is drawn on screen

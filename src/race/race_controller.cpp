@@ -1,0 +1,380 @@
+#include "race/race_controller.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "ads/in_game_ads.h"
+#include "cameras/look_at_target.h"
+#include "cameras/moving_object_infinite.h"
+#include "minigames/crane_control.h"
+#include "platform/engine.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/preference_store.h"
+#include "platform/render/camera.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text_label.h"
+#include "race/earnings_controller.h"
+#include "race/finish_trigger.h"
+#include "race/game_controller.h"
+#include "race/mission_settings.h"
+#include "race/on_screen_display.h"
+#include "vehicle/car_controller.h"
+
+namespace wr {
+namespace {
+
+const char* const kBestTimeKeys[] = {"Level1", "Level2", "Level3", "Level4"};
+
+void setObjectActive(SceneObject* o, bool active) {
+  if (o) o->setActive(active);
+}
+void setObjectActive(Component* c, bool active) {
+  if (c) c->object().setActive(active);
+}
+void clearLabel(TextLabel* label) {
+  if (label) label->setText("");
+}
+
+std::string twoDigits(long long n) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02lld", n);
+  return buffer;
+}
+
+}  // namespace
+
+RaceController::RaceController() = default;
+
+void RaceController::formatTime(float t, std::string& minutes, std::string& seconds, std::string& hundredths) {
+  minutes = twoDigits(static_cast<long long>(std::trunc(t)) / 60);
+  seconds = twoDigits(static_cast<long long>(std::floor(std::fmod(t, 60.0f))));
+  hundredths = twoDigits(static_cast<long long>(std::trunc(t * 100)) % 100);
+}
+
+RigidBody* RaceController::carBody() const { return PlayerCar ? PlayerCar->getComponent<RigidBody>() : nullptr; }
+
+void RaceController::created() {
+  PreferenceStore& prefs = engine().prefs();
+  currentLevel = prefs.getInt("LevelChosen", 0);
+  activeCar = prefs.getInt("ActiveCar", 0);
+
+  // A fresh store has chosen no level yet; the race scene then plays the first one, so that
+  // there is always a mission, its zones and its time limit.
+  if (currentLevel < 1 || currentLevel > 4) {
+    log("LevelChosen " + std::to_string(currentLevel) + " is not a level; playing level 1");
+    currentLevel = 1;
+  }
+  bestRaceTime = prefs.getFloat(kBestTimeKeys[currentLevel - 1], 0);
+  Transform* const miniGameMarkers[] = {level1StartPosition, level2StartPosition, level3StartPosition,
+                                        level1StartPosition};
+  if (Transform* marker = miniGameMarkers[currentLevel - 1]) startPos = marker->position();
+  SceneObject* const missions[] = {Mission1, Mission2, Mission3, Mission4};
+  for (int i = 0; i < 4; ++i) setObjectActive(missions[i], i + 1 == currentLevel);
+
+  // The garage only writes listed indices, but a store may hold anything: an index outside the
+  // list drives the first vehicle rather than none.
+  if (activeCar < 0 || activeCar >= static_cast<int>(playerCars.size())) {
+    if (!playerCars.empty()) log("ActiveCar " + std::to_string(activeCar) + " is not a player vehicle; driving the first");
+    activeCar = 0;
+  }
+  if (activeCar < static_cast<int>(playerCars.size()) && playerCars[activeCar]) {
+    const Vec3 position = level1StartPosition ? level1StartPosition->position() : Vec3(0);
+    const Quat rotation = level1StartPosition ? level1StartPosition->rotation() : Quat(1, 0, 0, 0);
+    PlayerCar = scene().instantiate(*playerCars[activeCar].prefab, position, rotation);
+  } else {
+    log("no player vehicle to create");
+  }
+
+  gameController = scene().findComponent<GameController>();
+  missionSettings = scene().findComponent<MissionSettings>();
+  missionHighlightCamera = scene().find("MissionHighlightCamera");
+  timeLimit = missionSettings ? missionSettings->missionTime : 0;
+
+  carController = PlayerCar ? PlayerCar->getComponentInChildren<CarController>() : scene().findComponent<CarController>();
+  if (carController) carController->controlsEnabled = false;
+
+  truck = scene().find("SiteDumper");
+  followTruckCamera = scene().find("FollowTruckCamera");
+  setObjectActive(followTruckCamera, false);
+
+  OSD = scene().findComponent<OnScreenDisplay>();
+  earningsController = scene().findComponent<EarningsController>();
+  inGameAds = scene().findComponent<InGameAds>();
+  lookatTarget = scene().findComponent<LookAtTarget>();
+
+  const char* const zoneNames[] = {"FinishTrigger", "FinishTrigger2"};
+  for (int i = 0; i < 2; ++i) {
+    SceneObject* zone = scene().find(zoneNames[i]);
+    finishTrigger[i] = zone ? zone->getComponent<FinishTrigger>() : nullptr;
+  }
+  setObjectActive(finishTrigger[1], false);  // the first zone is the one to reach first
+
+  if (nextRaceButton) nextRaceButton->setInteractable(false);
+  formatTime(bestRaceTime, bestMinutes, bestSeconds, bestMiliseconds);
+}
+
+void RaceController::begin() {
+  setObjectActive(missionHighlightCamera, true);
+  setObjectActive(mainCamera, false);
+  setObjectActive(miniGameCamera, false);
+}
+
+void RaceController::physicsTick() {
+  const Time& t = time();
+  if (!raceCompleted) {
+    engine().setTimeScale(1.2f);
+
+    // Once below 0 the countdown alternates between 0 and just below it, so every second tick
+    // hands the controls back; the pause menu relies on that after a resume.
+    if (startRaceCountDown >= 0) {
+      startRaceCountDown -= t.fixedDeltaTime();
+      if (startRaceCountDown <= 8) {
+        setObjectActive(missionHighlightCamera, false);
+        setObjectActive(mainCamera, true);
+      }
+    } else {
+      if (gameController && gameController->controlButtons) gameController->controlButtons->interactable = true;
+      if (carController) carController->controlsEnabled = true;
+      startClock = true;
+      startRaceCountDown = 0;
+    }
+
+    if (startClock) {
+      const float realStep = t.fixedUnscaledDeltaTime();
+      raceTime += realStep;
+      formatTime(raceTime, raceMinutes, raceSeconds, raceMiliseconds);
+      // Tested before it is decreased: the loss comes in the tick after the limit reached 0.
+      if (timeLimit > 0) {
+        timeLimit -= realStep;
+      } else {
+        startClock = false;
+        raceTime = 0;
+        raceCompleted = true;
+        raceWon = false;
+        if (inGameAds)
+          inGameAds->EndRaceAd();
+        else
+          startSequence(EndRaceControl());
+      }
+    }
+
+    if (sandDelivered) {
+      sandDelivered = false;
+      ++sandLoads;
+      if (sandLoads == 3) {
+        raceCompleted = true;
+        raceWon = true;
+        if (truck)
+          if (auto* mover = truck->getComponent<MovingObjectInfinite>()) mover->speedRight = 1.5f + t.fixedDeltaTime();
+        if (followTruckCamera) {
+          followTruckCamera->setActive(true);
+          setObjectActive(mainCamera, false);
+        }
+        startSequence(ContinueMissionToMiniGame());
+      }
+    }
+  }
+
+  if (miniGameActive) {
+    timeLimit -= t.fixedDeltaTime();
+    if (timeLimit <= 0) {
+      timeLimit = 0;
+      if (OSD && OSD->timeLimitText) {
+        OSD->timeLimitText->setText("");
+        OSD->timeLimitText->object().setActive(false);
+      }
+      miniGameActive = false;
+      if (OSD) setObjectActive(OSD->miniGameControl, false);
+      startSequence(EndRaceControl());
+    }
+  }
+}
+
+void RaceController::EndRace() {
+  // A race ended from a control before it was decided counts as lost, and the clock and the
+  // time limit stop so that they cannot end it a second time.
+  if (!raceCompleted) {
+    raceCompleted = true;
+    raceWon = false;
+    startClock = false;
+  }
+  startSequence(EndRaceControl());
+}
+
+void RaceController::ResetRecords() { engine().prefs().deleteAll(); }
+
+void RaceController::stopVehicle() {
+  if (RigidBody* body = carBody()) {
+    body->setKinematic(true);
+    body->sleep();
+    body->setVelocity(Vec3(0));
+  }
+}
+
+// The controls stay as they are: the crane works while the vehicle stands still.
+void RaceController::ContinueMissionActivation() {
+  ++missionPart;
+  stopVehicle();
+}
+
+void RaceController::ContinueMissionActivation2() {
+  ++missionPart;
+  stopVehicle();
+}
+
+TimedSequence RaceController::ContinueMissionAnimation() {
+  setObjectActive(finishTrigger[0], false);
+  setObjectActive(finishTrigger[1], true);
+  if (lookatTarget && finishTrigger[1]) lookatTarget->target = &finishTrigger[1]->object();
+  co_await WaitRealSeconds(0.1);
+  if (PlayerCar)
+    if (auto* crane = PlayerCar->getComponentInChildren<CraneControl>(true)) crane->sandDelivered = false;
+  if (RigidBody* body = carBody()) {
+    body->setKinematic(false);
+    body->wakeUp();
+  }
+  if (carController) carController->controlsEnabled = true;
+}
+
+TimedSequence RaceController::ContinueMissionAnimation2() {
+  setObjectActive(finishTrigger[1], false);
+  setObjectActive(finishTrigger[0], true);
+  if (lookatTarget && finishTrigger[0]) lookatTarget->target = &finishTrigger[0]->object();
+  co_await WaitRealSeconds(0.1);
+  if (PlayerCar)
+    if (auto* crane = PlayerCar->getComponentInChildren<CraneControl>(true)) crane->sandPicked = false;
+  if (RigidBody* body = carBody()) {
+    body->setKinematic(false);
+    body->wakeUp();
+  }
+  if (carController) carController->controlsEnabled = true;
+}
+
+TimedSequence RaceController::ContinueMissionToMiniGame() {
+  if (carController) carController->controlsEnabled = false;
+  if (gameController && gameController->controlButtons) gameController->controlButtons->object().setActive(false);
+  if (RigidBody* body = carBody()) {
+    body->setKinematic(true);
+    body->setVelocity(Vec3(0));
+    body->sleep();
+  }
+  // The dumper drives off under the follow-truck camera meanwhile.
+  co_await WaitRealSeconds(6);
+  if (OSD) {
+    setObjectActive(OSD->continueMiniGameButton, true);
+    if (OSD->missionText) OSD->missionText->setText("Let's refuel the Excavator!");
+  }
+  // The world stands still until the player continues.
+  engine().setTimeScale(0);
+}
+
+void RaceController::MiniGameMission() {
+  if (inGameAds) inGameAds->AdMobInterstitial();
+  if (OSD) clearLabel(OSD->missionText);
+  // Reads the time left at the third delivery before the mini-game's duration replaces it.
+  if (earningsController) earningsController->TimerBonus();
+  timeLimit = static_cast<float>(miniGameTimer);
+  if (followTruckCamera)
+    followTruckCamera->setActive(false);
+  else
+    setObjectActive(mainCamera, false);
+  setObjectActive(miniGameCamera, true);
+  if (OSD) {
+    setObjectActive(OSD->continueMiniGameButton, false);
+    setObjectActive(OSD->miniGameControl, true);
+  }
+  if (PlayerCar) {
+    PlayerCar->transform().setPosition(startPos);
+    if (level1StartPosition) PlayerCar->transform().setRotation(level1StartPosition->rotation());
+  }
+  engine().setTimeScale(1);
+  miniGameActive = true;
+}
+
+void RaceController::MiniGameRefillAction() {
+  Slider* fuel = OSD ? OSD->fuelSlider : nullptr;
+  if (fuel && fuel->value < fuel->maxValue) {
+    fuel->setValue(fuel->value + 2);
+    if (earningsController) earningsController->WaterRefillBonus();
+  } else {
+    // A full tank ends the refuelling; the timer stops and the end panel waits for EndRace.
+    miniGameActive = false;
+    if (OSD) setObjectActive(OSD->miniGameControl, false);
+  }
+}
+
+TimedSequence RaceController::EndRaceControl() {
+  co_await WaitRealSeconds(1);
+  // The world runs on at one fiftieth of real speed behind the end panel.
+  engine().setTimeScale(0.02f);
+  if (OSD) {
+    clearLabel(OSD->timeLimitText);
+    clearLabel(OSD->jobDonePercent);
+  }
+  PreferenceStore& prefs = engine().prefs();
+  if (raceWon) {
+    if (currentLevel < 4) prefs.setInt("LevelChosen", currentLevel + 1);
+    if (nextRaceButton) nextRaceButton->setInteractable(true);
+    // A stored time of 1 second or less is no record (a fresh store holds 0).
+    if (raceTime < bestRaceTime || bestRaceTime <= 1) {
+      formatTime(raceTime, bestMinutes, bestSeconds, bestMiliseconds);
+      if (currentLevel >= 1 && currentLevel <= 4) prefs.setFloat(kBestTimeKeys[currentLevel - 1], raceTime);
+      if (OSD) OSD->EndRaceInfoNewRecord();
+    } else {
+      if (OSD) OSD->EndRaceInfo();
+    }
+  } else {
+    if (nextRaceButton) nextRaceButton->setInteractable(false);
+    if (earningsController) earningsController->finishBonus = 0;
+    if (OSD) OSD->EndRaceGameOver();
+  }
+  if (earningsController) earningsController->RaceEarnings();
+}
+
+void RaceController::describe(ComponentFields<RaceController>& f) {
+  f.field("level1StartPosition", &RaceController::level1StartPosition)
+      .field("level2StartPosition", &RaceController::level2StartPosition)
+      .field("level3StartPosition", &RaceController::level3StartPosition)
+      .field("playerCars", &RaceController::playerCars)
+      .field("startRaceCountDown", &RaceController::startRaceCountDown)
+      .field("nextRaceButton", &RaceController::nextRaceButton)
+      .field("mainCamera", &RaceController::mainCamera)
+      .field("miniGameCamera", &RaceController::miniGameCamera)
+      .field("Mission1", &RaceController::Mission1)
+      .field("Mission2", &RaceController::Mission2)
+      .field("Mission3", &RaceController::Mission3)
+      .field("Mission4", &RaceController::Mission4);
+  f.inspect("timeLimit", &RaceController::timeLimit)
+      .inspect("raceTime", &RaceController::raceTime)
+      .inspect("bestRaceTime", &RaceController::bestRaceTime)
+      .inspect("raceMinutes", &RaceController::raceMinutes)
+      .inspect("raceSeconds", &RaceController::raceSeconds)
+      .inspect("raceMiliseconds", &RaceController::raceMiliseconds)
+      .inspect("bestMinutes", &RaceController::bestMinutes)
+      .inspect("bestSeconds", &RaceController::bestSeconds)
+      .inspect("bestMiliseconds", &RaceController::bestMiliseconds)
+      .inspect("sandLoads", &RaceController::sandLoads)
+      .inspect("missionPart", &RaceController::missionPart)
+      .inspect("sandDelivered", &RaceController::sandDelivered)
+      .inspect("raceCompleted", &RaceController::raceCompleted)
+      .inspect("raceWon", &RaceController::raceWon)
+      .inspect("startClock", &RaceController::startClock)
+      .inspect("currentLevel", &RaceController::currentLevel)
+      .inspect("activeCar", &RaceController::activeCar)
+      .inspect("miniGameTimer", &RaceController::miniGameTimer)
+      .inspect("miniGameActive", &RaceController::miniGameActive)
+      .inspect("PlayerCar", &RaceController::PlayerCar)
+      .inspect("startPos", &RaceController::startPos);
+  f.action("EndRace", &RaceController::EndRace)
+      .action("ResetRecords", &RaceController::ResetRecords)
+      .action("ContinueMissionActivation", &RaceController::ContinueMissionActivation)
+      .action("ContinueMissionActivation2", &RaceController::ContinueMissionActivation2)
+      .action("MiniGameMission", &RaceController::MiniGameMission)
+      .action("MiniGameRefillAction", &RaceController::MiniGameRefillAction);
+}
+
+}  // namespace wr
