@@ -1,0 +1,144 @@
+#include "platform/audio/audio_clip.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace wr {
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kTau = 6.283185307179586;
+
+// Deterministic white noise, so that every run sounds (and tests measure) the same.
+class Noise {
+ public:
+  float next() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return float((state_ >> 40) & 0xFFFFFF) / float(0x7FFFFF) - 1.0f;
+  }
+
+ private:
+  std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
+};
+
+int samplesFor(double seconds) { return int(std::lround(seconds * kRate)); }
+
+// Short attack and release so that a one-shot starts and ends without a click.
+float envelope(int i, int n, double attack, double release) {
+  const double t = double(i) / kRate, end = double(n) / kRate;
+  double e = 1;
+  if (t < attack) e = t / attack;
+  if (end - t < release) e = std::min(e, (end - t) / release);
+  return float(e);
+}
+
+std::vector<float> beep(double hz, double seconds, float gain) {
+  const int n = samplesFor(seconds);
+  std::vector<float> s(n);
+  for (int i = 0; i < n; ++i) {
+    const double ph = kTau * hz * i / kRate;
+    s[i] = gain * envelope(i, n, 0.005, 0.04) * float(std::sin(ph) + 0.25 * std::sin(3 * ph));
+  }
+  return s;
+}
+
+// Two tones alternating every half second. Each half holds a whole number of cycles of its tone,
+// so the loop point and the tone changes fall on zero crossings.
+std::vector<float> siren() {
+  const double tones[2] = {960, 770};  // 480 and 385 cycles per half second
+  const int half = kRate / 2;
+  std::vector<float> s(4 * half);
+  for (int i = 0; i < int(s.size()); ++i) {
+    const double hz = tones[(i / half) % 2];
+    const double ph = kTau * hz * (i % half) / kRate;
+    s[i] = 0.5f * float(std::sin(ph) + 0.3 * std::sin(2 * ph));
+  }
+  return s;
+}
+
+// One second of a low engine note; the engine-sound component bends its pitch with the revs.
+// 55 Hz and its harmonics repeat exactly within the second, so the loop is seamless.
+std::vector<float> engine() {
+  const int n = kRate;
+  std::vector<float> s(n);
+  for (int i = 0; i < n; ++i) {
+    const double ph = kTau * 55.0 * i / kRate;
+    const double firing = std::sin(ph) + 0.5 * std::sin(2 * ph) + 0.3 * std::sin(3 * ph) + 0.15 * std::sin(5 * ph);
+    const double throb = 0.8 + 0.2 * std::sin(kTau * 5.0 * i / kRate);
+    s[i] = float(0.35 * throb * firing);
+  }
+  return s;
+}
+
+// Filtered noise; `smoothing` 0..1 darkens it (water hisses lower than a tyre squeals).
+std::vector<float> noise(double seconds, float smoothing, float gain, double squealHz) {
+  const int n = samplesFor(seconds);
+  std::vector<float> s(n);
+  Noise rng;
+  float low = 0;
+  for (int i = 0; i < n; ++i) {
+    low += (1 - smoothing) * (rng.next() - low);
+    const double squeal = squealHz > 0 ? 0.3 * std::sin(kTau * squealHz * i / kRate) : 0.0;
+    s[i] = gain * float(low + squeal);
+  }
+  // Fade the last few milliseconds into the first sample so that looping does not click.
+  const int blend = std::min(n / 2, samplesFor(0.01));
+  for (int k = 0; k < blend; ++k) {
+    const float t = float(k + 1) / float(blend + 1);
+    float& v = s[n - blend + k];
+    v = v * (1 - t) + s[0] * t;
+  }
+  return s;
+}
+
+// Three rising notes, each ringing out under the next.
+std::vector<float> chime() {
+  const double notes[3] = {659.25, 830.61, 987.77};
+  const int step = samplesFor(0.15), n = samplesFor(0.9);
+  std::vector<float> s(n, 0.0f);
+  for (int k = 0; k < 3; ++k)
+    for (int i = k * step; i < n; ++i) {
+      const double t = double(i - k * step) / kRate;
+      const float decay = float(std::exp(-4.0 * t));
+      s[i] += 0.3f * decay * envelope(i, n, 0.0, 0.05) * float(std::sin(kTau * notes[k] * t));
+    }
+  return s;
+}
+
+std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> buildClips() {
+  std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
+  auto add = [&](const char* name, std::vector<float> samples) {
+    clips.emplace(name, std::make_unique<AudioClip>(name, std::move(samples), kRate));
+  };
+  add("countdown_beep", beep(880, 0.2, 0.6f));
+  add("start", beep(1320, 0.6, 0.7f));
+  add("siren", siren());
+  add("engine", engine());
+  add("skid", noise(1.0, 0.3f, 0.4f, 1800));
+  add("delivery_chime", chime());
+  add("water", noise(1.0, 0.85f, 0.8f, 0));
+  return clips;
+}
+
+}  // namespace
+
+const AudioClip* AudioClip::named(const std::string& name) {
+  // Built once on first use (thread-safe static); the clips then live for the whole run, so
+  // voices of the mixer may point at them from the audio thread.
+  static const auto clips = buildClips();
+  auto it = clips.find(name);
+  return it == clips.end() ? nullptr : it->second.get();
+}
+
+void FieldCodec<const AudioClip*>::read(const nlohmann::json& j, const AudioClip*& v, LoadContext& ctx) {
+  v = nullptr;
+  if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
+  if (!j.is_string()) ctx.fail("expected an audio clip name, got " + j.dump());
+  v = AudioClip::named(j.get<std::string>());
+  if (!v) ctx.fail("unknown audio clip \"" + j.get<std::string>() + "\"");
+}
+
+}  // namespace wr
