@@ -1,8 +1,14 @@
 #include "platform/component_registry.h"
+#include "platform/effects/particle_system.h"
+#include "platform/effects/wheel_effects.h"
 #include "platform/platform_components.h"
 
 namespace wr {
 
-void registerEffectsComponents() {}
+void registerEffectsComponents() {
+  auto& r = ComponentRegistry::global();
+  r.add<ParticleSystem>("ParticleSystem");
+  r.add<WheelEffects>("WheelEffects");
+}
 
 }  // namespace wr

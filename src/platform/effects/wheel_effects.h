@@ -1,14 +1,30 @@
 #pragma once
-// Per-wheel tyre smoke, skid sound and skid trail of the vehicle effects package.
+// Per-wheel tyre smoke, skid sound and skid trail of the vehicle effects package. It sits on the
+// wheel's object; the tyre meets the ground `groundOffset` metres below the object's origin.
+// A skid trail is a line of ground points laid while the wheel skids; the renderer draws
+// trails() as dark strips. An ended trail stays on the road for 10 seconds of game time.
+#include <vector>
+
 #include "platform/component.h"
+#include "platform/math.h"
 
 namespace wr {
 
 class AudioSource;
+class ParticleSystem;
 
 class WheelEffects : public Component {
  public:
   AudioSource* skidSource = nullptr;  // plays the skid clip; may be null (silent)
+  ParticleSystem* smoke = nullptr;    // puffs of tyre smoke; may be null (counted only)
+  float groundOffset = 0.4f;          // metres from the object's origin down to the tyre's contact
+  static constexpr float kTrailLife = 10;       // game seconds an ended trail stays
+  static constexpr float kTrailSpacing = 0.2f;  // metres between a trail's points
+
+  struct SkidTrail {
+    std::vector<Vec3> points;  // world, on the ground, oldest first
+    float removeIn = -1;       // game seconds left once ended; -1 while it is still being laid
+  };
 
   // Puffs smoke at the wheel's contact point and starts a skid trail if none runs.
   void EmitTyreSmoke();
@@ -19,14 +35,19 @@ class WheelEffects : public Component {
   void EndSkidTrail();
   bool skidding() const { return skidding_; }
   int smokePuffs() const { return smokePuffs_; }
+  // The running trail (if skidding) and the ended ones still on the road.
+  const std::vector<SkidTrail>& trails() const { return trails_; }
   void frameTick() override;
+  void disabled() override;
   static void describe(ComponentFields<WheelEffects>& f);
 
  private:
+  Vec3 contactPoint() const;
+  void extendTrail();
   bool playingAudio_ = false;
   bool skidding_ = false;
   int smokePuffs_ = 0;
-  float trailEndTimer_ = -1;
+  std::vector<SkidTrail> trails_;  // the running one, if any, is last
 };
 
 }  // namespace wr

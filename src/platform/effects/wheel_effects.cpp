@@ -1,0 +1,68 @@
+#include "platform/effects/wheel_effects.h"
+
+#include "platform/audio/audio_source.h"
+#include "platform/component_registry.h"
+#include "platform/effects/particle_system.h"
+#include "platform/time.h"
+#include "platform/transform.h"
+
+namespace wr {
+
+Vec3 WheelEffects::contactPoint() const { return transform().position() - math::kUp * groundOffset; }
+
+void WheelEffects::extendTrail() {
+  SkidTrail& t = trails_.back();
+  const Vec3 p = contactPoint();
+  if (t.points.empty() || glm::length(p - t.points.back()) >= kTrailSpacing) t.points.push_back(p);
+}
+
+void WheelEffects::EmitTyreSmoke() {
+  ++smokePuffs_;
+  if (smoke) smoke->emitAt(1, contactPoint());
+  if (!skidding_) {
+    skidding_ = true;
+    trails_.push_back(SkidTrail{});
+  }
+  extendTrail();
+}
+
+void WheelEffects::PlayAudio() {
+  // The flag follows the request even without a source, so that the drive model's "is any
+  // skid sound playing" stays consistent on a silent wheel.
+  playingAudio_ = true;
+  if (skidSource) skidSource->play();
+}
+
+void WheelEffects::StopAudio() {
+  playingAudio_ = false;
+  if (skidSource) skidSource->stop();
+}
+
+void WheelEffects::EndSkidTrail() {
+  if (!skidding_) return;
+  skidding_ = false;
+  trails_.back().removeIn = kTrailLife;
+}
+
+void WheelEffects::frameTick() {
+  const float dt = time().deltaTime;
+  if (skidding_) extendTrail();
+  for (SkidTrail& t : trails_)
+    if (t.removeIn >= 0) t.removeIn = std::max(0.0f, t.removeIn - dt);
+  std::erase_if(trails_, [](const SkidTrail& t) { return t.removeIn == 0; });
+}
+
+void WheelEffects::disabled() {
+  // A hidden wheel (its car deactivated) leaves its trail behind rather than laying it on.
+  EndSkidTrail();
+  if (playingAudio_) StopAudio();
+}
+
+void WheelEffects::describe(ComponentFields<WheelEffects>& f) {
+  f.field("skidSource", &WheelEffects::skidSource).field("smoke", &WheelEffects::smoke).field("groundOffset", &WheelEffects::groundOffset);
+  f.inspect("playingAudio", &WheelEffects::playingAudio_).inspect("skidding", &WheelEffects::skidding_);
+  f.inspect("smokePuffs", &WheelEffects::smokePuffs_);
+  f.inspectValue("trailCount", [](const WheelEffects& w) { return w.trails().size(); });
+}
+
+}  // namespace wr
