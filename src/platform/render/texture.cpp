@@ -1,5 +1,6 @@
 #include "platform/render/texture.h"
 
+#include <atomic>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,10 @@ constexpr std::size_t kMaxEncodedBytes = 32u << 20;
 
 Texture::Texture(int width, int height)
     : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height),
-      pixels_(static_cast<std::size_t>(width_) * height_ * 4, 0) {}
+      pixels_(static_cast<std::size_t>(width_) * height_ * 4, 0) {
+  static std::atomic<std::uint64_t> next{1};
+  serial_ = next++;
+}
 
 std::unique_ptr<Texture> Texture::decode(const std::uint8_t* data, std::size_t size, std::string& error) {
   if (!data || size == 0) {
@@ -60,15 +64,21 @@ const Texture* TextureLibrary::load(const std::string& path, const std::string& 
   const std::string key = (std::filesystem::path(assetDir) / path).lexically_normal().string();
   for (auto& [name, tex] : textures_)
     if (name == key) return tex.get();
+  if (std::find(failed_.begin(), failed_.end(), key) != failed_.end()) {
+    error.clear();  // reported the first time
+    return nullptr;
+  }
   std::ifstream in(key, std::ios::binary);
   if (!in) {
     error = "no texture file " + key;
+    failed_.push_back(key);
     return nullptr;
   }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto tex = Texture::decode(bytes.data(), bytes.size(), error);
   if (!tex) {
     error = key + ": " + error;
+    failed_.push_back(key);
     return nullptr;
   }
   textures_.emplace_back(key, std::move(tex));

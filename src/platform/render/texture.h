@@ -1,6 +1,7 @@
 #pragma once
 // An image in memory (RGBA8): loaded from a PNG in the assets, drawn by code, or rendered into
 // by a camera (a render texture). The renderer uploads it to the GPU when it changes.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@ class Texture {
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
   void markChanged() { ++version_; }
   unsigned version() const { return version_; }
+  // Unique for the run: the renderer's GPU copy is keyed by it, so a texture made at the
+  // address of a freed one is never drawn with the old one's pixels.
+  std::uint64_t serial() const { return serial_; }
   FilterMode filterMode = FilterMode::Bilinear;
   // Decodes PNG/JPEG bytes with size limits; null (and `error`) on a bad image.
   static std::unique_ptr<Texture> decode(const std::uint8_t* data, std::size_t size, std::string& error);
@@ -30,6 +34,7 @@ class Texture {
   int width_, height_;
   std::vector<std::uint8_t> pixels_;
   unsigned version_ = 1;
+  std::uint64_t serial_;
 };
 
 // A texture a camera renders into; its pixels are read back only when asked for.
@@ -55,6 +60,7 @@ class TextureLibrary {
 
  private:
   std::vector<std::pair<std::string, std::unique_ptr<Texture>>> textures_;
+  std::vector<std::string> failed_;  // paths that did not load, not read again
 };
 
 // Scene fields: a texture by asset path ("textures/logo.png"), a render texture as

@@ -1,0 +1,160 @@
+#include "platform/render/font_atlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include <stb_truetype.h>
+
+namespace wr {
+
+namespace {
+constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Enough sizes for every label of a screen in a couple of window sizes; older ones are dropped.
+constexpr std::size_t kMaxCachedFonts = 24;
+}  // namespace
+
+std::uint32_t nextCodepoint(const std::string& s, std::size_t& i) {
+  const auto c = static_cast<unsigned char>(s[i++]);
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (extra < 0 || c >= 0xF8) return 0xFFFD;
+  std::uint32_t cp = c & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return cp;
+}
+
+FontLibrary& FontLibrary::global() {
+  static FontLibrary library;
+  return library;
+}
+
+bool FontLibrary::loadFile(bool bold) {
+  auto& bytes = bold ? boldFile_ : regular_;
+  bool& tried = bold ? triedBold_ : triedRegular_;
+  if (!tried) {
+    tried = true;
+    std::ifstream in(bold ? kBoldFont : kRegularFont, std::ios::binary);
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return !bytes.empty();
+}
+
+const BakedFont* FontLibrary::font(bool bold, int pixelSize) {
+  pixelSize = std::clamp(pixelSize, 4, kMaxBakedSize);
+  for (auto it = cache_.begin(); it != cache_.end(); ++it)
+    if ((*it)->bold_ == bold && (*it)->pixelSize_ == pixelSize) {
+      cache_.splice(cache_.begin(), cache_, it);
+      return cache_.front().get();
+    }
+  if (!loadFile(bold) && !(bold && loadFile(false))) return nullptr;
+  const auto& file = (bold && !boldFile_.empty()) ? boldFile_ : regular_;
+
+  stbtt_fontinfo info;
+  if (!stbtt_InitFont(&info, file.data(), stbtt_GetFontOffsetForIndex(file.data(), 0))) return nullptr;
+  auto f = std::make_unique<BakedFont>();
+  f->pixelSize_ = pixelSize;
+  f->bold_ = bold;
+  const float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelSize));
+  int ascent, descent, gap;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+  f->ascent_ = ascent * scale;
+  f->descent_ = descent * scale;
+  f->lineGap_ = gap * scale;
+
+  // Smallest square-ish power-of-two atlas that holds every glyph.
+  std::vector<unsigned char> alpha;
+  stbtt_bakedchar baked[BakedFont::kCharCount];
+  int w = 64, h = 64;
+  for (;;) {
+    alpha.assign(static_cast<std::size_t>(w) * h, 0);
+    if (stbtt_BakeFontBitmap(file.data(), 0, static_cast<float>(pixelSize), alpha.data(), w, h, BakedFont::kFirstChar,
+                             BakedFont::kCharCount, baked) > 0)
+      break;
+    if (w >= 4096 && h >= 4096) return nullptr;
+    if (w <= h) w *= 2;
+    else h *= 2;
+  }
+  f->atlas_ = std::make_unique<Texture>(w, h);
+  auto& px = f->atlas_->pixels();
+  for (std::size_t i = 0; i < alpha.size(); ++i) {
+    px[i * 4 + 0] = px[i * 4 + 1] = px[i * 4 + 2] = 255;
+    px[i * 4 + 3] = alpha[i];
+  }
+  for (int i = 0; i < BakedFont::kCharCount; ++i)
+    f->glyphs_[i] = {baked[i].x0, baked[i].y0, baked[i].x1, baked[i].y1, baked[i].xoff, baked[i].yoff, baked[i].xadvance};
+
+  cache_.push_front(std::move(f));
+  if (cache_.size() > kMaxCachedFonts) cache_.pop_back();
+  return cache_.front().get();
+}
+
+std::vector<TextLine> BakedFont::layout(const std::string& utf8, float maxWidth, float scale) const {
+  struct Word {
+    std::vector<int> chars;  // glyph indices
+    float width = 0;
+  };
+  const float aw = static_cast<float>(atlas_->width()), ah = static_cast<float>(atlas_->height());
+  auto glyphIndex = [](std::uint32_t cp) {
+    if (cp >= static_cast<std::uint32_t>(kFirstChar) && cp < static_cast<std::uint32_t>(kFirstChar + kCharCount))
+      return static_cast<int>(cp) - kFirstChar;
+    return '?' - kFirstChar;
+  };
+  const float spaceAdvance = glyphs_[0].xadvance * scale;
+
+  std::vector<TextLine> lines(1);
+  float penX = 0;
+  auto place = [&](const Word& word) {
+    TextLine& line = lines.back();
+    for (int g : word.chars) {
+      const Glyph& q = glyphs_[g];
+      const float x0 = penX + q.xoff * scale, y0 = (ascent_ + q.yoff) * scale;
+      line.glyphs.push_back({x0, y0, x0 + (q.x1 - q.x0) * scale, y0 + (q.y1 - q.y0) * scale, q.x0 / aw, q.y0 / ah,
+                             q.x1 / aw, q.y1 / ah});
+      penX += q.xadvance * scale;
+    }
+    line.width = penX;
+  };
+
+  std::size_t i = 0;
+  Word word;
+  bool lineHasWords = false;
+  auto flushWord = [&]() {
+    if (word.chars.empty()) return;
+    const float needed = (lineHasWords ? spaceAdvance : 0) + word.width;
+    if (maxWidth > 0 && lineHasWords && penX + needed > maxWidth + 0.5f) {
+      lines.emplace_back();
+      penX = 0;
+      lineHasWords = false;
+    }
+    if (lineHasWords) penX += spaceAdvance;
+    place(word);
+    lineHasWords = true;
+    word = Word();
+  };
+  while (i < utf8.size()) {
+    const std::uint32_t cp = nextCodepoint(utf8, i);
+    if (cp == '\n') {
+      flushWord();
+      lines.emplace_back();
+      penX = 0;
+      lineHasWords = false;
+    } else if (cp == ' ') {
+      flushWord();
+      if (!lineHasWords) penX += spaceAdvance;  // leading spaces are kept
+    } else if (cp != '\r') {
+      const int g = glyphIndex(cp);
+      word.chars.push_back(g);
+      word.width += glyphs_[g].xadvance * scale;
+    }
+  }
+  flushWord();
+  return lines;
+}
+
+}  // namespace wr

@@ -1,0 +1,61 @@
+#pragma once
+// The OpenGL ES 3.0 frame renderer of the windowed game (the headless runs keep the engine's
+// null renderer). Each frame: every enabled camera of the scene by depth, into its render
+// texture or into the scene framebuffer (sized by the quality level's render scale), that
+// framebuffer stretched onto the screen, then the UI at full resolution; the overlay pass's
+// drawings go on top when the frame is presented. Needs a current GL ES 3 context.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace wr {
+
+class RenderTexture;
+
+// What a graphics quality level costs and looks like.
+struct QualityProfile {
+  float renderScale;  // of the 3D scene against the screen
+  int samples;        // multisampling of the 3D scene (0 none)
+  bool shadows;       // objects cast shadows on the ground
+  int segments;       // roundness of cylinders, spheres and capsules
+};
+QualityProfile qualityProfile(int level);
+
+class GlRenderer final : public FrameRenderer {
+ public:
+  struct Stats {
+    int cameras = 0;
+    int drawn = 0;    // meshes drawn, all cameras together
+    int culled = 0;   // meshes left out because no camera could see them
+    int shadows = 0;  // shadow meshes drawn
+    int glyphs = 0;   // UI text glyphs drawn
+    int sceneWidth = 0, sceneHeight = 0, samples = 0;  // the scene framebuffer
+  };
+
+  explicit GlRenderer(Engine& engine);
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  // False when the shaders did not build (the reason went to the engine's log).
+  bool ok() const;
+
+  // The size of the window's framebuffer in pixels; call when it changes.
+  void setScreenSize(int width, int height);
+  void render(Scene& scene) override;
+  Overlay& overlay() override;
+  // Draws what the overlay pass asked for. The window swaps buffers afterwards.
+  void present() override;
+
+  // The window's framebuffer as RGBA rows, top row first (call after present, before the swap).
+  std::vector<std::uint8_t> readScreen(int& width, int& height) const;
+  // Copies a render texture's image into its pixels; false if no camera has drawn into it.
+  bool readBack(RenderTexture& texture);
+  const Stats& stats() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace wr

@@ -1,0 +1,54 @@
+#pragma once
+// Batched 2D drawing in screen pixels (origin top left, y down) for the UI and the overlay:
+// textured, tinted quads of any shape, flushed whenever the texture changes.
+#include <memory>
+#include <vector>
+
+#include <GLES3/gl3.h>
+
+#include "platform/math.h"
+#include "platform/overlay.h"
+
+namespace wr {
+
+class GlTextures;
+class Texture;
+
+class Painter2D {
+ public:
+  explicit Painter2D(GlTextures& textures);
+  Painter2D(const Painter2D&) = delete;
+  ~Painter2D();
+  bool ok() const { return program_ != 0; }
+
+  // Starts drawing into the bound framebuffer, whose size is given in pixels.
+  void begin(int width, int height);
+  void end();
+
+  // A rectangle filled with `color`, or with `texture` tinted by it (null for a plain colour).
+  void rect(const ScreenRect& r, const Color& color, const Texture* texture = nullptr);
+  // A quad with corners p[0..3] (clockwise on screen from top left) and texture corners uv[0..3].
+  void quad(const Vec2 p[4], const Vec2 uv[4], const Color& color, const Texture* texture);
+  // A rectangle with rounded corners of `radius` pixels.
+  void roundedRect(const ScreenRect& r, float radius, const Color& color);
+  // The white texture plain colours are drawn with, and a white disc with a soft edge.
+  const Texture& white() const { return *white_; }
+  const Texture& disc() const { return *disc_; }
+
+ private:
+  struct Vertex {
+    float x, y, u, v, r, g, b, a;
+  };
+  void flush();
+  void use(const Texture* texture, bool& bottomUp);
+
+  GlTextures& textures_;
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+  GLint screenLoc_ = -1;
+  std::vector<Vertex> vertices_;
+  const Texture* current_ = nullptr;
+  bool currentBottomUp_ = false;
+  std::unique_ptr<Texture> white_, disc_;
+};
+
+}  // namespace wr

@@ -1,0 +1,33 @@
+#pragma once
+// Draws the scene's UI over the 3D frame: every live canvas (by sort order, then scene order)
+// and the elements below it in scene order, later ones on top, each in its laid-out rectangle
+// and with the opacity of the canvas groups above it.
+#include <memory>
+
+namespace wr {
+
+class Scene;
+class SceneObject;
+class Painter2D;
+class Texture;
+class Canvas;
+class Engine;
+
+class UiPainter {
+ public:
+  UiPainter(Painter2D& painter, Engine& engine);
+  ~UiPainter();
+  void draw(Scene& scene, int screenWidth, int screenHeight);
+  // How many text glyphs the last draw produced (for tests that look for a label's ink).
+  int glyphsDrawn() const { return glyphs_; }
+
+ private:
+  void drawObject(SceneObject& o, const Canvas& canvas, int screenWidth, int screenHeight);
+  const Texture* spriteOf(class Image& image);
+  Painter2D& painter_;
+  Engine& engine_;
+  std::unique_ptr<Texture> wheel_;
+  int glyphs_ = 0;
+};
+
+}  // namespace wr
