@@ -4,6 +4,10 @@
 #include "platform/ads/admob_client.h"
 #include "platform/ads/audience_network_client.h"
 
+namespace wr {
+class Engine;
+}
+
 namespace wr::ads {
 
 class AdBackend {
@@ -13,7 +17,8 @@ class AdBackend {
   virtual AudienceNetworkClient& audienceNetwork() = 0;
 };
 
-AdBackend& adBackend();
+// The installed backend, or the simulated network drawing into `engine`'s scenes.
+AdBackend& adBackend(Engine& engine);
 // Null restores the simulated network.
 void setAdBackend(AdBackend* backend);
 

@@ -1,0 +1,26 @@
+#include "cameras/moving_object_infinite.h"
+
+#include "platform/physics/rigid_body.h"
+
+namespace wr {
+
+void MovingObjectInfinite::begin() {
+  body = getComponent<RigidBody>();
+  startSequence(MoveObject());
+}
+
+TimedSequence MovingObjectInfinite::MoveObject() {
+  for (;;) {
+    if (body) body->setVelocity(Vec3(speedRight, speedUp, speedForward) * speedMultiplier);
+    co_await NextPhysicsStep();
+  }
+}
+
+void MovingObjectInfinite::describe(ComponentFields<MovingObjectInfinite>& f) {
+  f.field("speedForward", &MovingObjectInfinite::speedForward)
+      .field("speedUp", &MovingObjectInfinite::speedUp)
+      .field("speedRight", &MovingObjectInfinite::speedRight)
+      .field("speedMultiplier", &MovingObjectInfinite::speedMultiplier);
+}
+
+}  // namespace wr

@@ -1,0 +1,120 @@
+#include "minigames/crane_control.h"
+
+#include "platform/audio/audio_source.h"
+#include "platform/engine.h"
+#include "platform/input/touch_button_control.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/collider.h"
+#include "platform/scene.h"
+#include "platform/ui/text_label.h"
+#include "race/on_screen_display.h"
+#include "race/race_controller.h"
+
+namespace wr {
+
+namespace {
+TouchButtonControl* buttonOn(Scene& scene, std::string_view name) {
+  SceneObject* o = scene.find(name);
+  return o ? o->getComponent<TouchButtonControl>() : nullptr;
+}
+void disableCapsule(SceneObject* o) {
+  if (!o) return;
+  if (auto* c = o->getComponent<CapsuleCollider>()) c->setEnabled(false);
+}
+void grow(SceneObject* o, const Vec3& by) {
+  if (o) o->transform().setLocalScale(o->transform().localScale() + by);
+}
+}  // namespace
+
+void CraneControl::begin() {
+  voiceSource = getComponent<AudioSource>();
+  raceController = scene().findComponent<RaceController>();
+  OSD = scene().findComponent<OnScreenDisplay>();
+  leftInput = buttonOn(scene(), "Left");
+  rightInput = buttonOn(scene(), "Right");
+  sandButton = buttonOn(scene(), "SandButton");
+  showSandButton(false);
+  mainSand = scene().find("MainSand");
+  truckSand = scene().find("TruckSand");
+  truckSandCollider = scene().find("SandContainer");
+}
+
+void CraneControl::showSandButton(bool show) {
+  if (sandButton) sandButton->object().setActive(show);
+}
+
+void CraneControl::frameTick() {
+  const float dt = time().deltaTime;
+  const int part = raceController ? raceController->missionPart : 0;
+  const bool pickPhase = part == 1 || part == 3 || part == 5;
+  const bool deliveryPhase = part == 2 || part == 4 || part == 6;
+
+  if (sandButton && sandButton->isPressed() && pickPhase) {
+    pickSandTimer -= dt;
+    if (pickSandTimer > 0 && !sandPicked) {
+      grow(craneSand, Vec3(dt / 7.5f));
+      grow(mainSand, Vec3(-dt / 60.0f));
+    } else if (pickSandTimer <= 0 && !sandPicked) {
+      sandPicked = true;
+      sandButton->clearPressed();
+      showSandButton(false);
+      disableCapsule(mainSand);
+      pickSandTimer = 2;
+      if (raceController) startSequence(raceController->ContinueMissionAnimation());
+    }
+  }
+
+  // Read again: a pick just completed has cleared the press.
+  if (sandButton && sandButton->isPressed() && deliveryPhase) {
+    pickSandTimer -= dt;
+    if (pickSandTimer > 0 && !sandDelivered) {
+      grow(craneSand, Vec3(-dt / 7.5f));
+      const int level = raceController ? raceController->currentLevel : 0;
+      if (level == 1 || level == 3) grow(truckSand, Vec3(dt / 15.0f));
+      else if (level == 2 || level == 4) grow(truckSand, Vec3(dt / 65.0f, dt / 130.0f, dt / 65.0f));
+    } else if (pickSandTimer <= 0 && !sandDelivered) {
+      sandDelivered = true;
+      if (raceController) raceController->sandDelivered = true;
+      ++jobCompletedFraction;
+      if (voiceSource) voiceSource->play();
+      if (OSD && OSD->jobDonePercent) OSD->jobDonePercent->setText("Job done: " + std::to_string(jobCompletedFraction) + "/3");
+      sandButton->clearPressed();
+      showSandButton(false);
+      disableCapsule(truckSandCollider);
+      pickSandTimer = 2;
+      if (raceController) startSequence(raceController->ContinueMissionAnimation2());
+    }
+  }
+
+  // One degree per frame, whatever the frame's length.
+  if (leftInput && leftInput->isPressed()) RotateBody(-1);
+  else if (rightInput && rightInput->isPressed()) RotateBody(1);
+  else RotateBody(0);
+}
+
+void CraneControl::RotateBody(float horizontal) {
+  if (body) body->transform().rotate(Vec3(0, horizontal, 0), Space::Self);
+}
+
+void CraneControl::triggerEnter(Collider& other) {
+  if (other.tag() == "MainSand" && !sandPicked) showSandButton(true);
+  if (other.tag() == "TruckSand" && !sandDelivered) showSandButton(true);
+}
+
+void CraneControl::triggerExit(Collider& other) {
+  // Hides the button even while it is held; the timer keeps its value.
+  if (other.tag() == "MainSand") showSandButton(false);
+  if (other.tag() == "TruckSand") showSandButton(false);
+}
+
+void CraneControl::describe(ComponentFields<CraneControl>& f) {
+  using C = CraneControl;
+  f.field("body", &C::body)
+      .field("craneSand", &C::craneSand)
+      .inspect("sandPicked", &C::sandPicked)
+      .inspect("sandDelivered", &C::sandDelivered)
+      .inspect("pickSandTimer", &C::pickSandTimer)
+      .inspect("jobCompletedFraction", &C::jobCompletedFraction);
+}
+
+}  // namespace wr

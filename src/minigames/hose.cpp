@@ -1,0 +1,36 @@
+#include "minigames/hose.h"
+
+#include <algorithm>
+
+#include "platform/effects/particle_system.h"
+#include "platform/engine.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace wr {
+
+void Hose::frameTick() {
+  const float target = waterButtonControl ? maxPower : minPower;
+  const float t = std::clamp(time().deltaTime * changeSpeed, 0.0f, 1.0f);
+  m_Power += (target - m_Power) * t;
+
+  if (systemRenderer && engine().input().keyDown("1")) systemRenderer->setEnabled(!systemRenderer->isEnabled());
+
+  const bool flowing = m_Power > minPower * 1.1f;
+  for (ParticleSystem* jet : hoseWaterSystems) {
+    if (!jet) continue;
+    jet->startSpeed = m_Power;
+    jet->emissionEnabled = flowing;
+  }
+}
+
+void Hose::describe(ComponentFields<Hose>& f) {
+  f.field("maxPower", &Hose::maxPower)
+      .field("minPower", &Hose::minPower)
+      .field("changeSpeed", &Hose::changeSpeed)
+      .field("hoseWaterSystems", &Hose::hoseWaterSystems)
+      .field("systemRenderer", &Hose::systemRenderer)
+      .field("waterButtonControl", &Hose::waterButtonControl)
+      .inspect("m_Power", &Hose::m_Power);
+}
+
+}  // namespace wr

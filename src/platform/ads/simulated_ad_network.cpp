@@ -1,0 +1,332 @@
+#include "platform/ads/simulated_ad_network.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+
+#include "platform/ads/ad_activity.h"
+#include "platform/ads/admob_events.h"
+#include "platform/ads/event_thread.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text_label.h"
+#include "platform/ui/ui_rect.h"
+
+namespace wr::ads {
+
+SimulatedAdSettings SimulatedAdSettings::fromEnvironment() {
+  SimulatedAdSettings s;
+  if (const char* fill = std::getenv("WR_AD_FILL_RATE")) s.fillRate = std::clamp(std::atof(fill), 0.0, 1.0);
+  if (const char* latency = std::getenv("WR_AD_LATENCY")) s.latencySeconds = std::max(0.0, std::atof(latency));
+  return s;
+}
+
+// ---- the on-screen advert ----
+
+SimulatedInterstitial::~SimulatedInterstitial() {
+  if (listener) listener->viewGone();
+}
+
+void SimulatedInterstitial::hide() {
+  listener = nullptr;
+  object().setActive(false);  // objects live until their scene ends
+}
+
+void SimulatedInterstitial::Close() {
+  Listener* l = listener;
+  hide();
+  if (l) l->viewClosed();
+}
+
+void SimulatedInterstitial::ClickThrough() {
+  Listener* l = listener;
+  hide();
+  if (l) l->viewClicked();
+}
+
+void SimulatedInterstitial::describe(ComponentFields<SimulatedInterstitial>& f) {
+  f.action("Close", &SimulatedInterstitial::Close).action("ClickThrough", &SimulatedInterstitial::ClickThrough);
+}
+
+namespace {
+UiRect& rect(SceneObject& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size) {
+  auto& r = o.addComponent<UiRect>();
+  r.anchorMin = anchorMin;
+  r.anchorMax = anchorMax;
+  r.anchoredPosition = position;
+  r.sizeDelta = size;
+  return r;
+}
+void label(Scene& scene, SceneObject& parent, const std::string& name, const std::string& text, float size, Vec2 pos) {
+  SceneObject& o = scene.createObject(name, &parent);
+  rect(o, {0, 0}, {1, 1}, pos, {0, 0});
+  auto& t = o.addComponent<TextLabel>();
+  t.text = text;
+  t.fontSize = size;
+}
+ActionBinding bind(SimulatedInterstitial& view, const char* action) {
+  ActionBinding b;
+  b.target = &view;
+  const ComponentType* type = ComponentRegistry::global().find(std::type_index(typeid(SimulatedInterstitial)));
+  b.action = type ? type->findAction(action) : nullptr;
+  b.description = std::string("SimulatedInterstitial.") + action;
+  return b;
+}
+}  // namespace
+
+SimulatedInterstitial* SimulatedInterstitial::show(Engine& engine, const std::string& network, Listener& listener) {
+  Scene* scene = engine.activeScene();
+  if (!scene || !scene->isLive()) return nullptr;
+  ComponentRegistry::global().add<SimulatedInterstitial>("SimulatedInterstitial");
+  SceneObject& root = scene->createObject("SimulatedInterstitial");
+  auto& canvas = root.addComponent<Canvas>();
+  canvas.sortOrder = 1000;  // over every game canvas
+  rect(root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  auto& view = root.addComponent<SimulatedInterstitial>();
+
+  SceneObject& backdrop = scene->createObject("AdBackdrop", &root);
+  rect(backdrop, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  backdrop.addComponent<Image>().color = Color(0.05f, 0.05f, 0.08f, 0.96f);
+
+  SceneObject& advert = scene->createObject("AdClickThrough", &root);
+  rect(advert, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {820, 460});
+  auto& art = advert.addComponent<Image>();
+  art.color = Color(0.95f, 0.6f, 0.1f, 1);
+  art.rounded = true;
+  advert.addComponent<Button>().onClick = bind(view, "ClickThrough");
+  label(*scene, advert, "AdTitle", network + " test advert", 44, {0, 60});
+  label(*scene, advert, "AdBody", "Tap to visit the advertiser", 28, {0, -40});
+
+  SceneObject& close = scene->createObject("AdCloseButton", &root);
+  rect(close, {1, 1}, {1, 1}, {-60, -60}, {80, 80});
+  auto& closeImage = close.addComponent<Image>();
+  closeImage.color = Color(0.9f, 0.9f, 0.9f, 1);
+  closeImage.rounded = true;
+  close.addComponent<Button>().onClick = bind(view, "Close");
+  label(*scene, close, "AdCloseLabel", "X", 40, {0, 0});
+  close.findChild("AdCloseLabel")->getComponent<TextLabel>()->color = Color(0.1f, 0.1f, 0.1f, 1);
+
+  view.listener = &listener;
+  return &view;
+}
+
+// ---- fill decisions ----
+
+struct SimulatedAdNetwork::Rng {
+  std::mutex mutex;
+  std::mt19937_64 engine{20240601};
+};
+
+bool SimulatedAdNetwork::fills() {
+  std::lock_guard lock(rng_->mutex);
+  return std::uniform_real_distribution<double>(0, 1)(rng_->engine) < settings_.fillRate;
+}
+
+// ---- the AdMob-like client ----
+
+namespace {
+
+class SimAdMobInterstitial final : public AdMobInterstitial, SimulatedInterstitial::Listener {
+ public:
+  SimAdMobInterstitial(SimulatedAdNetwork& net, std::string unit) : net_(net), unit_(std::move(unit)) {}
+  ~SimAdMobInterstitial() override {
+    // No UI here: when the scene is being torn down the advert goes with it.
+    events_->detach();
+    if (view_) view_->listener = nullptr;
+  }
+  void OnAdLoaded(AdEventHandler h) override { events_->add(AdMobEvents::Kind::Loaded, std::move(h)); }
+  void OnAdFailedToLoad(AdFailedHandler h) override { events_->addFailed(std::move(h)); }
+  void OnAdOpening(AdEventHandler h) override { events_->add(AdMobEvents::Kind::Opening, std::move(h)); }
+  void OnAdClosed(AdEventHandler h) override { events_->add(AdMobEvents::Kind::Closed, std::move(h)); }
+  void OnAdLeavingApplication(AdEventHandler h) override { events_->add(AdMobEvents::Kind::LeavingApplication, std::move(h)); }
+
+  void LoadAd(const AdRequest&) override {
+    if (destroyed_) return;
+    const bool fill = net_.fills();
+    auto events = events_;
+    auto loaded = loaded_;
+    thread_.post(
+        [events, loaded, fill] {
+          if (fill) {
+            loaded->store(true);
+            events->fire(AdMobEvents::Kind::Loaded);
+          } else {
+            events->fireFailed("No fill");
+          }
+        },
+        net_.settings().latencySeconds);
+  }
+  bool IsLoaded() const override { return !destroyed_ && loaded_->load(); }
+  void Show() override {
+    if (!IsLoaded() || view_) return;
+    loaded_->store(false);
+    view_ = SimulatedInterstitial::show(net_.engine(), "AdMob", *this);
+    if (!view_) return;
+    post(AdMobEvents::Kind::Opening);
+  }
+  void Destroy() override {
+    destroyed_ = true;
+    loaded_->store(false);
+    events_->detach();
+    if (view_) view_->hide();
+    view_ = nullptr;
+  }
+
+ private:
+  void post(AdMobEvents::Kind k) {
+    auto events = events_;
+    thread_.post([events, k] { events->fire(k); });
+  }
+  void viewClosed() override {
+    view_ = nullptr;
+    post(AdMobEvents::Kind::Closed);
+  }
+  void viewClicked() override {
+    // The player leaves for the advertiser; the advert closes when they come back.
+    view_ = nullptr;
+    post(AdMobEvents::Kind::LeavingApplication);
+    post(AdMobEvents::Kind::Closed);
+  }
+  void viewGone() override { view_ = nullptr; }
+
+  SimulatedAdNetwork& net_;
+  std::string unit_;
+  std::shared_ptr<AdMobEvents> events_ = std::make_shared<AdMobEvents>();
+  std::shared_ptr<std::atomic<bool>> loaded_ = std::make_shared<std::atomic<bool>>(false);
+  SimulatedInterstitial* view_ = nullptr;  // main thread only
+  bool destroyed_ = false;
+  EventThread thread_;  // last: joined first, before the state its work uses
+};
+
+class SimAudienceInterstitial final : public AudienceNetworkInterstitial, SimulatedInterstitial::Listener {
+ public:
+  SimAudienceInterstitial(SimulatedAdNetwork& net, std::string placement) : net_(net), placement_(std::move(placement)) {}
+  ~SimAudienceInterstitial() override {
+    *alive_ = false;
+    if (view_) view_->listener = nullptr;
+  }
+  void RegisterForAdActivity(SceneObject& owner) override {
+    queue_ = std::make_shared<AdActivityQueue>();
+    AdActivityPump::on(owner).queues.push_back(queue_);
+  }
+  void LoadAd() override {
+    if (disposed_ || !queue_) return;
+    const bool fill = net_.fills();
+    const double due = net_.engine().time().realTime + net_.settings().latencySeconds;
+    waitThen(due, [this, fill] {
+      if (fill) {
+        loaded_ = true;
+        call(InterstitialAdDidLoad);
+      } else if (auto f = InterstitialAdDidFailWithError) {
+        f("No fill");
+      }
+    });
+  }
+  bool Show() override {
+    if (disposed_ || !loaded_ || view_) return false;
+    loaded_ = false;
+    view_ = SimulatedInterstitial::show(net_.engine(), "Audience Network", *this);
+    if (!view_) return false;
+    deliver([this] { call(InterstitialAdWillLogImpression); });
+    return true;
+  }
+  void Dispose() override {
+    disposed_ = true;
+    *alive_ = false;
+    loaded_ = false;
+    if (view_) view_->hide();
+    view_ = nullptr;
+  }
+
+ private:
+  static void call(const std::function<void()>& f) {
+    if (auto copy = f) copy();  // the callback may dispose of this interstitial
+  }
+  // Runs `f` in the owner's frame ticks, unless this interstitial is gone by then.
+  void deliver(std::function<void()> f) {
+    if (!queue_) return;
+    std::weak_ptr<bool> alive = alive_;
+    queue_->post([alive, f] {
+      if (auto a = alive.lock(); a && *a) f();
+    });
+  }
+  void waitThen(double realTime, std::function<void()> f) {
+    if (!queue_) return;
+    std::weak_ptr<bool> alive = alive_;
+    auto queue = queue_;
+    Engine* engine = &net_.engine();
+    // Re-queued every frame until due: the latency counts on the game's real clock.
+    auto step = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> weakStep = step;
+    *step = [alive, queue, engine, realTime, f, weakStep] {
+      auto a = alive.lock();
+      if (!a || !*a) return;
+      if (engine->time().realTime + 1e-9 < realTime) {
+        if (auto s = weakStep.lock()) queue->post([s] { (*s)(); });
+        return;
+      }
+      f();
+    };
+    pendingStep_ = step;
+    queue_->post([step] { (*step)(); });
+  }
+  void viewClosed() override {
+    view_ = nullptr;
+    deliver([this] { call(InterstitialAdDidClose); });
+  }
+  void viewClicked() override {
+    view_ = nullptr;
+    deliver([this] { call(InterstitialAdDidClick); });
+  }
+  void viewGone() override { view_ = nullptr; }
+
+  SimulatedAdNetwork& net_;
+  std::string placement_;
+  std::shared_ptr<AdActivityQueue> queue_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::shared_ptr<std::function<void()>> pendingStep_;
+  SimulatedInterstitial* view_ = nullptr;
+  bool loaded_ = false;
+  bool disposed_ = false;
+};
+
+}  // namespace
+
+class SimulatedAdNetwork::AdMob final : public AdMobClient {
+ public:
+  explicit AdMob(SimulatedAdNetwork& net) : net_(net) {}
+  void Initialize(const std::string& appId) override { net_.engine().log().info("Ads", "AdMob initialised: " + appId); }
+  std::unique_ptr<AdMobInterstitial> CreateInterstitial(const std::string& unit) override {
+    return std::make_unique<SimAdMobInterstitial>(net_, unit);
+  }
+
+ private:
+  SimulatedAdNetwork& net_;
+};
+
+class SimulatedAdNetwork::Audience final : public AudienceNetworkClient {
+ public:
+  explicit Audience(SimulatedAdNetwork& net) : net_(net) {}
+  std::unique_ptr<AudienceNetworkInterstitial> CreateInterstitial(const std::string& placement) override {
+    return std::make_unique<SimAudienceInterstitial>(net_, placement);
+  }
+
+ private:
+  SimulatedAdNetwork& net_;
+};
+
+SimulatedAdNetwork::SimulatedAdNetwork(Engine& engine, SimulatedAdSettings settings)
+    : engine_(engine),
+      settings_(settings),
+      admob_(std::make_unique<AdMob>(*this)),
+      audience_(std::make_unique<Audience>(*this)),
+      rng_(std::make_unique<Rng>()) {}
+SimulatedAdNetwork::~SimulatedAdNetwork() = default;
+AdMobClient& SimulatedAdNetwork::admob() { return *admob_; }
+AudienceNetworkClient& SimulatedAdNetwork::audienceNetwork() { return *audience_; }
+
+}  // namespace wr::ads

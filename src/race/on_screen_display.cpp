@@ -1,0 +1,171 @@
+#include "race/on_screen_display.h"
+
+#include <cmath>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/engine.h"
+#include "platform/math.h"
+#include "platform/preference_store.h"
+#include "platform/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text_label.h"
+#include "race/game_controller.h"
+#include "race/mission_settings.h"
+#include "race/race_controller.h"
+
+namespace wr {
+
+namespace {
+void setText(TextLabel* label, std::string text) {
+  if (label) label->setText(std::move(text));
+}
+void deactivate(Component* c) {
+  if (c) c->object().setActive(false);
+}
+std::string credits(int n) { return std::to_string(n) + " cr"; }
+}  // namespace
+
+void OnScreenDisplay::begin() {
+  missionSettings = scene().findComponent<MissionSettings>();
+  controlsSelected = engine().prefs().getInt("ControlsSelected", controlsSelected);
+
+  SceneObject* chosen = controlsSelected == 0 ? wheelControl : arrowControl;
+  SceneObject* other = controlsSelected == 0 ? arrowControl : wheelControl;
+  controlsGroup = chosen ? chosen->getComponent<CanvasGroup>() : nullptr;
+  if (other) other->setActive(false);
+  // Invisible until the countdown reaches 8.
+  if (controlsGroup) controlsGroup->alpha = 0;
+
+  if (miniGameControl) miniGameControl->setActive(false);
+  deactivate(continueMissionButton);
+  deactivate(continueMiniGameButton);
+
+  if (fuelSlider) {
+    fuelSlider->setMaxValue(100);
+    fuelSlider->setValue(0);
+  }
+
+  gameController = scene().findComponent<GameController>();
+  raceController = scene().findComponent<RaceController>();
+  if (panelBG) panelBG->setEnabled(false);
+
+  setText(missionText, missionSettings ? missionSettings->missionText : std::string());
+  for (TextLabel* l : {jobDonePercent, timeLimitTitle, timeLimitText, countDownText, fuelBonus}) setText(l, "");
+
+  if (endRaceGroup) {
+    endRaceGroup->alpha = 0;
+    endRaceGroup->interactable = false;
+  }
+}
+
+void OnScreenDisplay::frameTick() {
+  if (!raceController) return;
+  const float c = raceController->startRaceCountDown;
+  if (c < 8 && !raceStarted) {
+    if (controlsGroup) controlsGroup->alpha = 1;
+    setText(timeLimitTitle, "Time Limit");
+    setText(missionText, "");
+    setText(timeLimitText, std::to_string(math::roundHalfToEvenInt(raceController->timeLimit)));
+    if (c >= 1 && c <= 4) {
+      const std::string digit = std::to_string(static_cast<int>(std::floor(c)));
+      setText(countDownText, digit);
+      // "4" appears only when the countdown is read at exactly 4, and does not beep.
+      if ((digit == "3" || digit == "2" || digit == "1") && !soundPlaying) {
+        soundPlaying = true;
+        startSequence(PlaySound(countdownClip));
+      }
+    } else if (c <= 1) {
+      setText(countDownText, "go!");
+      raceStarted = true;
+      if (soundsPlayer) soundsPlayer->playOneShot(startClip);
+      startSequence(CountDownOff());
+    }
+  }
+  // The clock stays set after a win, so the label shows the frozen time that was left during
+  // the transition and then the mini-game's own countdown.
+  if (raceController->startClock) setText(timeLimitText, std::to_string(math::roundHalfToEvenInt(raceController->timeLimit)));
+}
+
+TimedSequence OnScreenDisplay::PlaySound(const AudioClip* clip) {
+  if (soundsPlayer) soundsPlayer->playOneShot(clip);
+  co_await WaitGameSeconds(1);
+  soundPlaying = false;
+}
+
+TimedSequence OnScreenDisplay::CountDownOff() {
+  co_await WaitGameSeconds(1);
+  setText(countDownText, "");
+  setText(jobDonePercent, "Job Done: 0/3");
+}
+
+void OnScreenDisplay::EndRaceInfo() { setText(raceCompleteText, "You made it!"); }
+void OnScreenDisplay::EndRaceInfoNewRecord() { setText(raceCompleteText, "You made it!"); }
+void OnScreenDisplay::EndRaceGameOver() { setText(raceCompleteText, "You Failed!"); }
+
+void OnScreenDisplay::ShowCreditsEarned(int previousCredits, int bonuscredits, int fuelBonusCredits, int newCredits) {
+  setText(timeLimitTitle, "");
+  setText(timeLimitText, "");
+  if (controlsGroup) {
+    controlsGroup->alpha = 0;
+    controlsGroup->interactable = false;
+  }
+  if (endRaceGroup) {
+    endRaceGroup->alpha = 1;
+    endRaceGroup->interactable = true;
+  }
+  if (panelBG) panelBG->setEnabled(true);
+  setText(totalCreditsTitle, "Total Credits");
+  setText(currentCreditsTitle, "You had: ");
+  setText(raceBonusTitle, "Race Bonus: ");
+  setText(fuelBonusTitle, "Fuel Bonus: ");
+  setText(newCreditsTitle, "You now have: ");
+  setText(currentCreditsText, credits(previousCredits));
+  setText(raceBonusText, credits(bonuscredits));
+  setText(fuelBonusText, credits(fuelBonusCredits));
+  setText(newCreditsText, credits(newCredits));
+}
+
+void OnScreenDisplay::describe(ComponentFields<OnScreenDisplay>& f) {
+  using D = OnScreenDisplay;
+  f.field("countDownText", &D::countDownText)
+      .field("timeLimitTitle", &D::timeLimitTitle)
+      .field("timeLimitText", &D::timeLimitText)
+      .field("endRaceGroup", &D::endRaceGroup)
+      .field("panelBG", &D::panelBG)
+      .field("raceCompleteText", &D::raceCompleteText)
+      .field("totalCreditsTitle", &D::totalCreditsTitle)
+      .field("currentCreditsTitle", &D::currentCreditsTitle)
+      .field("raceBonusTitle", &D::raceBonusTitle)
+      .field("fuelBonusTitle", &D::fuelBonusTitle)
+      .field("newCreditsTitle", &D::newCreditsTitle)
+      .field("currentCreditsText", &D::currentCreditsText)
+      .field("raceBonusText", &D::raceBonusText)
+      .field("fuelBonusText", &D::fuelBonusText)
+      .field("newCreditsText", &D::newCreditsText)
+      .field("missionText", &D::missionText)
+      .field("continueMissionButton", &D::continueMissionButton)
+      .field("continueMiniGameButton", &D::continueMiniGameButton)
+      .field("fuelSlider", &D::fuelSlider)
+      .field("fuelBonus", &D::fuelBonus)
+      .field("jobDonePercent", &D::jobDonePercent)
+      .field("wheelControl", &D::wheelControl)
+      .field("arrowControl", &D::arrowControl)
+      .field("miniGameControl", &D::miniGameControl)
+      .field("soundsPlayer", &D::soundsPlayer)
+      .field("countdownClip", &D::countdownClip)
+      .field("startClip", &D::startClip)
+      .inspect("raceStarted", &D::raceStarted)
+      .inspect("controlsSelected", &D::controlsSelected)
+      .inspect("soundPlaying", &D::soundPlaying)
+      .inspectValue("countDown", [](const D& d) { return d.countDownText ? d.countDownText->text : std::string(); })
+      .inspectValue("timeLimitLabel", [](const D& d) { return d.timeLimitText ? d.timeLimitText->text : std::string(); })
+      .inspectValue("jobDone", [](const D& d) { return d.jobDonePercent ? d.jobDonePercent->text : std::string(); })
+      .inspectValue("mission", [](const D& d) { return d.missionText ? d.missionText->text : std::string(); })
+      .inspectValue("result", [](const D& d) { return d.raceCompleteText ? d.raceCompleteText->text : std::string(); });
+}
+
+}  // namespace wr
