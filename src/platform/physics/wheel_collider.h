@@ -7,6 +7,7 @@
 //   sideways slip: the wheel's sideways ground speed over its rolling speed.
 // Torques are in N m, angles in degrees (a positive steer angle turns right), rpm is signed.
 #include "platform/component.h"
+#include "platform/field_codec.h"
 #include "platform/math.h"
 
 namespace wr {
@@ -28,6 +29,17 @@ struct JointSpring {
   float spring = 35000;       // N/m
   float damper = 4500;        // N s/m
   float targetPosition = 0.5f;  // rest point along the travel, 0 (fully extended)..1 (compressed)
+};
+
+// Scene files write both as objects with the member names as keys; a missing key keeps its
+// default, an unknown key is an error.
+template <> struct FieldCodec<WheelFrictionCurve> {
+  static void read(const nlohmann::json& j, WheelFrictionCurve& v, LoadContext& ctx);
+  static nlohmann::json write(const WheelFrictionCurve& v);
+};
+template <> struct FieldCodec<JointSpring> {
+  static void read(const nlohmann::json& j, JointSpring& v, LoadContext& ctx);
+  static nlohmann::json write(const JointSpring& v);
 };
 
 struct WheelHit {

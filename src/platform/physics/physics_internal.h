@@ -1,0 +1,160 @@
+#pragma once
+// The physics layer's own state behind the public components. Not for game code.
+//
+// Placement of colliders in Bullet:
+//  - a solid collider of a body is one child of that body's compound shape;
+//  - a static solid collider, and every trigger, is a collision object of its own. Triggers are
+//    kept out of Bullet's contact pairs (the pair filter refuses them) and found by an overlap
+//    test per trigger after each step; a body's triggers follow the body after each step.
+//  - objects that Bullet does not move (statics, triggers) sleep and are re-bounded only when we
+//    move them, so a large static world costs nothing per step.
+// Every joined part has a world-wide id in joining order; maps keyed by id keep the order of
+// work and of trigger calls the same from run to run.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/bullet_convert.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/physics/wheel_collider.h"
+
+namespace wr {
+
+// What a Bullet object's user index says its user pointer is.
+enum class OwnerKind : int { None = 0, Collider = 1, Body = 2 };
+
+struct Collider::Impl {
+  explicit Impl(Collider& c) : self(c) {}
+  Collider& self;
+  PhysicsWorld* world = nullptr;  // set while the collider is in a world
+  std::uint32_t id = 0;
+  bool pending = false;            // placement to be (re)decided at the next sync
+  RigidBody* body = nullptr;       // the body it is placed on; null when static
+  int childIndex = -1;             // index in the body's compound (solid colliders on a body)
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> mesh;          // mesh colliders' triangles
+  std::unique_ptr<btCollisionObject> object;     // statics and triggers
+  btTransform offset = btTransform::getIdentity();  // pose relative to the body's centre of mass
+};
+
+struct RigidBody::Impl {
+  explicit Impl(RigidBody& b) : self(b) {}
+  RigidBody& self;
+  PhysicsWorld* world = nullptr;
+  std::uint32_t id = 0;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  btEmptyShape empty;               // the shape of a body without solid colliders
+  std::vector<Collider*> solids;    // compound children, in id order
+  std::vector<Collider*> triggers;  // trigger colliders that follow the body
+  std::vector<WheelCollider*> wheels;
+  bool shapeDirty = false;
+
+  // Values set before the body joins a world.
+  Vec3 velocity{0}, angularVelocity{0};
+  bool asleep = false;
+
+  // The pose last written to the object's transform; a different pose there means code moved
+  // the object, and the body is teleported.
+  Vec3 writtenPosition{0};
+  Quat writtenRotation{1, 0, 0, 0};
+  bool hasMoveTarget = false;  // a kinematic body's movePosition/moveRotation target
+  Vec3 targetPosition{0};
+  Quat targetRotation{1, 0, 0, 0};
+};
+
+struct WheelCollider::Impl {
+  explicit Impl(WheelCollider& w) : self(w) {}
+  WheelCollider& self;
+  PhysicsWorld* world = nullptr;
+  std::uint32_t id = 0;
+  bool pending = false;
+  RigidBody* body = nullptr;
+  btTransform relative = btTransform::getIdentity();  // wheel object's pose in the body object's frame
+
+  double omega = 0;      // spin, rad/s, positive rolling forward
+  float spinAngle = 0;   // radians, for the visible wheel
+  float travel = 0;      // distance of the wheel centre below the suspension top, m
+  bool grounded = false;
+  WheelHit hit;
+};
+
+// The Bullet world and the bookkeeping around it.
+struct PhysicsWorld::Impl {
+  explicit Impl(Scene& s);
+  ~Impl();
+
+  Scene& scene;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  std::unique_ptr<btOverlapFilterCallback> pairFilter;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+  std::uint32_t nextId = 1;
+  std::map<std::uint32_t, Collider*> colliders;
+  std::map<std::uint32_t, RigidBody*> bodies;
+  std::map<std::uint32_t, WheelCollider*> wheels;
+  bool dirty = false;  // some placement or shape waits for sync()
+
+  // Trigger contacts of the last step, by (lower id, higher id).
+  struct Contact {
+    Collider* a;
+    Collider* b;
+  };
+  std::map<std::pair<std::uint32_t, std::uint32_t>, Contact> contacts;
+
+  // ---- membership (from the components' hooks) ----
+  void addCollider(Collider& c);
+  void removeCollider(Collider& c);
+  void colliderShapeChanged(Collider& c);
+  void addBody(RigidBody& b);
+  void removeBody(RigidBody& b);
+  void bodyShapeChanged(RigidBody& b);
+  void rebuildBodyObject(RigidBody& b);  // kinematic switch: Bullet needs a remove and re-add
+  void addWheel(WheelCollider& w);
+  void removeWheel(WheelCollider& w);
+
+  // Places everything that waits; cheap when nothing does.
+  void sync();
+
+  // ---- the step ----
+  void step(float dt);
+  void stepWheel(WheelCollider& w, float dt);
+  void updateTriggers();
+  void deliver(Collider& self, Collider& other, int kind);
+
+  // ---- helpers ----
+  RigidBody* bodyFor(const SceneObject& o) const;
+  void unplace(Collider& c);
+  void place(Collider& c);
+  void rebuildCompound(RigidBody& b);
+  void moveBodyTriggers(RigidBody& b);
+  void dropContacts(std::uint32_t colliderId);
+  // The collider a ray or contact touched on a Bullet object (a compound child by index).
+  Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
+  // The Bullet object's world transform of a collider's shape.
+  btTransform shapeWorldTransform(const Collider& c) const;
+  btTransform bodyObjectTransform(const RigidBody& b) const;  // the body object's pose
+};
+
+// Helpers shared by the physics sources.
+namespace physics {
+// A collider's shape at its object's current scale; the shape's own frame has the collider's
+// centre at its origin.
+void buildShape(Collider& c);
+// The collider's pose (object pose moved to its centre) in world space.
+btTransform colliderWorldPose(const Collider& c);
+// Whether a world point lies inside a collider's volume (meshes enclose nothing).
+bool containsPoint(const Collider& c, const btTransform& shapeWorld, const btVector3& point);
+unsigned layerRow(int layer);
+}  // namespace physics
+
+}  // namespace wr

@@ -1,0 +1,848 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/physics/mesh_collider.h"
+#include "platform/physics/physics_internal.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+
+namespace wr {
+
+bool PhysicsWorld::queriesHitTriggers = true;
+
+namespace {
+
+std::array<unsigned, 32>& layerRows() {
+  static std::array<unsigned, 32> rows = [] {
+    std::array<unsigned, 32> r;
+    r.fill(~0u);
+    return r;
+  }();
+  return rows;
+}
+
+int clampLayer(int layer) { return std::clamp(layer, 0, 31); }
+unsigned layerBit(int layer) { return 1u << clampLayer(layer); }
+int group(int layer) { return static_cast<int>(layerBit(layer)); }
+int mask(int layer) { return static_cast<int>(physics::layerRow(layer)); }
+
+// Triggers never form Bullet contact pairs; their contacts come from our own overlap tests.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    if ((oa->getCollisionFlags() | ob->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+    return (a->m_collisionFilterGroup & b->m_collisionFilterMask) && (b->m_collisionFilterGroup & a->m_collisionFilterMask);
+  }
+};
+
+// Speeds below this count as this when slip is measured, so that slip stays finite at a
+// standstill; m/s.
+constexpr double kMinSlipSpeed = 1.0;
+// Longest ray Bullet is handed: the triangle test loses centimetres in float beyond ~10 km.
+constexpr float kMaxRayLength = 10000.0f;
+
+template <class T> void insertById(std::vector<T*>& list, T* item) {
+  auto it = std::lower_bound(list.begin(), list.end(), item, [](T* a, T* b) { return a->impl()->id < b->impl()->id; });
+  list.insert(it, item);
+}
+template <class T> void eraseItem(std::vector<T*>& list, T* item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+btTransform comShift(const RigidBody& b) { return btTransform(btQuaternion::getIdentity(), bt::toBt(b.centerOfMass())); }
+btTransform objectPose(const SceneObject& o) { return bt::toBt(o.transform().position(), o.transform().rotation()); }
+
+double sign(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
+
+// Nearest accepted hit along a ray; filters by layer, by trigger setting, by an ignored body and
+// drops colliders that contain the ray's origin.
+struct RayCallback : btCollisionWorld::RayResultCallback {
+  RayCallback(const PhysicsWorld::Impl& w, const btVector3& from, unsigned layerMask, bool triggers, const RigidBody* ignore)
+      : world(w), from(from), layerMask(layerMask), triggers(triggers), ignore(ignore) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const auto kind = static_cast<OwnerKind>(o->getUserIndex());
+    if (kind == OwnerKind::Body) {
+      const auto* b = static_cast<const RigidBody::Impl*>(o->getUserPointer());
+      return &b->self != ignore && !b->solids.empty();
+    }
+    if (kind != OwnerKind::Collider) return false;
+    const auto* c = static_cast<const Collider*>(o->getUserPointer());
+    if (c->isTrigger && !triggers) return false;
+    if (ignore && c->impl()->body == ignore) return false;
+    return (layerMask & layerBit(c->object().layer())) != 0;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    int child = -1;
+    if (r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1) child = r.m_localShapeInfo->m_triangleIndex;
+    Collider* c = world.colliderOf(r.m_collisionObject, child);
+    if (!c) return m_closestHitFraction;
+    if (!(layerMask & layerBit(c->object().layer()))) return m_closestHitFraction;
+    if (c->isTrigger && !triggers) return m_closestHitFraction;
+    if (physics::containsPoint(*c, world.shapeWorldTransform(*c), from)) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    collider = c;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+
+  const PhysicsWorld::Impl& world;
+  btVector3 from;
+  unsigned layerMask;
+  bool triggers;
+  const RigidBody* ignore;
+  Collider* collider = nullptr;
+  btVector3 normal{0, 0, 0};
+};
+
+// Everything a trigger touches now.
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+  OverlapCallback(const PhysicsWorld::Impl& w, Collider& trigger) : world(w), trigger(trigger), self(trigger.impl()->object.get()) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == self) return false;
+    const RigidBody* mine = trigger.impl()->body;
+    const auto kind = static_cast<OwnerKind>(o->getUserIndex());
+    if (kind == OwnerKind::Body) {
+      const auto* b = static_cast<const RigidBody::Impl*>(o->getUserPointer());
+      return &b->self != mine && !b->solids.empty();
+    }
+    if (kind != OwnerKind::Collider) return false;
+    const auto* c = static_cast<const Collider*>(o->getUserPointer());
+    const RigidBody* theirs = c->impl()->body;
+    if (!theirs && !mine) return false;  // two statics never meet
+    if (theirs == mine) return false;    // parts of one body
+    return PhysicsWorld::layersCollide(trigger.object().layer(), c->object().layer());
+  }
+
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > 0) return 0;
+    const bool firstIsSelf = w0->getCollisionObject() == self;
+    const btCollisionObject* other = firstIsSelf ? w1->getCollisionObject() : w0->getCollisionObject();
+    const int index = firstIsSelf ? index1 : index0;
+    Collider* c = world.colliderOf(other, index);
+    if (!c || c == &trigger) return 0;
+    if (!PhysicsWorld::layersCollide(trigger.object().layer(), c->object().layer())) return 0;
+    if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+    return 0;
+  }
+
+  const PhysicsWorld::Impl& world;
+  Collider& trigger;
+  const btCollisionObject* self;
+  std::vector<Collider*> found;
+};
+
+enum TriggerCall { kEnter, kStay, kExit };
+
+}  // namespace
+
+unsigned physics::layerRow(int layer) { return layerRows()[clampLayer(layer)]; }
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsWorld
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
+  auto& rows = layerRows();
+  a = clampLayer(a);
+  b = clampLayer(b);
+  if (collide) {
+    rows[a] |= 1u << b;
+    rows[b] |= 1u << a;
+  } else {
+    rows[a] &= ~(1u << b);
+    rows[b] &= ~(1u << a);
+  }
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) { return (physics::layerRow(a) & layerBit(b)) != 0; }
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, unsigned layerMask,
+                           QueryTriggers triggers) const {
+  hit = RaycastHit{};
+  const float length = glm::length(direction);
+  if (!(length > 1e-12f) || !(maxDistance > 0)) return false;
+  impl_->sync();
+  const float distance = std::min(maxDistance, kMaxRayLength);
+  const btVector3 from = bt::toBt(origin);
+  const btVector3 to = bt::toBt(origin + direction / length * distance);
+  const bool withTriggers =
+      triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queriesHitTriggers);
+  RayCallback cb(*impl_, from, layerMask, withTriggers, nullptr);
+  impl_->world->rayTest(from, to, cb);
+  if (!cb.collider) return false;
+  hit.point = bt::toVec3(from.lerp(to, cb.m_closestHitFraction));
+  hit.normal = math::normalizeOrZero(bt::toVec3(cb.normal));
+  hit.distance = cb.m_closestHitFraction * distance;
+  hit.collider = cb.collider;
+  return true;
+}
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, unsigned layerMask,
+                           QueryTriggers triggers) const {
+  RaycastHit hit;
+  return raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+void PhysicsWorld::physicsStep(float fixedDeltaTime) { impl_->step(fixedDeltaTime); }
+
+// ---------------------------------------------------------------------------------------------
+// Impl: membership
+
+PhysicsWorld::Impl::Impl(Scene& s) : scene(s), pairFilter(std::make_unique<PairFilter>()) {
+  world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+  world->setGravity(bt::kGravity);
+  // Only moving objects are re-bounded by Bullet; we re-bound the ones we move ourselves.
+  world->setForceUpdateAllAabbs(false);
+  broadphase.getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
+}
+
+PhysicsWorld::Impl::~Impl() {
+  // Normally every part has left with its component; anything left is detached so that its
+  // component does not call back into a world that is gone.
+  for (auto& [id, c] : colliders) {
+    if (c->impl()->object) world->removeCollisionObject(c->impl()->object.get());
+    c->impl()->object.reset();
+    c->impl()->world = nullptr;
+    c->impl()->body = nullptr;
+  }
+  for (auto& [id, w] : wheels) w->impl()->world = nullptr;
+  for (auto& [id, b] : bodies) {
+    if (b->impl()->body) world->removeRigidBody(b->impl()->body.get());
+    b->impl()->body.reset();
+    b->impl()->world = nullptr;
+  }
+}
+
+RigidBody* PhysicsWorld::Impl::bodyFor(const SceneObject& o) const {
+  for (const SceneObject* p = &o; p; p = p->parent())
+    for (RigidBody* rb : p->getComponents<RigidBody>())
+      if (rb->impl()->world) return rb;
+  return nullptr;
+}
+
+void PhysicsWorld::Impl::addCollider(Collider& c) {
+  Collider::Impl& ci = *c.impl();
+  if (ci.world) return;
+  ci.world = &scene.service<PhysicsWorld>();
+  ci.id = nextId++;
+  ci.pending = true;
+  colliders[ci.id] = &c;
+  dirty = true;
+}
+
+void PhysicsWorld::Impl::removeCollider(Collider& c) {
+  Collider::Impl& ci = *c.impl();
+  if (!ci.world) return;
+  unplace(c);
+  dropContacts(ci.id);
+  colliders.erase(ci.id);
+  ci.world = nullptr;
+  ci.pending = false;
+  ci.shape.reset();
+  ci.mesh.reset();
+}
+
+void PhysicsWorld::Impl::colliderShapeChanged(Collider& c) {
+  c.impl()->pending = true;
+  dirty = true;
+}
+
+void PhysicsWorld::Impl::addBody(RigidBody& b) {
+  RigidBody::Impl& bi = *b.impl();
+  if (bi.world) return;
+  bi.world = &scene.service<PhysicsWorld>();
+  bi.id = nextId++;
+  bodies[bi.id] = &b;
+
+  btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, &bi.empty, btVector3(1, 1, 1));
+  info.m_linearDamping = 0;  // the engine's drag is applied after each step
+  info.m_angularDamping = 0;
+  info.m_friction = 0.6f;
+  info.m_restitution = 0;
+  info.m_linearSleepingThreshold = 0.1f;
+  info.m_angularSleepingThreshold = 0.1f;
+  bi.body = std::make_unique<btRigidBody>(info);
+  bi.body->setUserPointer(&bi);
+  bi.body->setUserIndex(static_cast<int>(OwnerKind::Body));
+  bi.body->setFlags(bi.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  const btTransform pose = objectPose(b.object()) * comShift(b);
+  bi.body->setWorldTransform(pose);
+  bi.body->setInterpolationWorldTransform(pose);
+  bi.writtenPosition = b.transform().position();
+  bi.writtenRotation = b.transform().rotation();
+  bi.hasMoveTarget = false;
+  world->addRigidBody(bi.body.get(), group(b.object().layer()), mask(b.object().layer()));
+  bi.body->setLinearFactor(btVector3(1, 1, 1));
+  b.setConstraints(b.constraints);
+  if (!b.isKinematic) {
+    bi.body->setLinearVelocity(bt::toBt(bi.velocity));
+    bi.body->setAngularVelocity(bt::toBt(bi.angularVelocity));
+  }
+  bi.shapeDirty = true;
+
+  // Colliders and wheels at or below the body now move with it.
+  for (Collider* c : b.object().getComponentsInChildren<Collider>())
+    if (c->impl()->world) c->impl()->pending = true;
+  for (WheelCollider* w : b.object().getComponentsInChildren<WheelCollider>())
+    if (w->impl()->world) w->impl()->pending = true;
+  dirty = true;
+}
+
+void PhysicsWorld::Impl::removeBody(RigidBody& b) {
+  RigidBody::Impl& bi = *b.impl();
+  if (!bi.world) return;
+  // Its colliders and wheels are placed again (static, or on a body further up).
+  for (Collider* c : bi.solids) {
+    c->impl()->body = nullptr;
+    c->impl()->childIndex = -1;
+    c->impl()->pending = true;
+  }
+  for (Collider* c : bi.triggers) {
+    unplace(*c);
+    c->impl()->pending = true;
+  }
+  for (WheelCollider* w : bi.wheels) {
+    w->impl()->body = nullptr;
+    w->impl()->pending = true;
+  }
+  bi.solids.clear();
+  bi.triggers.clear();
+  bi.wheels.clear();
+  // Keep what the component reports while it is out of the world.
+  bi.velocity = bt::toVec3(bi.body->getLinearVelocity());
+  bi.angularVelocity = bt::toVec3(bi.body->getAngularVelocity());
+  bi.asleep = bi.body->getActivationState() == ISLAND_SLEEPING;
+  world->removeRigidBody(bi.body.get());
+  bi.body.reset();
+  bi.compound.reset();
+  bodies.erase(bi.id);
+  bi.world = nullptr;
+  bi.hasMoveTarget = false;
+  dirty = true;
+}
+
+void PhysicsWorld::Impl::bodyShapeChanged(RigidBody& b) {
+  b.impl()->shapeDirty = true;
+  dirty = true;
+}
+
+void PhysicsWorld::Impl::rebuildBodyObject(RigidBody& b) { bodyShapeChanged(b); }
+
+void PhysicsWorld::Impl::addWheel(WheelCollider& w) {
+  WheelCollider::Impl& wi = *w.impl();
+  if (wi.world) return;
+  wi.world = &scene.service<PhysicsWorld>();
+  wi.id = nextId++;
+  wi.pending = true;
+  wi.grounded = false;
+  wi.hit = WheelHit{};
+  wi.travel = std::max(0.0f, w.suspensionDistance);
+  wheels[wi.id] = &w;
+  dirty = true;
+}
+
+void PhysicsWorld::Impl::removeWheel(WheelCollider& w) {
+  WheelCollider::Impl& wi = *w.impl();
+  if (!wi.world) return;
+  if (wi.body) eraseItem(wi.body->impl()->wheels, &w);
+  wheels.erase(wi.id);
+  wi.body = nullptr;
+  wi.world = nullptr;
+  wi.pending = false;
+  wi.grounded = false;
+  wi.hit = WheelHit{};
+}
+
+void PhysicsWorld::Impl::unplace(Collider& c) {
+  Collider::Impl& ci = *c.impl();
+  if (ci.object) {
+    world->removeCollisionObject(ci.object.get());
+    ci.object.reset();
+  }
+  if (ci.body) {
+    RigidBody::Impl& bi = *ci.body->impl();
+    if (ci.childIndex >= 0) {
+      eraseItem(bi.solids, &c);
+      bi.shapeDirty = true;
+      dirty = true;
+    } else {
+      eraseItem(bi.triggers, &c);
+    }
+  }
+  ci.body = nullptr;
+  ci.childIndex = -1;
+}
+
+void PhysicsWorld::Impl::place(Collider& c) {
+  Collider::Impl& ci = *c.impl();
+  physics::buildShape(c);
+  RigidBody* body = bodyFor(c.object());
+  // Triangle meshes stay static even below a body: Bullet does not collide moving meshes well.
+  const bool mesh = dynamic_cast<MeshCollider*>(&c) != nullptr;
+  if (body && !c.isTrigger && !mesh) {
+    ci.body = body;
+    ci.childIndex = 0;  // set properly when the compound is rebuilt
+    insertById(body->impl()->solids, &c);
+    body->impl()->shapeDirty = true;
+    return;
+  }
+  if (mesh) body = nullptr;
+  ci.body = body;
+  ci.childIndex = -1;
+  ci.object = std::make_unique<btCollisionObject>();
+  ci.object->setCollisionShape(ci.shape.get());
+  ci.object->setUserPointer(&c);
+  ci.object->setUserIndex(static_cast<int>(OwnerKind::Collider));
+  int flags = btCollisionObject::CF_STATIC_OBJECT;
+  if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  ci.object->setCollisionFlags(flags);
+  const btTransform pose = physics::colliderWorldPose(c);
+  ci.object->setWorldTransform(pose);
+  if (body) {
+    ci.offset = objectPose(body->object()).inverse() * pose;
+    insertById(body->impl()->triggers, &c);
+  }
+  world->addCollisionObject(ci.object.get(), group(c.object().layer()), mask(c.object().layer()));
+  ci.object->setActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::Impl::rebuildCompound(RigidBody& b) {
+  RigidBody::Impl& bi = *b.impl();
+  btRigidBody& rb = *bi.body;
+  const btTransform pose = objectPose(b.object());
+  const btTransform toBody = (pose * comShift(b)).inverse();
+  bi.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(bi.solids.size()));
+  for (std::size_t i = 0; i < bi.solids.size(); ++i) {
+    Collider& c = *bi.solids[i];
+    bi.compound->addChildShape(toBody * physics::colliderWorldPose(c), c.impl()->shape.get());
+    c.impl()->childIndex = static_cast<int>(i);
+  }
+
+  world->removeRigidBody(&rb);
+  btCollisionShape* shape = bi.solids.empty() ? static_cast<btCollisionShape*>(&bi.empty) : bi.compound.get();
+  rb.setCollisionShape(shape);
+  int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (b.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (bi.solids.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  rb.setCollisionFlags(flags);
+  if (b.isKinematic) {
+    rb.setMassProps(0, btVector3(0, 0, 0));
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+    // Bullet takes kinematic bodies for static ones unless they stay awake.
+    rb.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    const float m = std::max(b.mass, 1e-4f);
+    btVector3 inertia(0.1f * m, 0.1f * m, 0.1f * m);  // a body without solid colliders: a small ball
+    if (!bi.solids.empty()) bi.compound->calculateLocalInertia(m, inertia);
+    rb.setMassProps(m, inertia);
+    if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
+    rb.setGravity(b.useGravity ? bt::kGravity : btVector3(0, 0, 0));
+  }
+  rb.updateInertiaTensor();
+  rb.setWorldTransform(pose * comShift(b));
+  rb.setInterpolationWorldTransform(pose * comShift(b));
+  world->addRigidBody(&rb, group(b.object().layer()), mask(b.object().layer()));
+  if (bi.asleep && !b.isKinematic) {
+    rb.setActivationState(ISLAND_SLEEPING);
+  } else if (!b.isKinematic) {
+    rb.activate(true);
+  }
+  bi.asleep = false;
+  bi.writtenPosition = b.transform().position();
+  bi.writtenRotation = b.transform().rotation();
+  bi.shapeDirty = false;
+  moveBodyTriggers(b);
+}
+
+void PhysicsWorld::Impl::sync() {
+  if (!dirty) return;
+  dirty = false;
+  for (auto& [id, c] : colliders) {
+    if (!c->impl()->pending) continue;
+    unplace(*c);
+    place(*c);
+    c->impl()->pending = false;
+  }
+  for (auto& [id, b] : bodies)
+    if (b->impl()->shapeDirty) rebuildCompound(*b);
+  for (auto& [id, w] : wheels) {
+    WheelCollider::Impl& wi = *w->impl();
+    if (!wi.pending) continue;
+    if (wi.body) eraseItem(wi.body->impl()->wheels, w);
+    wi.body = bodyFor(w->object());
+    wi.pending = false;
+    if (!wi.body) continue;
+    wi.relative = objectPose(wi.body->object()).inverse() * objectPose(w->object());
+    insertById(wi.body->impl()->wheels, w);
+  }
+  dirty = false;
+}
+
+void PhysicsWorld::Impl::dropContacts(std::uint32_t colliderId) {
+  for (auto it = contacts.begin(); it != contacts.end();) {
+    if (it->first.first == colliderId || it->first.second == colliderId) it = contacts.erase(it);
+    else ++it;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Impl: lookups
+
+Collider* PhysicsWorld::Impl::colliderOf(const btCollisionObject* o, int childIndex) const {
+  switch (static_cast<OwnerKind>(o->getUserIndex())) {
+    case OwnerKind::Collider: return static_cast<Collider*>(o->getUserPointer());
+    case OwnerKind::Body: {
+      const auto* b = static_cast<const RigidBody::Impl*>(o->getUserPointer());
+      if (b->solids.empty()) return nullptr;
+      if (childIndex < 0 || childIndex >= static_cast<int>(b->solids.size())) return b->solids.front();
+      return b->solids[childIndex];
+    }
+    default: return nullptr;
+  }
+}
+
+btTransform PhysicsWorld::Impl::shapeWorldTransform(const Collider& c) const {
+  const Collider::Impl& ci = *c.impl();
+  if (ci.object) return ci.object->getWorldTransform();
+  if (ci.body && ci.childIndex >= 0) {
+    const RigidBody::Impl& bi = *ci.body->impl();
+    return bi.body->getWorldTransform() * bi.compound->getChildTransform(ci.childIndex);
+  }
+  return physics::colliderWorldPose(c);
+}
+
+btTransform PhysicsWorld::Impl::bodyObjectTransform(const RigidBody& b) const {
+  return b.impl()->body->getWorldTransform() * comShift(b).inverse();
+}
+
+void PhysicsWorld::Impl::moveBodyTriggers(RigidBody& b) {
+  RigidBody::Impl& bi = *b.impl();
+  if (bi.triggers.empty()) return;
+  const btTransform pose = bodyObjectTransform(b);
+  for (Collider* c : bi.triggers) {
+    btCollisionObject* o = c->impl()->object.get();
+    o->setWorldTransform(pose * c->impl()->offset);
+    world->updateSingleAabb(o);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Impl: the step
+
+void PhysicsWorld::Impl::step(float dt) {
+  sync();
+
+  // Poses that code set: kinematic targets, and objects moved by hand (a teleport).
+  for (auto& [id, b] : bodies) {
+    RigidBody::Impl& bi = *b->impl();
+    btRigidBody& rb = *bi.body;
+    const Transform& t = b->transform();
+    if (b->isKinematic) {
+      const Vec3 p = bi.hasMoveTarget ? bi.targetPosition : t.position();
+      const Quat q = bi.hasMoveTarget ? bi.targetRotation : t.rotation();
+      // Bullet derives the kinematic velocity from the last pose to this one.
+      rb.setWorldTransform(bt::toBt(p, q) * comShift(*b));
+      continue;
+    }
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    if (p != bi.writtenPosition || q != bi.writtenRotation) {
+      const btTransform pose = bt::toBt(p, q) * comShift(*b);
+      rb.setWorldTransform(pose);
+      rb.setInterpolationWorldTransform(pose);
+      rb.activate(true);
+      world->updateSingleAabb(&rb);
+      bi.writtenPosition = p;
+      bi.writtenRotation = q;
+      moveBodyTriggers(*b);
+    }
+  }
+
+  for (auto& [id, w] : wheels)
+    if (w->impl()->body) stepWheel(*w, dt);
+
+  world->stepSimulation(dt, 0, dt);
+
+  for (auto& [id, b] : bodies) {
+    RigidBody::Impl& bi = *b->impl();
+    btRigidBody& rb = *bi.body;
+    if (b->isKinematic) {
+      if (bi.hasMoveTarget) {
+        b->transform().setPositionAndRotation(bi.targetPosition, bi.targetRotation);
+        bi.hasMoveTarget = false;
+      }
+      moveBodyTriggers(*b);
+      continue;
+    }
+    if (!rb.isActive()) continue;
+    // The engine's drag: v <- v / (1 + drag dt), Bullet's own damping being off.
+    rb.setLinearVelocity(rb.getLinearVelocity() / (1 + std::max(0.0f, b->drag) * dt));
+    rb.setAngularVelocity(rb.getAngularVelocity() / (1 + std::max(0.0f, b->angularDrag) * dt));
+    const btTransform pose = bodyObjectTransform(*b);
+    Transform& t = b->transform();
+    t.setPositionAndRotation(bt::toVec3(pose.getOrigin()), glm::normalize(bt::toQuat(pose.getRotation())));
+    bi.writtenPosition = t.position();
+    bi.writtenRotation = t.rotation();
+    moveBodyTriggers(*b);
+  }
+
+  updateTriggers();
+}
+
+void PhysicsWorld::Impl::stepWheel(WheelCollider& w, float dt) {
+  WheelCollider::Impl& wi = *w.impl();
+  RigidBody& body = *wi.body;
+  btRigidBody& rb = *body.impl()->body;
+  const bool kinematic = body.isKinematic;
+  if (!kinematic && !rb.isActive()) {
+    // A parked car costs nothing until it is driven or hit.
+    if (w.motorTorque == 0) return;
+    rb.activate(true);
+  }
+
+  const btTransform wheel = bodyObjectTransform(body) * wi.relative;
+  const btVector3 up = wheel.getBasis().getColumn(1);
+  const btVector3 top = wheel(bt::toBt(w.center));
+  const btQuaternion steer(btVector3(0, 1, 0), w.steerAngle * math::kDegToRad);
+  const btVector3 forward = quatRotate(wheel.getRotation() * steer, btVector3(0, 0, 1));
+  const float travelMax = std::max(0.0f, w.suspensionDistance);
+  const float radius = std::max(0.01f, w.radius);
+  const float rayLength = travelMax + radius;
+  const btVector3 bottom = top - up * rayLength;
+
+  RayCallback ray(*this, top, physics::layerRow(body.object().layer()), false, &body);
+  world->rayTest(top, bottom, ray);
+
+  const double inertia = std::max(0.5 * std::max(0.0f, w.mass) * radius * radius, 1e-3);
+  const double motor = w.motorTorque;
+  const double brake = std::max(0.0, static_cast<double>(w.brakeTorque));
+  const double damping = std::max(0.0f, w.wheelDampingRate);
+  const double brakeStep = brake * dt / inertia;  // spin change the brake can take away this step
+
+  auto spin = [&](double omega) {
+    wi.omega = std::isfinite(omega) ? omega : 0.0;
+    wi.spinAngle = static_cast<float>(std::fmod(wi.spinAngle + wi.omega * dt, 2 * 3.14159265358979));
+  };
+
+  if (!ray.collider) {
+    wi.grounded = false;
+    wi.hit = WheelHit{};
+    wi.travel = travelMax;
+    double omega = wi.omega + dt * (motor - damping * wi.omega) / inertia;
+    if (std::abs(omega) <= brakeStep) omega = 0;
+    else omega -= sign(omega) * brakeStep;
+    spin(omega);
+    return;
+  }
+
+  const btVector3 point = top.lerp(bottom, ray.m_closestHitFraction);
+  btVector3 normal = ray.normal.safeNormalize();
+  const float travel = ray.m_closestHitFraction * rayLength - radius;
+  wi.travel = std::clamp(travel, 0.0f, travelMax);
+  const double compression = travelMax - travel;  // beyond the travel when bottomed out
+
+  const btVector3 rel = point - rb.getCenterOfMassPosition();
+  btVector3 velocity = rb.getVelocityInLocalPoint(rel);
+  btRigidBody* ground = nullptr;
+  if (RigidBody* other = ray.collider->impl()->body) {
+    ground = other->impl()->body.get();
+    velocity -= ground->getVelocityInLocalPoint(point - ground->getCenterOfMassPosition());
+  }
+
+  btVector3 along = forward - normal * forward.dot(normal);
+  if (along.length2() < 1e-8f) along = up.cross(normal).cross(normal);
+  along.safeNormalize();
+  const btVector3 side = normal.cross(along).safeNormalize();
+
+  const double compressionSpeed = -velocity.dot(up);
+  const double target = std::clamp(w.suspensionSpring.targetPosition, 0.0f, 1.0f) * travelMax;
+  double load = w.suspensionSpring.spring * (compression - target) + w.suspensionSpring.damper * compressionSpeed;
+  if (!(load > 0)) load = 0;
+
+  WheelHit hit;
+  hit.point = bt::toVec3(point);
+  hit.normal = bt::toVec3(normal);
+  hit.forwardDir = bt::toVec3(along);
+  hit.sidewaysDir = bt::toVec3(side);
+  hit.force = static_cast<float>(load);
+  hit.collider = ray.collider;
+
+  if (kinematic) {
+    wi.grounded = true;
+    wi.hit = hit;
+    spin(velocity.dot(along) / radius);
+    return;
+  }
+
+  // Tyre forces, solved implicitly: in the rising part of each slip curve the force is a
+  // stiffness times the slip speed, and the slip speed at the end of the step is solved for
+  // together with the spin and chassis response. That keeps 50 Hz stable down to a standstill,
+  // where the explicit form overshoots. Past the extremum the force is the curve's value,
+  // limited to what stops the slip in this step.
+  const double vLong = velocity.dot(along);
+  const double vSide = velocity.dot(side);
+  const double slipSpeed = std::max(std::abs(vLong), kMinSlipSpeed);
+  const double share = static_cast<double>(std::max<std::size_t>(1, body.impl()->wheels.size()));
+  const btMatrix3x3& invInertia = rb.getInvInertiaTensorWorld();
+  auto inverseMass = [&](const btVector3& d) {
+    const btVector3 arm = rel.cross(d);
+    return share * rb.getInvMass() + arm.dot(invInertia * arm);
+  };
+  const double invMassLong = inverseMass(along);
+  const double invMassSide = inverseMass(side);
+
+  const WheelFrictionCurve& fc = w.forwardFriction;
+  const WheelFrictionCurve& sc = w.sidewaysFriction;
+  const double peakLong = load * std::max(0.0f, fc.extremumValue * fc.stiffness);
+  const double peakSide = load * std::max(0.0f, sc.extremumValue * sc.stiffness);
+  const double linearLong = std::max(1e-4f, fc.extremumSlip) * slipSpeed;  // slip speed at the extremum
+  const double linearSide = std::max(1e-4f, sc.extremumSlip) * slipSpeed;
+  const double kLong = peakLong / linearLong;
+  const double kSide = peakSide / linearSide;
+
+  // Force along `along` for slip speed u, its free rate of change a, and the slip speed's
+  // response c to a unit force.
+  auto solve = [&](double u, double a, double c, double k, double linear, const WheelFrictionCurve& curve) {
+    const double free = u + dt * a;
+    const double u1 = free / (1 + dt * c * k);
+    if (std::abs(u1) <= linear) return k * u1;
+    const double f = sign(free) * load * curve.evaluate(static_cast<float>(std::abs(u1) / slipSpeed));
+    const double stop = std::abs(free) / (dt * c);
+    return std::clamp(f, -stop, stop);
+  };
+
+  double sideForce = -solve(vSide, 0, invMassSide, kSide, linearSide, sc);
+
+  const double spinResponse = radius * radius / inertia + invMassLong;
+  const double u = wi.omega * radius - vLong;
+  const double driveRate = radius * (motor - damping * wi.omega) / inertia;
+  double longForce = solve(u, driveRate, spinResponse, kLong, linearLong, fc);
+  double omega = wi.omega + dt * (motor - damping * wi.omega - longForce * radius) / inertia;
+  bool locked = std::abs(omega) <= brakeStep;
+  double brakeSign = 0;
+  if (locked) {
+    // The brake holds the wheel: the tyre slides with the chassis alone.
+    longForce = solve(-vLong, 0, invMassLong, kLong, linearLong, fc);
+  } else if (brake > 0) {
+    brakeSign = sign(omega);
+    const double rate = radius * (motor - damping * wi.omega - brakeSign * brake) / inertia;
+    longForce = solve(u, rate, spinResponse, kLong, linearLong, fc);
+  }
+
+  // Grip shared between the two directions.
+  const double used = std::hypot(peakLong > 0 ? longForce / peakLong : 0, peakSide > 0 ? sideForce / peakSide : 0);
+  if (used > 1) {
+    longForce /= used;
+    sideForce /= used;
+  }
+  if (locked) {
+    omega = 0;
+  } else {
+    omega = wi.omega + dt * (motor - damping * wi.omega - brakeSign * brake - longForce * radius) / inertia;
+    if (brakeSign != 0 && sign(omega) != brakeSign) omega = 0;  // a brake stops a wheel, never turns it back
+  }
+
+  const double vLongAfter = vLong + dt * longForce * invMassLong;
+  const double vSideAfter = vSide + dt * sideForce * invMassSide;
+  hit.forwardSlip = static_cast<float>((omega * radius - vLongAfter) / slipSpeed);
+  hit.sidewaysSlip = static_cast<float>(vSideAfter / slipSpeed);
+
+  const btVector3 force = up * static_cast<btScalar>(load) + along * static_cast<btScalar>(longForce) +
+                          side * static_cast<btScalar>(sideForce);
+  rb.applyForce(force, rel);
+  if (ground && !ground->isStaticOrKinematicObject()) {
+    ground->applyForce(-force, point - ground->getCenterOfMassPosition());
+    ground->activate(true);
+  }
+
+  wi.grounded = true;
+  wi.hit = hit;
+  spin(omega);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Impl: trigger contacts
+
+void PhysicsWorld::Impl::updateTriggers() {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, Contact> now;
+  for (auto& [id, c] : colliders) {
+    if (!c->isTrigger || !c->impl()->object) continue;
+    OverlapCallback cb(*this, *c);
+    world->contactTest(c->impl()->object.get(), cb);
+    for (Collider* other : cb.found) {
+      const std::uint32_t oid = other->impl()->id;
+      if (id < oid) now.emplace(std::make_pair(id, oid), Contact{c, other});
+      else now.emplace(std::make_pair(oid, id), Contact{other, c});
+    }
+  }
+
+  struct Call {
+    std::pair<std::uint32_t, std::uint32_t> key;
+    Contact contact;
+    int kind;
+  };
+  std::vector<Call> calls;
+  auto a = contacts.begin();
+  auto b = now.begin();
+  while (a != contacts.end() || b != now.end()) {
+    if (b == now.end() || (a != contacts.end() && a->first < b->first)) {
+      calls.push_back({a->first, a->second, kExit});
+      ++a;
+    } else if (a == contacts.end() || b->first < a->first) {
+      calls.push_back({b->first, b->second, kEnter});
+      calls.push_back({b->first, b->second, kStay});
+      ++b;
+    } else {
+      calls.push_back({b->first, b->second, kStay});
+      ++a;
+      ++b;
+    }
+  }
+  contacts = std::move(now);
+
+  for (const Call& call : calls) {
+    // A call before this one may have disabled either side: its contacts then end silently.
+    auto live = [&](std::uint32_t id, Collider* c) {
+      auto it = colliders.find(id);
+      return it != colliders.end() && it->second == c;
+    };
+    if (!live(call.key.first, call.contact.a) || !live(call.key.second, call.contact.b)) continue;
+    if (call.kind != kExit && !contacts.count(call.key)) continue;
+    deliver(*call.contact.a, *call.contact.b, call.kind);
+    if (!live(call.key.first, call.contact.a) || !live(call.key.second, call.contact.b)) continue;
+    deliver(*call.contact.b, *call.contact.a, call.kind);
+  }
+}
+
+void PhysicsWorld::Impl::deliver(Collider& self, Collider& other, int kind) {
+  auto callOn = [&](SceneObject& o) {
+    std::vector<Component*> list;
+    list.reserve(o.components().size());
+    for (const auto& comp : o.components()) list.push_back(comp.get());
+    for (Component* comp : list) {
+      if (!comp->isActiveAndEnabled() || !comp->hasBegun()) continue;
+      if (kind == kEnter) comp->triggerEnter(other);
+      else if (kind == kStay) comp->triggerStay(other);
+      else comp->triggerExit(other);
+    }
+  };
+  callOn(self.object());
+  RigidBody* body = self.impl()->body;
+  if (body && &body->object() != &self.object()) callOn(body->object());
+}
+
+}  // namespace wr
