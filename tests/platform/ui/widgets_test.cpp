@@ -1,0 +1,71 @@
+// Widget rules that do not need a pointer: slider clamping and the scene fields of the widgets.
+#include <gtest/gtest.h>
+
+#include "platform/platform_components.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text_label.h"
+#include "support/engine_fixture.h"
+
+namespace wr {
+namespace {
+
+TEST(SliderValue, StaysInsideItsRangeAndNormalizesAgainstIt) {
+  struct Case {
+    float min, max, set, value, normalized;
+  } cases[] = {
+      {0, 100, 25, 25, 0.25f},
+      {0, 100, 150, 100, 1},
+      {0, 100, -5, 0, 0},
+      {10, 20, 15, 15, 0.5f},
+      {5, 5, 7, 5, 0},     // an empty range: no division by zero
+      {10, 0, 3, 3, 0.7f},  // a range given the wrong way round still clamps
+  };
+  for (const Case& c : cases) {
+    Slider s;
+    s.minValue = c.min;
+    s.maxValue = c.max;
+    s.setValue(c.set);
+    EXPECT_FLOAT_EQ(s.value, c.value) << c.min << ".." << c.max << " set " << c.set;
+    EXPECT_NEAR(s.normalized(), c.normalized, 1e-6f) << c.min << ".." << c.max << " set " << c.set;
+  }
+}
+
+TEST(SliderValue, LoweringTheMaximumPullsTheValueDown) {
+  Slider s;
+  s.maxValue = 100;
+  s.setValue(80);
+  s.setMaxValue(50);
+  EXPECT_FLOAT_EQ(s.value, 50);
+  EXPECT_FLOAT_EQ(s.normalized(), 1);
+}
+
+TEST(UiSceneFields, WidgetsReadTheirFieldsAndRejectBadOnes) {
+  registerUiComponents();
+  test::EngineFixture fx;
+  Scene& scene = fx.sceneFromText(R"({"name": "W", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Fuel", "components": [{"type": "Slider", "maxValue": 30, "value": 45}]},
+    {"name": "Time", "components": [{"type": "TextLabel", "text": "01:30", "fontSize": 48, "align": 2, "color": "#ff0000"}]},
+    {"name": "Pause", "components": [{"type": "Button", "interactable": false}, {"type": "Image", "spritePath": "../../etc/passwd"}]}
+  ]}]})");
+  auto* fuel = scene.find("Fuel")->getComponent<Slider>();
+  EXPECT_FLOAT_EQ(fuel->value, 30);  // a scene value past the maximum is pulled in
+  auto* label = scene.find("Time")->getComponent<TextLabel>();
+  EXPECT_EQ(label->text, "01:30");
+  EXPECT_EQ(label->align, TextAlign::Right);
+  EXPECT_FLOAT_EQ(label->color.r, 1);
+  auto* pause = scene.find("Pause")->getComponent<Button>();
+  EXPECT_FALSE(pause->isInteractable());
+  pause->pressFromPlayer();  // as an input script's "press" would
+  EXPECT_FALSE(pause->isPressed());
+  // A sprite path that climbs out of the assets is refused.
+  EXPECT_EQ(scene.find("Pause")->getComponent<Image>()->spritePath, "");
+
+  EXPECT_NE(fx.loadError(R"({"name": "B", "objects": [{"name": "X", "components": [{"type": "Toggle", "isOn": 1}]}]})"), "");
+  EXPECT_NE(fx.loadError(R"({"name": "B", "objects": [{"name": "X", "components": [
+    {"type": "Button", "onClick": {"target": "Nowhere", "action": "Button.Press"}}]}]})"), "");
+}
+
+}  // namespace
+}  // namespace wr
