@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "platform/component_registry.h"
+#include "platform/engine.h"
+#include "platform/render/texture.h"
 
 namespace wr {
 
@@ -17,7 +19,19 @@ void Image::created() {
   if (escapes) {
     log("sprite path outside the assets refused: " + spritePath);
     spritePath.clear();
+    return;
   }
+  // Loaded when the image comes into being, so that a missing file shows in the log at scene
+  // start and the first frame does not stall on decoding.
+  std::string name;
+  int w = 0, h = 0;
+  if (TextureLibrary::parseRenderTextureName(spritePath, name, w, h)) {
+    sprite = &TextureLibrary::global().renderTexture(name, w, h);
+    return;
+  }
+  std::string error;
+  sprite = TextureLibrary::global().load(spritePath, engine().assetDir().string(), error);
+  if (!sprite && !error.empty()) log(error);
 }
 
 void Image::describe(ComponentFields<Image>& f) {

@@ -12,8 +12,8 @@ class Texture;
 class Image : public Component {
  public:
   Color color{1, 1, 1, 1};
-  std::string spritePath;  // asset path of the texture, empty for a plain colour
-  // Set by code, or resolved by the renderer from spritePath while it is null.
+  std::string spritePath;  // asset path of the texture ("textures/logo.png", "rt:NAME:WxH"), empty for a plain colour
+  // Set by code, or loaded from spritePath when the image is created (null if that failed).
   const Texture* sprite = nullptr;
   bool rounded = false;    // draw with rounded corners (buttons, panels)
   // Stops pointers reaching controls drawn below it (a panel over the menu); a press on it goes

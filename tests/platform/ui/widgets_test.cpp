@@ -1,5 +1,10 @@
 // Widget rules that do not need a pointer: slider clamping and the scene fields of the widgets.
+#include <filesystem>
+
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include "platform/render/texture.h"
 
 #include "platform/platform_components.h"
 #include "platform/ui/button.h"
@@ -65,6 +70,35 @@ TEST(UiSceneFields, WidgetsReadTheirFieldsAndRejectBadOnes) {
   EXPECT_NE(fx.loadError(R"({"name": "B", "objects": [{"name": "X", "components": [{"type": "Toggle", "isOn": 1}]}]})"), "");
   EXPECT_NE(fx.loadError(R"({"name": "B", "objects": [{"name": "X", "components": [
     {"type": "Button", "onClick": {"target": "Nowhere", "action": "Button.Press"}}]}]})"), "");
+}
+
+TEST(ImageSprite, LoadsFromTheAssetsWhenCreatedAndLogsAMissingFile) {
+  registerUiComponents();
+  const auto dir = std::filesystem::temp_directory_path() / "wr_image_sprite_test";
+  std::filesystem::create_directories(dir / "textures");
+  const unsigned char pixels[2 * 3 * 4] = {255, 0, 0, 255};
+  ASSERT_TRUE(stbi_write_png((dir / "textures/badge.png").string().c_str(), 2, 3, 4, pixels, 2 * 4));
+
+  test::EngineFixture fx(dir);
+  std::vector<std::string> lines;
+  fx.engine().log().addSink([&](const LogLine& l) { lines.push_back(l.tag + ": " + l.text); });
+  Scene& scene = fx.sceneFromText(R"({"name": "S", "objects": [
+    {"name": "Badge", "components": [{"type": "Image", "spritePath": "textures/badge.png"}]},
+    {"name": "Map", "components": [{"type": "Image", "spritePath": "rt:minimap_sprite_test:64x32"}]},
+    {"name": "Gone", "components": [{"type": "Image", "spritePath": "textures/missing.png"}]},
+    {"name": "Plain", "components": [{"type": "Image"}]}]})");
+  const Texture* badge = scene.find("Badge")->getComponent<Image>()->sprite;
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->width(), 2);
+  EXPECT_EQ(badge->height(), 3);
+  const Texture* map = scene.find("Map")->getComponent<Image>()->sprite;
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->width(), 64);
+  EXPECT_EQ(scene.find("Gone")->getComponent<Image>()->sprite, nullptr);
+  EXPECT_EQ(scene.find("Plain")->getComponent<Image>()->sprite, nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("missing.png"), std::string::npos) << lines[0];
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
