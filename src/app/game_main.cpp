@@ -1,9 +1,12 @@
+#include <SDL2/SDL.h>
+
 #include <cstdio>
 
 #include "app/app_options.h"
 #include "app/game_session.h"
+#include "app/window.h"
 
-// Until the window layer lands, the game runs its scenes on the wall clock without drawing.
+// worksite-rush: the game in a window, on the real clock.
 int main(int argc, char** argv) {
   std::string error;
   auto options = wr::parseAppOptions(argc, argv, true, error);
@@ -12,11 +15,23 @@ int main(int argc, char** argv) {
     std::fputs(wr::appUsage(true).c_str(), error.empty() ? stdout : stderr);
     return error.empty() ? 0 : 2;
   }
-  wr::GameSession session(*options, std::make_unique<wr::RealClock>());
-  if (!session.start(error)) {
-    std::fprintf(stderr, "worksite-rush: %s\n", error.c_str());
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "worksite-rush: SDL: %s\n", SDL_GetError());
     return 1;
   }
-  while (!session.engine().quitRequested()) session.engine().frame();
-  return 0;
+  int code = 1;
+  {
+    wr::GameSession session(*options, std::make_unique<wr::RealClock>());
+    wr::GameWindow window(session, *options);
+    // The window comes first, so the first scene's first frame is already drawn.
+    if (!window.open(error)) {
+      std::fprintf(stderr, "worksite-rush: %s\n", error.c_str());
+    } else if (!session.start(error)) {
+      std::fprintf(stderr, "worksite-rush: %s\n", error.c_str());
+    } else {
+      code = window.run();
+    }
+  }
+  SDL_Quit();
+  return code;
 }

@@ -5,7 +5,7 @@
 namespace wr {
 
 void Light::describe(ComponentFields<Light>& f) {
-  f.field("type", &Light::type);
+  f.field("lightType", &Light::type);  // "type" names the component in scene files
   f.field("color", &Light::color);
   f.field("intensity", &Light::intensity);
   f.field("range", &Light::range);

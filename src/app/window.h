@@ -1,0 +1,63 @@
+#pragma once
+// The windowed game: an SDL window with the GL renderer, the player's devices turned into the
+// engine's input (touch and mouse to the on-screen controls, keyboard and game controllers to
+// the named axes), sound through SDL, and the loop paced by the real clock at 60 frames a
+// second (vsync may be missing). While the window is minimised the game waits and is silent,
+// as a phone game does in the background.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/app_options.h"
+
+union SDL_Event;
+struct _SDL_GameController;
+
+namespace wr {
+
+class GameSession;
+class GlSurface;
+class GlRenderer;
+class PointerRouter;
+class DeviceInput;
+class SdlAudioOutput;
+
+class GameWindow {
+ public:
+  GameWindow(GameSession& session, const AppOptions& options);
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+
+  // Opens the window, the GL context, the renderer and the sound; false with `error` set.
+  bool open(std::string& error);
+  // Runs frames until the game quits, or, with a screenshot asked for, until that many frames
+  // are drawn and the picture is written. Returns the process exit code.
+  int run();
+
+  // Applies one SDL event (also used by tests to feed synthetic events).
+  void handleEvent(const SDL_Event& e);
+  bool minimised() const { return minimised_; }
+  bool fullscreen() const { return fullscreen_; }
+  GlRenderer& renderer() { return *renderer_; }
+
+ private:
+  void toggleFullscreen();
+  void refreshScreenSize();
+  int pointerFor(long long touchId, long long fingerId, bool create);
+  void toPixels(float wx, float wy, float& px, float& py) const;
+
+  GameSession& session_;
+  AppOptions options_;
+  std::unique_ptr<GlSurface> surface_;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<PointerRouter> pointers_;
+  std::unique_ptr<DeviceInput> devices_;
+  std::unique_ptr<SdlAudioOutput> audio_;
+  std::map<int, _SDL_GameController*> controllers_;
+  std::map<std::pair<long long, long long>, int> fingers_;  // (touch device, finger) -> pointer id
+  int screenW_ = 1, screenH_ = 1;
+  bool minimised_ = false;
+  bool fullscreen_ = false;
+};
+
+}  // namespace wr
