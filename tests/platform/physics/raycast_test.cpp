@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "platform/physics/physics_fixture.h"
+
+namespace wr {
+namespace {
+
+using test::kStep;
+
+// Restores the global trigger switch whatever a test does with it.
+struct TriggerSwitchGuard {
+  bool saved = PhysicsWorld::queriesHitTriggers;
+  ~TriggerSwitchGuard() { PhysicsWorld::queriesHitTriggers = saved; }
+};
+
+TEST(Raycast, ReportsTheNearestHitWithPointNormalDistanceAndTag) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& near = test::box(scene, "Near", {0, 0, 10}, {2, 2, 2});
+  near.setTag("CircuitBarrier");
+  test::box(scene, "Far", {0, 0, 20}, {2, 2, 2});
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  RaycastHit hit;
+  ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 5}, hit));  // direction need not be unit length
+  EXPECT_EQ(hit.collider->object().name(), "Near");
+  EXPECT_EQ(hit.collider->tag(), "CircuitBarrier");
+  EXPECT_NEAR(hit.distance, 9, 1e-3f);
+  EXPECT_NEAR(glm::distance(hit.point, Vec3(0, 0, 9)), 0, 1e-3f);
+  EXPECT_NEAR(glm::distance(hit.normal, Vec3(0, 0, -1)), 0, 1e-4f);
+  EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 1}, 8.9f)) << "out of reach";
+  EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, -1}));
+  EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 0})) << "a ray without a direction hits nothing";
+}
+
+TEST(Raycast, LayerMaskSkipsCollidersOnOtherLayers) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& ghost = scene.createObject("Ghost");
+  ghost.setLayer(8);
+  ghost.transform().setPosition({0, 0, 5});
+  ghost.addComponent<BoxCollider>();
+  test::box(scene, "Wall", {0, 0, 10}, {1, 1, 1});
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  RaycastHit hit;
+  ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->object().name(), "Ghost");
+  ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, hit, 100, ~(1u << 8)));
+  EXPECT_EQ(hit.collider->object().name(), "Wall");
+  ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, hit, 100, 1u << 8));
+  EXPECT_EQ(hit.collider->object().name(), "Ghost");
+  EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 1}, 100, 1u << 3));
+}
+
+TEST(Raycast, IgnoresTheColliderThatContainsItsOrigin) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  test::ground(scene);
+  // A road volume around the sensor, and a car body whose inside the sensor sits in.
+  SceneObject& road = test::box(scene, "RoadVolume", {0, 1, 0}, {10, 2, 10});
+  road.getComponent<BoxCollider>()->isTrigger = true;
+  road.setTag("Circuit");
+  SceneObject& carBody = test::box(scene, "CarBody", {0, 1, 0}, {2, 1, 4});
+  test::body(carBody, 1000, false);
+  SceneObject& ball = scene.createObject("Ball");
+  ball.transform().setPosition({0, 1, 3});
+  ball.addComponent<SphereCollider>().radius = 0.5f;
+  test::box(scene, "Barrier", {0, 1, 30}, {10, 2, 1});
+  fx.frames(1, kStep);
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  RaycastHit hit;
+  ASSERT_TRUE(world.raycast({0, 1, 1}, {0, 0, 1}, hit, 50, ~0u, QueryTriggers::Collide));
+  EXPECT_EQ(hit.collider->object().name(), "Ball") << "from inside the body and the volume";
+  ASSERT_TRUE(world.raycast({0, 1, 3}, {0, 0, 1}, hit, 50, ~0u, QueryTriggers::Collide));
+  EXPECT_EQ(hit.collider->object().name(), "Barrier") << "from inside the ball";
+  ASSERT_TRUE(world.raycast({0, 1, -20}, {0, 0, 1}, hit, 50, ~0u, QueryTriggers::Collide));
+  EXPECT_EQ(hit.collider->object().name(), "RoadVolume") << "from outside, the volume is hit";
+  ASSERT_TRUE(world.raycast({0, 1, 1}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider->object().name(), "Ground") << "a mesh encloses nothing";
+}
+
+TEST(Raycast, TriggersAreReportedByTheGlobalSwitchUnlessTheQuerySays) {
+  TriggerSwitchGuard guard;
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  test::box(scene, "Zone", {0, 0, 5}, {1, 1, 1}).getComponent<BoxCollider>()->isTrigger = true;
+  test::box(scene, "Wall", {0, 0, 10}, {1, 1, 1});
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  struct Case {
+    bool global;
+    QueryTriggers query;
+    const char* expected;
+  } cases[] = {
+      {true, QueryTriggers::UseGlobal, "Zone"},  {false, QueryTriggers::UseGlobal, "Wall"},
+      {true, QueryTriggers::Ignore, "Wall"},     {false, QueryTriggers::Collide, "Zone"},
+  };
+  EXPECT_TRUE(PhysicsWorld::queriesHitTriggers) << "on by default";
+  for (const Case& c : cases) {
+    PhysicsWorld::queriesHitTriggers = c.global;
+    RaycastHit hit;
+    ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, hit, 100, ~0u, c.query));
+    EXPECT_EQ(hit.collider->object().name(), c.expected) << c.global << " " << static_cast<int>(c.query);
+  }
+}
+
+TEST(Raycast, LandsOnATiledGroundWithinAMillimetreFarFromTheOrigin) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  test::ground(scene, 2000, 10);
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  for (const Vec3& at : {Vec3(0.5f, 3, 0.5f), Vec3(733.3f, 0.7f, -512.9f), Vec3(-999, 2, 999), Vec3(415, 50, 5)}) {
+    RaycastHit hit;
+    ASSERT_TRUE(world.raycast(at, {0, -1, 0}, hit)) << at.x;
+    EXPECT_NEAR(hit.point.y, 0, 1e-3f) << at.x;
+    EXPECT_NEAR(hit.distance, at.y, 1e-3f) << at.x;
+    EXPECT_NEAR(hit.normal.y, 1, 1e-5f);
+  }
+}
+
+TEST(Raycast, LayerMatrixDecidesWhatCollides) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  test::ground(scene);
+  SceneObject& ghost = test::box(scene, "Ghost", {0, 2, 0}, {1, 1, 1});
+  ghost.setLayer(9);
+  test::body(ghost, 1);
+  PhysicsWorld::setLayerCollision(9, 0, false);
+  EXPECT_FALSE(PhysicsWorld::layersCollide(0, 9));
+  fx.frames(100, kStep);
+  PhysicsWorld::setLayerCollision(9, 0, true);
+  EXPECT_LT(ghost.transform().position().y, -5) << "fell through the ground it does not collide with";
+}
+
+}  // namespace
+}  // namespace wr

@@ -1,0 +1,172 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/physics_fixture.h"
+
+namespace wr {
+namespace {
+
+using test::kStep;
+
+TEST(RigidBody, FallsAtTheGamesGravityOnlyWithGravityOn) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  RigidBody& falling = test::body(test::box(scene, "Falling", {0, 100, 0}, {1, 1, 1}), 1, true);
+  RigidBody& floating = test::body(test::box(scene, "Floating", {10, 100, 0}, {1, 1, 1}), 1, false);
+  fx.frames(50, kStep);
+  EXPECT_NEAR(falling.velocity().y, -9.81f, 1e-3f);
+  // Semi-implicit Euler over one second: y = 100 - g * dt^2 * n(n+1)/2.
+  EXPECT_NEAR(falling.object().transform().position().y, 100 - 9.81 * 0.02 * 0.02 * 50 * 51 / 2, 1e-3);
+  EXPECT_EQ(floating.velocity(), Vec3(0));
+  EXPECT_EQ(floating.object().transform().position(), Vec3(10, 100, 0));
+  floating.setUseGravity(true);
+  fx.frames(1, kStep);
+  EXPECT_NEAR(floating.velocity().y, -9.81f * 0.02f, 1e-5f);
+}
+
+TEST(RigidBody, DragDividesTheVelocityByOnePlusDragTimesStep) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  RigidBody& rb = test::body(test::box(scene, "Puck", {0, 0, 0}, {1, 1, 1}), 3, false);
+  rb.drag = 2;
+  rb.angularDrag = 0.5f;
+  rb.setVelocity({10, 0, 0});
+  rb.setAngularVelocity({0, 4, 0});
+  fx.frames(10, kStep);
+  EXPECT_NEAR(rb.velocity().x, 10 / std::pow(1 + 2 * 0.02, 10), 1e-4);
+  EXPECT_NEAR(rb.angularVelocity().y, 4 / std::pow(1 + 0.5 * 0.02, 10), 1e-4);
+}
+
+TEST(RigidBody, ForceModesChangeTheVelocityByTheirOwnRules) {
+  struct Case {
+    ForceMode mode;
+    float expected;  // velocity after one step from a push of 10 on a 2 kg body
+  } cases[] = {
+      {ForceMode::Force, 10 / 2.0f * 0.02f},
+      {ForceMode::Acceleration, 10 * 0.02f},
+      {ForceMode::Impulse, 10 / 2.0f},
+      {ForceMode::VelocityChange, 10},
+  };
+  for (const Case& c : cases) {
+    test::EngineFixture fx;
+    Scene& scene = fx.emptyScene();
+    RigidBody& rb = test::body(test::box(scene, "Block", {0, 0, 0}, {1, 1, 1}), 2, false);
+    fx.frames(1, kStep);
+    rb.sleep();
+    rb.addForce({10, 0, 0}, c.mode);
+    EXPECT_FALSE(rb.isSleeping()) << "a push wakes the body";
+    fx.frames(1, kStep);
+    EXPECT_NEAR(rb.velocity().x, c.expected, 1e-5f) << static_cast<int>(c.mode);
+    fx.frames(1, kStep);
+    EXPECT_NEAR(rb.velocity().x, c.expected, 1e-5f) << "a continuous force lasts one step only";
+  }
+}
+
+TEST(RigidBody, FrozenAxesKeepNoMotion) {
+  using namespace RigidbodyConstraints;
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  RigidBody& noTurn = test::body(test::box(scene, "NoTurn", {0, 0, 0}, {1, 1, 1}), 1, false);
+  noTurn.setConstraints(FreezeRotation);
+  RigidBody& noFall = test::body(test::box(scene, "NoFall", {5, 10, 0}, {1, 1, 1}), 1, true);
+  noFall.setConstraints(FreezePositionY);
+  RigidBody& yawOnly = test::body(test::box(scene, "YawOnly", {10, 0, 0}, {1, 1, 1}), 1, false);
+  yawOnly.setConstraints(FreezeRotationX | FreezeRotationZ);
+  fx.frames(1, kStep);
+  // Off-centre pushes that would spin the bodies about every axis.
+  for (RigidBody* rb : {&noTurn, &yawOnly})
+    rb->addForceAtPosition({0, 50, 50}, rb->position() + Vec3(0.5f, 0.5f, 0.0f), ForceMode::Impulse);
+  noFall.setVelocity({1, 3, 0});
+  fx.frames(20, kStep);
+  EXPECT_EQ(noTurn.angularVelocity(), Vec3(0));
+  EXPECT_NEAR(glm::dot(noTurn.object().transform().rotation(), Quat(1, 0, 0, 0)), 1.0f, 1e-6f);
+  EXPECT_GT(glm::length(noTurn.velocity()), 1) << "only rotation is frozen";
+  EXPECT_FLOAT_EQ(noFall.object().transform().position().y, 10);
+  EXPECT_GT(noFall.object().transform().position().x, 5.1f);
+  EXPECT_EQ(yawOnly.angularVelocity().x, 0);
+  EXPECT_EQ(yawOnly.angularVelocity().z, 0);
+  EXPECT_NE(yawOnly.angularVelocity().y, 0);
+}
+
+TEST(RigidBody, CentreOfMassMovesTheBalancePointNotTheObject) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& o = test::box(scene, "Beam", {0, 5, 0}, {4, 0.2f, 0.2f});
+  RigidBody& rb = test::body(o, 1, false);
+  rb.setCenterOfMass({1.5f, 0, 0});
+  fx.frames(1, kStep);
+  EXPECT_EQ(o.transform().position(), Vec3(0, 5, 0));
+  EXPECT_NEAR(glm::distance(rb.worldCenterOfMass(), Vec3(1.5f, 5, 0)), 0, 1e-5f);
+  rb.addForceAtPosition({0, 10, 0}, {1.5f, 5, 0}, ForceMode::Impulse);
+  fx.frames(1, kStep);
+  EXPECT_NEAR(glm::length(rb.angularVelocity()), 0, 1e-5f) << "a push through the centre of mass does not turn";
+  rb.addForceAtPosition({0, 10, 0}, {0, 5, 0}, ForceMode::Impulse);
+  fx.frames(1, kStep);
+  EXPECT_LT(rb.angularVelocity().z, -0.1f) << "a push at the object's origin, left of the centre, tips it";
+}
+
+TEST(RigidBody, RestsOnTheGroundAndFallsAsleep) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  test::ground(scene);
+  SceneObject& crate = test::box(scene, "Crate", {3, 2, 7}, {1, 1, 1});
+  RigidBody& rb = test::body(crate, 10);
+  SceneObject& pill = scene.createObject("Pill");
+  pill.transform().setPosition({-3, 3, 0});
+  auto& capsule = pill.addComponent<CapsuleCollider>();
+  capsule.radius = 0.25f;
+  capsule.height = 2;  // caps included: stands 2 m tall
+  test::body(pill, 5).setConstraints(RigidbodyConstraints::FreezeRotation);
+  fx.frames(250, kStep);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(pill.transform().position().y, 1.0f, 0.02f);
+  EXPECT_TRUE(rb.isSleeping());
+  rb.wakeUp();
+  EXPECT_FALSE(rb.isSleeping());
+}
+
+TEST(RigidBody, MovingTheObjectByHandTeleportsTheBody) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& o = test::box(scene, "Ball", {0, 0, 0}, {1, 1, 1});
+  RigidBody& rb = test::body(o, 1, false);
+  rb.setVelocity({1, 0, 0});
+  fx.frames(5, kStep);
+  o.transform().setPosition({50, 0, 0});
+  fx.frames(1, kStep);
+  EXPECT_NEAR(o.transform().position().x, 50.02f, 1e-4f);
+  EXPECT_NEAR(rb.velocity().x, 1, 1e-6f) << "a teleport keeps the velocity";
+  // The ray sees the body where it now is.
+  RaycastHit hit;
+  EXPECT_TRUE(PhysicsWorld::of(scene).raycast({50, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider->object().name(), "Ball");
+}
+
+TEST(RigidBody, KinematicBodyFollowsCodeNeverSleepsAndPushes) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  test::ground(scene);
+  SceneObject& pusher = test::box(scene, "Pusher", {0, 0.5f, 0}, {1, 1, 1});
+  RigidBody& kin = test::body(pusher, 1);
+  kin.isKinematic = true;
+  SceneObject& crate = test::box(scene, "Crate", {1.2f, 0.5f, 0}, {1, 1, 1});
+  test::body(crate, 1);
+  for (int i = 0; i < 150; ++i) {
+    kin.movePosition({0.02f * i, 0.5f, 0});
+    fx.frames(1, kStep);
+  }
+  EXPECT_NEAR(pusher.transform().position().x, 0.02f * 149, 1e-4f);
+  EXPECT_NEAR(pusher.transform().position().y, 0.5f, 1e-6f) << "no gravity on a kinematic body";
+  EXPECT_FALSE(kin.isSleeping());
+  EXPECT_GT(crate.transform().position().x, 0.02f * 149 + 0.9f) << "the crate was pushed along";
+  // Switching to dynamic hands the body to gravity.
+  pusher.transform().setPosition({-10, 5, 0});
+  kin.setKinematic(false);
+  fx.frames(10, kStep);
+  EXPECT_LT(pusher.transform().position().y, 4.9f);
+}
+
+}  // namespace
+}  // namespace wr
