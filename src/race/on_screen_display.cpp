@@ -85,6 +85,14 @@ void OnScreenDisplay::frameTick() {
       startSequence(CountDownOff());
     }
   }
+  // A full tank stops the refuelling with time left on the mini-game's clock; the race
+  // controller then waits. The race is won and paid for, so the end panel opens at once
+  // instead of leaving the player in front of a hidden mini-game with nothing to press.
+  if (raceController->isMiniGameActive()) miniGameSeen = true;
+  else if (miniGameSeen && !fullTankEnded && raceController->timeLimit > 0) {
+    fullTankEnded = true;
+    raceController->EndRace();
+  }
   // The clock stays set after a win, so the label shows the frozen time that was left during
   // the transition and then the mini-game's own countdown.
   if (raceController->startClock) setText(timeLimitText, std::to_string(math::roundHalfToEvenInt(raceController->timeLimit)));
@@ -100,6 +108,21 @@ TimedSequence OnScreenDisplay::CountDownOff() {
   co_await WaitGameSeconds(1);
   setText(countDownText, "");
   setText(jobDonePercent, "Job Done: 0/3");
+}
+
+// Only while the button is up: a second press in the same frame would compute the race bonus
+// again from the mini-game's 5 seconds and pay the player less.
+void OnScreenDisplay::MiniGameMission() {
+  if (!raceController || !continueMiniGameButton || !continueMiniGameButton->object().activeInHierarchy()) return;
+  raceController->MiniGameMission();
+  miniGameSeen = raceController->isMiniGameActive();
+}
+
+// Only while the mini-game's controls are up: a press that lands after the mini-game ended
+// (or after a full tank) neither fills the gauge nor pays.
+void OnScreenDisplay::MiniGameRefillAction() {
+  if (!raceController || !miniGameControl || !miniGameControl->activeInHierarchy()) return;
+  raceController->MiniGameRefillAction();
 }
 
 void OnScreenDisplay::EndRaceInfo() { setText(raceCompleteText, "You made it!"); }
@@ -158,6 +181,8 @@ void OnScreenDisplay::describe(ComponentFields<OnScreenDisplay>& f) {
       .field("soundsPlayer", &D::soundsPlayer)
       .field("countdownClip", &D::countdownClip)
       .field("startClip", &D::startClip)
+      .action("MiniGameMission", &D::MiniGameMission)
+      .action("MiniGameRefillAction", &D::MiniGameRefillAction)
       .inspect("raceStarted", &D::raceStarted)
       .inspect("controlsSelected", &D::controlsSelected)
       .inspect("soundPlaying", &D::soundPlaying)

@@ -62,6 +62,11 @@ class OnScreenDisplay : public Component {
   // Opens the end panel with the credits summary.
   void ShowCreditsEarned(int previousCredits, int bonuscredits, int fuelBonusCredits, int newCredits);
 
+  // The display's continue and refuel controls: a control inside the HUD template can only be
+  // bound to components of the HUD, so these hand the press on to the race controller.
+  void MiniGameMission();
+  void MiniGameRefillAction();
+
   TimedSequence PlaySound(const AudioClip* clip);
   TimedSequence CountDownOff();
 
@@ -74,6 +79,8 @@ class OnScreenDisplay : public Component {
   RaceController* raceController = nullptr;
   int controlsSelected = 1;   // 0 wheel, any other value arrows
   bool soundPlaying = false;  // a countdown beep is within its one second of game time
+  bool miniGameSeen = false;  // the refuelling mini-game has started
+  bool fullTankEnded = false;  // a full tank has opened the end panel
 };
 
 }  // namespace wr
