@@ -1,4 +1,5 @@
 #include "platform/component_registry.h"
+#include "platform/effects/engine_sound.h"
 #include "platform/effects/particle_system.h"
 #include "platform/effects/wheel_effects.h"
 #include "platform/platform_components.h"
@@ -9,6 +10,7 @@ void registerEffectsComponents() {
   auto& r = ComponentRegistry::global();
   r.add<ParticleSystem>("ParticleSystem");
   r.add<WheelEffects>("WheelEffects");
+  r.add<EngineSound>("EngineSound");
 }
 
 }  // namespace wr

@@ -4,6 +4,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
+#include "platform/effects/engine_sound.h"
 #include "platform/effects/particle_system.h"
 #include "platform/effects/wheel_effects.h"
 #include "support/engine_fixture.h"
@@ -114,6 +115,44 @@ TEST(Particles, EmitAtTheirRateFallWithGravityAndDieAtTheEndOfTheirLife) {
   p.maxParticles = 10;
   p.emit(25);  // a burst beyond the cap keeps the newest
   EXPECT_EQ(p.particles().size(), 10u);
+}
+
+struct FakeDriveModel : Component, EngineRevsSource {
+  float revs = 0, accel = 0;
+  float engineRevs() const override { return revs; }
+  float acceleratorInput() const override { return accel; }
+};
+
+TEST(EngineNote, PitchFollowsTheRevsAndVolumeTheAcceleratorOfTheVehicleAbove) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& car = scene.createObject("Car");
+  auto& drive = car.addComponent<FakeDriveModel>();
+  SceneObject& engineObj = scene.createObject("Engine", &car);
+  auto& src = engineObj.addComponent<AudioSource>();
+  auto& note = engineObj.addComponent<EngineSound>();
+  fx.frames(1);
+  EXPECT_EQ(src.clip, AudioClip::named("engine"));
+  EXPECT_TRUE(src.loop);
+  EXPECT_TRUE(src.isPlaying());
+  EXPECT_FLOAT_EQ(src.pitch, note.idlePitch);
+
+  struct Case {
+    float revs, accel, pitch, volume;
+  } cases[] = {
+      {0.5f, 1, 1.4f, 0.9f},
+      {1, 0, 2.2f, 0.35f},
+      {3, -1, 2.2f, 0.9f},  // past the top, and reversing: held at the ends
+      {NAN, 0.5f, 0.6f, 0.625f},
+  };
+  for (const Case& c : cases) {
+    drive.revs = c.revs;
+    drive.accel = c.accel;
+    fx.frames(1);
+    EXPECT_NEAR(src.pitch, c.pitch, 1e-5f) << c.revs;
+    EXPECT_NEAR(src.volume, c.volume, 1e-5f) << c.accel;
+  }
+  AudioMixer::global().stopAll();
 }
 
 }  // namespace
