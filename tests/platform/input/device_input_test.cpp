@@ -102,12 +102,14 @@ TEST(LastDeviceWins, KeyboardPadAndTouchControlsTakeTheAxisInTurn) {
   wheel.setWheelAngle(45);  // the wheel, used now, takes the axis
   EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.5f);
   devices.gamepadAxis(0, 1.02f);  // the stick still at full travel reports again: no change
-  devices.gamepadAxis(0, 0.05f);  // and back inside the dead zone ...
-  devices.gamepadAxis(0, 0.1f);   // ... where wobbling changes nothing
+  EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.5f);
+  devices.gamepadAxis(0, 0.05f);  // the stick let go: a change, so the pad takes the axis
   EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0);
   wheel.setWheelAngle(45);  // a wheel that did not move writes nothing ...
   EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0);
   wheel.setWheelAngle(60);  // ... one that turns does
+  EXPECT_NEAR(input.axis("Horizontal"), 60.0f / 90, 1e-6f);
+  devices.gamepadAxis(0, 0.1f);  // wobbling inside the dead zone is no use of the pad
   EXPECT_NEAR(input.axis("Horizontal"), 60.0f / 90, 1e-6f);
   fx.frames(5);  // a wheel held still does not rewrite the axis every frame
   devices.keyUp("Left");  // the keyboard changes again: no key held, so 0
