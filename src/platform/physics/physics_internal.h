@@ -7,7 +7,9 @@
 //    kept out of Bullet's contact pairs (the pair filter refuses them) and found by an overlap
 //    test per trigger after each step; a body's triggers follow the body after each step.
 //  - objects that Bullet does not move (statics, triggers) sleep and are re-bounded only when we
-//    move them, so a large static world costs nothing per step.
+//    move them, so a large static world costs Bullet nothing per step. A static collider whose
+//    object code moves (a swinging barrier) follows it at the next step; only its pose is
+//    compared each step.
 // Every joined part has a world-wide id in joining order; maps keyed by id keep the order of
 // work and of trigger calls the same from run to run.
 #include <cstdint>
@@ -40,7 +42,9 @@ struct Collider::Impl {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> mesh;          // mesh colliders' triangles
   std::unique_ptr<btCollisionObject> object;     // statics and triggers
-  btTransform offset = btTransform::getIdentity();  // pose relative to the body's centre of mass
+  btTransform offset = btTransform::getIdentity();  // a body's trigger: pose in the body object's frame
+  Vec3 placedPosition{0};                  // a static's object pose when last placed, to see it moved
+  Quat placedRotation{1, 0, 0, 0};
 };
 
 struct RigidBody::Impl {
@@ -102,6 +106,7 @@ struct PhysicsWorld::Impl {
   std::map<std::uint32_t, Collider*> colliders;
   std::map<std::uint32_t, RigidBody*> bodies;
   std::map<std::uint32_t, WheelCollider*> wheels;
+  std::vector<Collider*> statics;  // colliders on no body, in id order
   bool dirty = false;  // some placement or shape waits for sync()
 
   // Trigger contacts of the last step, by (lower id, higher id).
@@ -137,6 +142,7 @@ struct PhysicsWorld::Impl {
   void place(Collider& c);
   void rebuildCompound(RigidBody& b);
   void moveBodyTriggers(RigidBody& b);
+  void followMovedStatics();
   void dropContacts(std::uint32_t colliderId);
   // The collider a ray or contact touched on a Bullet object (a compound child by index).
   Collider* colliderOf(const btCollisionObject* o, int childIndex) const;

@@ -371,6 +371,7 @@ void PhysicsWorld::Impl::unplace(Collider& c) {
   if (ci.object) {
     world->removeCollisionObject(ci.object.get());
     ci.object.reset();
+    if (!ci.body) eraseItem(statics, &c);
   }
   if (ci.body) {
     RigidBody::Impl& bi = *ci.body->impl();
@@ -414,6 +415,10 @@ void PhysicsWorld::Impl::place(Collider& c) {
   if (body) {
     ci.offset = objectPose(body->object()).inverse() * pose;
     insertById(body->impl()->triggers, &c);
+  } else {
+    ci.placedPosition = c.transform().position();
+    ci.placedRotation = c.transform().rotation();
+    insertById(statics, &c);
   }
   world->addCollisionObject(ci.object.get(), group(c.object().layer()), mask(c.object().layer()));
   ci.object->setActivationState(ISLAND_SLEEPING);
@@ -540,6 +545,20 @@ void PhysicsWorld::Impl::moveBodyTriggers(RigidBody& b) {
   }
 }
 
+void PhysicsWorld::Impl::followMovedStatics() {
+  for (Collider* c : statics) {
+    Collider::Impl& ci = *c->impl();
+    const Transform& t = c->transform();
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    if (p == ci.placedPosition && q == ci.placedRotation) continue;
+    ci.placedPosition = p;
+    ci.placedRotation = q;
+    ci.object->setWorldTransform(physics::colliderWorldPose(*c));
+    world->updateSingleAabb(ci.object.get());
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Impl: the step
 
@@ -571,6 +590,8 @@ void PhysicsWorld::Impl::step(float dt) {
       moveBodyTriggers(*b);
     }
   }
+
+  followMovedStatics();
 
   for (auto& [id, w] : wheels)
     if (w->impl()->body) stepWheel(*w, dt);

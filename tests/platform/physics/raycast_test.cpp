@@ -116,6 +116,21 @@ TEST(Raycast, LandsOnATiledGroundWithinAMillimetreFarFromTheOrigin) {
   }
 }
 
+TEST(Raycast, AStaticColliderMovedByCodeIsFoundWhereItNowIsAfterTheNextStep) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& gate = test::box(scene, "Gate", {0, 0, 10}, {2, 2, 0.5f});
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  fx.frames(1, kStep);
+  gate.transform().setPosition({30, 0, 10});
+  gate.transform().setEulerAngles({0, 90, 0});
+  fx.frames(1, kStep);
+  EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 1}));
+  RaycastHit hit;
+  ASSERT_TRUE(world.raycast({30, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 9, 1e-3f) << "turned side-on, 2 m deep";
+}
+
 TEST(Raycast, LayerMatrixDecidesWhatCollides) {
   test::EngineFixture fx;
   Scene& scene = fx.emptyScene();
