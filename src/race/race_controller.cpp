@@ -207,11 +207,13 @@ void RaceController::EndRace() {
 
 void RaceController::ResetRecords() { engine().prefs().deleteAll(); }
 
+// A kinematic body keeps the velocity it had, so the vehicle is stopped before it is frozen.
 void RaceController::stopVehicle() {
   if (RigidBody* body = carBody()) {
+    body->setVelocity(Vec3(0));
+    body->setAngularVelocity(Vec3(0));
     body->setKinematic(true);
     body->sleep();
-    body->setVelocity(Vec3(0));
   }
 }
 
@@ -257,11 +259,7 @@ TimedSequence RaceController::ContinueMissionAnimation2() {
 TimedSequence RaceController::ContinueMissionToMiniGame() {
   if (carController) carController->controlsEnabled = false;
   if (gameController && gameController->controlButtons) gameController->controlButtons->object().setActive(false);
-  if (RigidBody* body = carBody()) {
-    body->setKinematic(true);
-    body->setVelocity(Vec3(0));
-    body->sleep();
-  }
+  stopVehicle();
   // The dumper drives off under the follow-truck camera meanwhile.
   co_await WaitRealSeconds(6);
   if (OSD) {
