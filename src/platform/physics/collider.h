@@ -6,6 +6,10 @@
 // (enter, stay every physics step, exit) to the components of both objects involved, and to
 // those of the body's object when the collider is a body's child. Disabling a collider or
 // deactivating its object ends its contacts without exit calls.
+// A body's solid colliders collide with other bodies by the layer of the body's object; rays
+// and triggers see each collider's own layer. Shapes take their object's scale when the
+// collider is enabled (or its size changes), and a static collider follows its object when code
+// moves it, from the next physics step.
 #include "platform/component.h"
 #include "platform/math.h"
 

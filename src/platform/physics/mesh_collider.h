@@ -1,6 +1,8 @@
 #pragma once
 // A static triangle mesh for roads and terrain: a flat tiled grid (`size` in metres split into
 // tiles of `tileSize`), or explicit triangles (`vertices` and `triangles`, in local space).
+// A mesh is always static, even below a RigidBody; its object's scale is baked in when the
+// collider is enabled.
 #include <vector>
 
 #include "platform/physics/collider.h"

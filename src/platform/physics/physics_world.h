@@ -27,7 +27,7 @@ class PhysicsWorld final : public SceneService {
   static PhysicsWorld& of(Scene& scene) { return scene.service<PhysicsWorld>(); }
 
   // Nearest hit along the ray within maxDistance on the layers of `layerMask`. A collider that
-  // contains the ray's origin is not reported.
+  // contains the ray's origin is not reported. Rays reach at most 10 km (float precision).
   bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = 1e6f,
                unsigned layerMask = ~0u, QueryTriggers triggers = QueryTriggers::UseGlobal) const;
   bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance = 1e6f, unsigned layerMask = ~0u,

@@ -3,7 +3,8 @@
 // one ray down the object's -Y from the suspension top; the spring and damper push the body up,
 // and the tyre forces follow the slip curves below, times the load on the wheel.
 //   forward slip:  positive while the wheel turns faster than the ground beneath it (driving),
-//                  negative when it turns slower (braking, locked);
+//                  negative when it turns slower (braking, locked); the sign is that of the
+//                  tyre's push, so spinning up in reverse gives a negative slip;
 //   sideways slip: the wheel's sideways ground speed over its rolling speed.
 // Torques are in N m, angles in degrees (a positive steer angle turns right), rpm is signed.
 #include "platform/component.h"
