@@ -25,9 +25,9 @@ namespace wr {
 
 QualityProfile qualityProfile(int level) {
   switch (std::clamp(level, 0, 2)) {
-    case 0: return {0.6f, 0, false, 10};
-    case 1: return {0.8f, 0, true, 16};
-    default: return {1.0f, 4, true, 24};
+    case 0: return {0.6f, 0, false, 10, 0};
+    case 1: return {0.8f, 0, true, 16, 1024};
+    default: return {1.0f, 4, true, 24, 2048};
   }
 }
 
@@ -72,8 +72,7 @@ uniform int uPointCount;
 uniform vec3 uPointPos[4];
 uniform vec3 uPointColor[4];
 uniform float uPointRange[4];
-uniform int uShadowTaps;  // 0 none, 1 one tap, 4 filtered
-uniform float uShadowTexel;
+uniform int uShadowTaps;  // 0 none, 1: one tap, which linear filtering makes a 2x2 comparison
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 
@@ -81,14 +80,7 @@ float sunVisible() {
   if (uShadowTaps == 0) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-  float ref = p.z - 0.002;
-  if (uShadowTaps == 1) return texture(uShadowMap, vec3(p.xy, ref));
-  float s = 0.0;
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, ref));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, ref));
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, ref));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, ref));
-  return s * 0.25;
+  return texture(uShadowMap, vec3(p.xy, p.z - 0.002));
 }
 
 void main() {
@@ -204,7 +196,7 @@ struct GlRenderer::Impl {
   GLuint lit = 0, unlit = 0, depthOnly = 0;
   struct {
     GLint model, viewProj, normalMat, lightViewProj, color, tex, useTex, sunDir, sunColor, ambient, pointCount, pointPos,
-        pointColor, pointRange, shadowTaps, shadowTexel, shadowMap;
+        pointColor, pointRange, shadowTaps, shadowMap;
   } litLoc{};
   struct {
     GLint mvp, color, tex, useTex;
@@ -213,6 +205,9 @@ struct GlRenderer::Impl {
 
   int screenW = 1280, screenH = 720;
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  // Multisampled colour is resolved here first: the window's framebuffer may have another
+  // format (no alpha), and a resolving copy needs the same one.
+  GLuint resolveFbo = 0, resolveColor = 0;
   int sceneW = 0, sceneH = 0, sceneSamples = -1;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
@@ -232,7 +227,7 @@ struct GlRenderer::Impl {
     auto L = [this](const char* n) { return glGetUniformLocation(lit, n); };
     litLoc = {L("uModel"), L("uViewProj"), L("uNormalMat"), L("uLightViewProj"), L("uColor"), L("uTex"), L("uUseTex"),
               L("uSunDir"), L("uSunColor"), L("uAmbient"), L("uPointCount"), L("uPointPos"), L("uPointColor"),
-              L("uPointRange"), L("uShadowTaps"), L("uShadowTexel"), L("uShadowMap")};
+              L("uPointRange"), L("uShadowTaps"), L("uShadowMap")};
     unlitLoc = {glGetUniformLocation(unlit, "uMvp"), glGetUniformLocation(unlit, "uColor"),
                 glGetUniformLocation(unlit, "uTex"), glGetUniformLocation(unlit, "uUseTex")};
     depthLoc.mvp = glGetUniformLocation(depthOnly, "uMvp");
@@ -289,7 +284,9 @@ struct GlRenderer::Impl {
     if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
     if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
     if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
-    sceneFbo = sceneColor = sceneDepth = 0;
+    if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
+    if (resolveColor) glDeleteRenderbuffers(1, &resolveColor);
+    sceneFbo = sceneColor = sceneDepth = resolveFbo = resolveColor = 0;
   }
 
   void ensureSceneTarget(int w, int h, int samples) {
@@ -308,6 +305,14 @@ struct GlRenderer::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    if (samples > 0) {
+      glGenRenderbuffers(1, &resolveColor);
+      glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glGenFramebuffers(1, &resolveFbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+    }
   }
 
   void ensureShadowMap(int size) {
@@ -378,7 +383,7 @@ struct GlRenderer::Impl {
 
   // The sun's shadow map around the point the main camera looks at.
   void renderShadowMap(const Camera& cam, const Lights& lights, const QualityProfile& q) {
-    const int size = q.samples > 0 ? 2048 : 1024;
+    const int size = q.shadowMapSize;
     ensureShadowMap(size);
     const Transform& t = cam.transform();
     const float reach = std::min(cam.farClip, 60.0f);
@@ -458,8 +463,7 @@ struct GlRenderer::Impl {
     glUniform3fv(litLoc.pointColor, 4, &lights.pointColor[0].x);
     glUniform1fv(litLoc.pointRange, 4, lights.pointRange.data());
     glUniformMatrix4fv(litLoc.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    glUniform1i(litLoc.shadowTaps, shadowsOn ? (q.samples > 0 ? 4 : 1) : 0);
-    glUniform1f(litLoc.shadowTexel, 1.0f / std::max(shadowSize, 1));
+    glUniform1i(litLoc.shadowTaps, shadowsOn ? 1 : 0);
   }
 
   void renderCamera(const Camera& cam, int targetW, int targetH, const Lights& lights, const QualityProfile& q,
@@ -521,8 +525,7 @@ struct GlRenderer::Impl {
     const QualityProfile q = qualityProfile(engine.qualityLevel());
     const int sw = std::max(1, static_cast<int>(std::lround(screenW * q.renderScale)));
     const int sh = std::max(1, static_cast<int>(std::lround(screenH * q.renderScale)));
-    // Multisampled colour can only be copied to the screen at the same size.
-    const int samples = (sw == screenW && sh == screenH) ? q.samples : 0;
+    const int samples = q.samples;
     ensureSceneTarget(sw, sh, samples);
     stats.sceneWidth = sw;
     stats.sceneHeight = sh;
@@ -562,6 +565,11 @@ struct GlRenderer::Impl {
     }
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+    if (resolveFbo) {
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, sw, sh, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT,
                       (sw == screenW && sh == screenH) ? GL_NEAREST : GL_LINEAR);

@@ -20,6 +20,7 @@ struct QualityProfile {
   int samples;        // multisampling of the 3D scene (0 none)
   bool shadows;       // objects cast shadows on the ground
   int segments;       // roundness of cylinders, spheres and capsules
+  int shadowMapSize;  // texels along each side of the sun's shadow map (sharper edges)
 };
 QualityProfile qualityProfile(int level);
 

@@ -1,0 +1,212 @@
+// Real frames drawn by the GL renderer into an offscreen surface (SDL's "offscreen" driver on
+// EGL, no display needed) and read back at a few pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/component_registry.h"
+#include "platform/overlay.h"
+#include "platform/platform_components.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/gl_surface.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/texture.h"
+#include "support/engine_fixture.h"
+
+namespace wr {
+namespace {
+
+constexpr int W = 320, H = 180;
+
+// Draws one texture into a screen rectangle in the overlay pass, as the minimap does.
+struct OverlayPicture : Component {
+  const Texture* texture = nullptr;
+  ScreenRect rect{0, 0, 0, 0};
+  int depthToUse = 0;
+  Color tint{1, 1, 1, 1};
+  void overlayPass(Overlay& o) override {
+    o.setDepth(depthToUse);
+    Material m;
+    m.color = tint;
+    o.drawTexture(rect, texture, &m);
+  }
+};
+
+// Sky-blue background, a red crate in the middle, a sun, a yellow label at the top left, and a
+// second camera that draws the crate unlit into a render texture.
+const char* kScene = R"({"name": "Shot", "objects": [
+  {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "intensity": 1}]},
+  {"name": "Main Camera", "position": [0, 1, -6], "components": [
+    {"type": "Camera", "backgroundColor": [0.2, 0.4, 0.8], "depth": 1}]},
+  {"name": "MapCamera", "position": [0, 10, 1], "rotation": [90, 0, 0], "components": [
+    {"type": "Camera", "targetTexture": "rt:offscreen-test-map:64x64", "replacementUnlit": true,
+     "backgroundColor": [0, 0, 0]}]},
+  {"name": "Ground", "components": [{"type": "MeshRenderer", "mesh": 4, "size": [40, 1, 40], "color": [0.3, 0.6, 0.3]}]},
+  {"name": "Crate", "position": [0, 1, 0], "components": [{"type": "MeshRenderer", "size": [2, 2, 2], "color": [1, 0, 0]}]},
+  {"name": "Behind", "position": [0, 1, -20], "components": [{"type": "MeshRenderer", "color": [0, 1, 0]}]},
+  {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [320, 180]}], "children": [
+    {"name": "Label", "components": [
+      {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "sizeDelta": [120, 40]},
+      {"type": "TextLabel", "text": "HOLA", "fontSize": 30, "color": [1, 1, 0], "bold": true, "align": 0}]}]}
+]})";
+
+struct Rgb {
+  int r, g, b;
+};
+
+class OffscreenRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Tests never need a display: the offscreen driver renders through EGL on Mesa.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    surface_ = GlSurface::create({.title = "test", .width = W, .height = H, .visible = false, .resizable = false}, error);
+    if (!surface_) GTEST_SKIP() << "no offscreen OpenGL ES 3 context here: " << error;
+    registerPlatformComponents();
+    ComponentRegistry::global().add<OverlayPicture>("OverlayPicture");
+    renderer_ = std::make_unique<GlRenderer>(fx_.engine());
+    ASSERT_TRUE(renderer_->ok());
+    renderer_->setScreenSize(W, H);
+    fx_.engine().setRenderer(renderer_.get());
+    fx_.sceneFromText(kScene);
+  }
+  void TearDown() override {
+    if (renderer_) fx_.engine().setRenderer(nullptr);
+  }
+  Scene& scene() { return *fx_.engine().activeScene(); }
+  void frame() {
+    fx_.frames(1);
+    pixels_ = renderer_->readScreen(w_, h_);
+  }
+  Rgb at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * w_ + x) * 4;
+    return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+  }
+  MeshRenderer& crate() { return *scene().find("Crate")->getComponent<MeshRenderer>(); }
+
+  test::EngineFixture fx_;
+  std::unique_ptr<GlSurface> surface_;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::vector<std::uint8_t> pixels_;
+  int w_ = 0, h_ = 0;
+};
+
+TEST_F(OffscreenRender, ShowsTheSkyALitObjectAndALabelsInk) {
+  frame();
+  ASSERT_EQ(w_, W);
+  const Rgb sky = at(W - 5, 5);
+  EXPECT_NEAR(sky.r, 51, 3);
+  EXPECT_NEAR(sky.g, 102, 3);
+  EXPECT_NEAR(sky.b, 204, 3);
+
+  const Rgb box = at(W / 2, H / 2);
+  EXPECT_GT(box.r, 90);
+  EXPECT_LT(box.g, 30);
+  EXPECT_LT(box.b, 30);
+
+  int ink = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const Rgb p = at(x, y);
+      if (p.r > 200 && p.g > 200 && p.b < 80) ++ink;
+    }
+  EXPECT_GT(ink, 50) << "the label's yellow letters are missing";
+  // The object behind the camera was not sent to the GPU.
+  EXPECT_GE(renderer_->stats().culled, 1);
+}
+
+TEST_F(OffscreenRender, MaterialColourRendererSwitchAndLightIntensityShow) {
+  frame();
+  const Rgb lit = at(W / 2, H / 2);
+
+  scene().find("Sun")->getComponent<Light>()->intensity = 0;
+  frame();
+  const Rgb dark = at(W / 2, H / 2);
+  EXPECT_LT(dark.r, lit.r - 30) << "a sun without intensity still lights the crate";
+
+  crate().material().color = Color{0, 0, 1, 1};
+  frame();
+  EXPECT_GT(at(W / 2, H / 2).b, 20);  // ambient light only
+  EXPECT_LT(at(W / 2, H / 2).r, 10);
+
+  crate().setEnabled(false);
+  frame();
+  const Rgb behind = at(W / 2, H / 2);  // the ground or the sky, but no crate
+  EXPECT_LT(behind.b, 220);
+  EXPECT_FALSE(behind.r < 10 && behind.g < 10 && behind.b > 40) << "a disabled renderer still draws";
+}
+
+TEST_F(OffscreenRender, ACameraDrawsUnlitIntoItsTextureAndTheOverlayShowsIt) {
+  auto* rtCamera = scene().find("MapCamera")->getComponent<Camera>();
+  RenderTexture* map = rtCamera->targetTexture;
+  ASSERT_NE(map, nullptr);
+  auto& picture = scene().find("Canvas")->addComponent<OverlayPicture>();
+  picture.texture = map;
+  picture.rect = {W - 64, H - 64, 64, 64};
+  frame();
+
+  ASSERT_TRUE(renderer_->readBack(*map));
+  // Seen from above, unlit: the crate's exact colour in the middle, flat ground around it.
+  auto texel = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * map->width() + x) * 4;
+    return Rgb{map->pixels()[i], map->pixels()[i + 1], map->pixels()[i + 2]};
+  };
+  const Rgb mid = texel(32, 32);
+  EXPECT_EQ(mid.r, 255);
+  EXPECT_EQ(mid.g, 0);
+  const Rgb edge = texel(2, 2);
+  EXPECT_NEAR(edge.g, 153, 2);  // 0.6 green, no shading
+
+  // The overlay put the texture into the bottom-right corner of the screen.
+  const Rgb shown = at(W - 32, H - 32);
+  EXPECT_GT(shown.r, 240);
+  EXPECT_LT(shown.g, 15);
+  // Lower overlay depths end on top.
+  auto& cover = scene().find("Canvas")->addComponent<OverlayPicture>();
+  cover.rect = picture.rect;
+  cover.tint = Color{0, 0, 0, 1};
+  cover.depthToUse = 5;  // under the map
+  frame();
+  EXPECT_GT(at(W - 32, H - 32).r, 240);
+  cover.depthToUse = -5;  // over it
+  frame();
+  EXPECT_LT(at(W - 32, H - 32).r, 15);
+}
+
+TEST_F(OffscreenRender, QualityLevelsSwitchAtRunTimeAndDiffer) {
+  std::vector<std::vector<std::uint8_t>> shots;
+  for (int level : {2, 0, 1}) {
+    fx_.engine().setQualityLevel(level);
+    frame();
+    const auto& s = renderer_->stats();
+    SCOPED_TRACE(level);
+    EXPECT_EQ(s.sceneWidth, static_cast<int>(std::lround(W * qualityProfile(level).renderScale)));
+    EXPECT_EQ(s.samples, level == 2 ? 4 : 0);
+    if (level == 0) EXPECT_EQ(s.shadows, 0);
+    else EXPECT_GT(s.shadows, 0) << "the crate casts no shadow";
+    shots.push_back(pixels_);
+  }
+  EXPECT_NE(shots[0], shots[1]);
+  EXPECT_NE(shots[1], shots[2]);
+}
+
+TEST_F(OffscreenRender, TheCratesShadowDarkensTheGroundBesideIt) {
+  fx_.engine().setQualityLevel(2);
+  // A high sun behind the crate: its shadow falls on the ground towards the camera.
+  scene().find("Sun")->transform().setRotation(math::euler(60, 180, 0));
+  scene().find("Main Camera")->transform().setPosition({0, 6, -8});
+  scene().find("Main Camera")->transform().lookAt({0, 0, 0});
+  frame();
+  const auto withShadow = pixels_;
+  crate().castShadows = false;
+  frame();
+  long darker = 0;
+  for (std::size_t i = 0; i < pixels_.size(); i += 4)
+    if (withShadow[i + 1] + 20 < pixels_[i + 1]) ++darker;
+  EXPECT_GT(darker, 200) << "no ground pixel got darker under the crate";
+}
+
+}  // namespace
+}  // namespace wr

@@ -1,0 +1,155 @@
+// The window's translation of SDL events into the game's input, with synthetic events on an
+// offscreen window: keys and controllers to the named axes, touches and the mouse to the
+// on-screen controls, quitting, and idling while minimised.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/game_session.h"
+#include "app/window.h"
+#include "platform/input/touch_axis_control.h"
+#include "platform/input/touch_button_control.h"
+#include "platform/scene.h"
+
+namespace wr {
+namespace {
+
+constexpr int W = 320, H = 180;
+
+// Hand brake button centred at (60, 90), gas pedal centred at (260, 90), in screen pixels.
+const char* kControls = R"({"name": "Controls", "objects": [
+  {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [320, 180]}], "children": [
+    {"name": "Hand", "components": [
+      {"type": "UiRect", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "anchoredPosition": [60, 0], "sizeDelta": [60, 60]},
+      {"type": "Image"}, {"type": "TouchButtonControl", "axisName": "Jump"}]},
+    {"name": "Gas", "components": [
+      {"type": "UiRect", "anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "anchoredPosition": [-60, 0], "sizeDelta": [60, 60]},
+      {"type": "Image"}, {"type": "TouchAxisControl", "axisName": "Vertical", "pressedValue": 1}]}]}]})";
+
+class WindowEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    dir_ = std::filesystem::temp_directory_path() / ("wr-window-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_ / "scenes");
+    std::ofstream(dir_ / "build.json") << R"({"scenes": [{"name": "Controls", "file": "scenes/controls.json"}]})";
+    std::ofstream(dir_ / "scenes" / "controls.json") << kControls;
+    options_.assetDir = dir_.string();
+    options_.dataDir = (dir_ / "data").string();
+    options_.width = W;
+    options_.height = H;
+    session_ = std::make_unique<GameSession>(options_, std::make_unique<SimulatedClock>(60));
+    session_->engine().log().setEcho(false);
+    window_ = std::make_unique<GameWindow>(*session_, options_);
+    std::string error;
+    if (!window_->open(error)) {
+      window_.reset();
+      GTEST_SKIP() << "no offscreen OpenGL ES 3 window here: " << error;
+    }
+    ASSERT_TRUE(session_->start(error)) << error;
+  }
+  void TearDown() override {
+    window_.reset();
+    session_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  Engine& engine() { return session_->engine(); }
+  template <class T> T& control(const char* name) { return *engine().activeScene()->find(name)->getComponent<T>(); }
+
+  void key(SDL_Keycode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = k;
+    window_->handleEvent(e);
+  }
+  void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 7;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x / W;  // SDL gives fractions of the window
+    e.tfinger.y = y / H;
+    window_->handleEvent(e);
+  }
+  void mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    window_->handleEvent(e);
+  }
+
+  std::filesystem::path dir_;
+  AppOptions options_;
+  std::unique_ptr<GameSession> session_;
+  std::unique_ptr<GameWindow> window_;
+};
+
+TEST_F(WindowEvents, KeysAndControllerFeedTheNamedAxes) {
+  key(SDLK_LEFT, true);
+  EXPECT_EQ(engine().input().axis("Horizontal"), -1);
+  key(SDLK_LEFT, false);
+  key(SDLK_d, true);
+  EXPECT_EQ(engine().input().axis("Horizontal"), 1);
+  key(SDLK_d, false);
+  key(SDLK_SPACE, true);
+  EXPECT_EQ(engine().input().axis("Jump"), 1);
+  EXPECT_TRUE(engine().input().key("Space"));
+  key(SDLK_SPACE, false);
+
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+  e.caxis.value = -32768;  // full left, one step beyond +32767's mirror
+  window_->handleEvent(e);
+  EXPECT_EQ(engine().input().axis("Horizontal"), -1);
+}
+
+TEST_F(WindowEvents, TwoFingersHoldTwoControlsAtOnce) {
+  finger(SDL_FINGERDOWN, 11, 60, 90);
+  finger(SDL_FINGERDOWN, 12, 260, 90);
+  EXPECT_TRUE(control<TouchButtonControl>("Hand").isPressed());
+  EXPECT_TRUE(control<TouchAxisControl>("Gas").isHeld());
+  finger(SDL_FINGERUP, 11, 60, 90);
+  EXPECT_TRUE(control<TouchAxisControl>("Gas").isHeld()) << "lifting one finger let go of the other's control";
+  finger(SDL_FINGERUP, 12, 260, 90);
+  EXPECT_FALSE(control<TouchAxisControl>("Gas").isHeld());
+}
+
+TEST_F(WindowEvents, TheMouseActsAsATouchButNotTwiceForOneTouch) {
+  mouse(SDL_MOUSEBUTTONDOWN, 260, 90);
+  EXPECT_TRUE(control<TouchAxisControl>("Gas").isHeld());
+  mouse(SDL_MOUSEBUTTONUP, 260, 90);
+  EXPECT_FALSE(control<TouchAxisControl>("Gas").isHeld());
+  // A mouse press that SDL made up from a touch is not a second pointer.
+  mouse(SDL_MOUSEBUTTONDOWN, 60, 90, SDL_TOUCH_MOUSEID);
+  EXPECT_FALSE(control<TouchButtonControl>("Hand").isPressed());
+}
+
+TEST_F(WindowEvents, MinimisingIdlesAndQuittingEndsTheLoop) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  window_->handleEvent(e);
+  EXPECT_TRUE(window_->minimised());
+  e.window.event = SDL_WINDOWEVENT_RESTORED;
+  window_->handleEvent(e);
+  EXPECT_FALSE(window_->minimised());
+
+  e = SDL_Event{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  EXPECT_EQ(window_->run(), 0);  // returns instead of running on
+  EXPECT_TRUE(engine().quitRequested());
+}
+
+}  // namespace
+}  // namespace wr
