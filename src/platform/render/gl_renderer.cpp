@@ -25,9 +25,9 @@ namespace wr {
 
 QualityProfile qualityProfile(int level) {
   switch (std::clamp(level, 0, 2)) {
-    case 0: return {0.6f, 0, false, 10, 0};
-    case 1: return {0.8f, 0, true, 16, 1024};
-    default: return {1.0f, 4, true, 24, 2048};
+    case 0: return {0.6f, 0, false, 8, 0};
+    case 1: return {0.8f, 0, true, 12, 1024};
+    default: return {1.0f, 4, true, 16, 2048};
   }
 }
 
@@ -37,19 +37,22 @@ const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in mat4 iModel;   // per object: 3..6
+layout(location = 7) in mat3 iNormal;  // 7..9
+layout(location = 10) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
+out vec4 vColor;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  vec4 w = iModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  vNormal = iNormal * aNormal;
   vUv = aUv;
+  vColor = iColor;
   vShadow = uLightViewProj * w;
   gl_Position = uViewProj * w;
 }
@@ -62,7 +65,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
-uniform vec4 uColor;
+in vec4 vColor;
 uniform sampler2D uTex;
 uniform int uUseTex;
 uniform vec3 uSunDir;     // the way the sunlight travels
@@ -84,7 +87,7 @@ float sunVisible() {
 }
 
 void main() {
-  vec4 base = uColor;
+  vec4 base = vColor;
   if (uUseTex != 0) base *= texture(uTex, vUv);
   vec3 n = normalize(vNormal);
   vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0) * sunVisible();
@@ -102,25 +105,31 @@ void main() {
 const char* kUnlitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uMvp;
+layout(location = 3) in mat4 iModel;
+layout(location = 10) in vec4 iColor;
+uniform mat4 uViewProj;
 out vec2 vUv;
-void main() { vUv = aUv; gl_Position = uMvp * vec4(aPos, 1.0); }
+out vec4 vColor;
+void main() { vUv = aUv; vColor = iColor; gl_Position = uViewProj * iModel * vec4(aPos, 1.0); }
 )";
 
 const char* kUnlitFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
-uniform vec4 uColor;
+in vec4 vColor;
 uniform sampler2D uTex;
 uniform int uUseTex;
 out vec4 fragColor;
-void main() { fragColor = uUseTex != 0 ? uColor * texture(uTex, vUv) : uColor; }
+void main() { fragColor = uUseTex != 0 ? vColor * texture(uTex, vUv) : vColor; }
 )";
 
 const char* kDepthFragment = R"(#version 300 es
 precision mediump float;
 void main() {}
 )";
+
+// Model matrix (16), normal matrix (9), colour (4).
+constexpr int kInstanceFloats = 29;
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -130,6 +139,7 @@ struct GpuMesh {
 struct Item {
   const MeshRenderer* renderer;
   Mat4 model;
+  glm::mat3 normal;
   Vec3 centre;
   float radius;
   float viewDepth;
@@ -195,12 +205,14 @@ struct GlRenderer::Impl {
 
   GLuint lit = 0, unlit = 0, depthOnly = 0;
   struct {
-    GLint model, viewProj, normalMat, lightViewProj, color, tex, useTex, sunDir, sunColor, ambient, pointCount, pointPos,
+    GLint viewProj, lightViewProj, tex, useTex, sunDir, sunColor, ambient, pointCount, pointPos,
         pointColor, pointRange, shadowTaps, shadowMap;
   } litLoc{};
   struct {
-    GLint mvp, color, tex, useTex;
+    GLint viewProj, tex, useTex;
   } unlitLoc{}, depthLoc{};
+  GLuint instanceVbo = 0;
+  std::vector<float> instanceData;
   std::map<int, GpuMesh> meshes;
 
   int screenW = 1280, screenH = 720;
@@ -213,7 +225,9 @@ struct GlRenderer::Impl {
   int shadowSize = 0;
   Mat4 lightViewProj{1};
 
-  std::vector<Item> items, transparent;
+  std::vector<Item> items;
+  std::vector<const Item*> visible, transparent, batch, scratchLit, scratchUnlit;
+  GLint currentUseTexLoc = -1;
 
   explicit Impl(Engine& e) : engine(e) {
     std::string error;
@@ -225,12 +239,13 @@ struct GlRenderer::Impl {
       return;
     }
     auto L = [this](const char* n) { return glGetUniformLocation(lit, n); };
-    litLoc = {L("uModel"), L("uViewProj"), L("uNormalMat"), L("uLightViewProj"), L("uColor"), L("uTex"), L("uUseTex"),
+    litLoc = {L("uViewProj"), L("uLightViewProj"), L("uTex"), L("uUseTex"),
               L("uSunDir"), L("uSunColor"), L("uAmbient"), L("uPointCount"), L("uPointPos"), L("uPointColor"),
               L("uPointRange"), L("uShadowTaps"), L("uShadowMap")};
-    unlitLoc = {glGetUniformLocation(unlit, "uMvp"), glGetUniformLocation(unlit, "uColor"),
-                glGetUniformLocation(unlit, "uTex"), glGetUniformLocation(unlit, "uUseTex")};
-    depthLoc.mvp = glGetUniformLocation(depthOnly, "uMvp");
+    unlitLoc = {glGetUniformLocation(unlit, "uViewProj"), glGetUniformLocation(unlit, "uTex"),
+                glGetUniformLocation(unlit, "uUseTex")};
+    depthLoc.viewProj = glGetUniformLocation(depthOnly, "uViewProj");
+    glGenBuffers(1, &instanceVbo);
     glUseProgram(lit);
     glUniform1i(litLoc.tex, 0);
     glUniform1i(litLoc.shadowMap, 1);
@@ -247,6 +262,7 @@ struct GlRenderer::Impl {
       glDeleteBuffers(1, &m.ibo);
     }
     releaseScene();
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
     for (GLuint p : {lit, unlit, depthOnly})
@@ -275,6 +291,17 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(6 * sizeof(float)));
+    // Per-object values come from the instance buffer, refilled for every batch.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    auto perObject = [&](GLuint loc, GLint count, int firstFloat) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, count, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(firstFloat * sizeof(float)));
+      glVertexAttribDivisor(loc, 1);
+    };
+    for (int c = 0; c < 4; ++c) perObject(3 + c, 4, c * 4);
+    for (int c = 0; c < 3; ++c) perObject(7 + c, 3, 16 + c * 3);
+    perObject(10, 4, 25);
     glBindVertexArray(0);
     m.count = static_cast<GLsizei>(data.indices.size());
     return meshes.emplace(key, m).first->second;
@@ -372,6 +399,7 @@ struct GlRenderer::Impl {
       Item it;
       it.renderer = r;
       it.model = r->transform().localToWorldMatrix() * glm::translate(Mat4(1), r->offset) * glm::scale(Mat4(1), r->size);
+      it.normal = glm::transpose(glm::inverse(glm::mat3(it.model)));
       it.centre = Vec3(it.model[3]);
       it.radius = 0.5f * std::sqrt(glm::dot(Vec3(it.model[0]), Vec3(it.model[0])) +
                                    glm::dot(Vec3(it.model[1]), Vec3(it.model[1])) +
@@ -407,50 +435,83 @@ struct GlRenderer::Impl {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthOnly);
+    glUniformMatrix4fv(depthLoc.viewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+    batch.clear();
     for (const Item& it : items) {
       if (!it.renderer->castShadows || it.renderer->mesh == PrimitiveMesh::Plane || it.renderer->material().color.a < 0.99f)
         continue;
-      if (!frustum.sees(it.centre, it.radius)) continue;
-      const GpuMesh& m = mesh(it.renderer->mesh, q.segments);
-      const Mat4 mvp = lightViewProj * it.model;
-      glUniformMatrix4fv(depthLoc.mvp, 1, GL_FALSE, &mvp[0][0]);
-      glBindVertexArray(m.vao);
-      glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr);
-      ++stats.shadows;
+      if (frustum.sees(it.centre, it.radius)) batch.push_back(&it);
     }
+    stats.shadows += static_cast<int>(batch.size());
+    drawBatches(batch, q, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
   }
 
-  void drawItem(const Item& it, const Mat4& viewProj, bool unlitCamera, const Lights& lights, const QualityProfile& q,
-                bool shadowsOn) {
-    const Material& mat = it.renderer->material();
-    const GpuMesh& m = mesh(it.renderer->mesh, q.segments);
-    const bool useTex = mat.texture != nullptr;
-    if (useTex) {
+  // Draws items in as few calls as the meshes and textures allow; `items` is reordered.
+  // With `shaded` false only positions matter (the shadow map).
+  void drawBatches(std::vector<const Item*>& list, const QualityProfile& q, bool shaded) {
+    auto key = [](const Item* it) {
+      return std::make_pair(static_cast<int>(it->renderer->mesh), it->renderer->material().texture);
+    };
+    std::stable_sort(list.begin(), list.end(), [&](const Item* a, const Item* b) { return key(a) < key(b); });
+    for (std::size_t first = 0; first < list.size();) {
+      std::size_t last = first + 1;
+      while (last < list.size() && key(list[last]) == key(list[first])) ++last;
+      drawRun(list.data() + first, last - first, q, shaded);
+      first = last;
+    }
+  }
+
+  void drawRun(const Item* const* run, std::size_t count, const QualityProfile& q, bool shaded) {
+    const MeshRenderer& r = *run[0]->renderer;
+    const Texture* tex = shaded ? r.material().texture : nullptr;
+    if (shaded) {
       glActiveTexture(GL_TEXTURE0);
-      textures.bind(*mat.texture);
+      if (tex) textures.bind(*tex);
+      glUniform1i(currentUseTexLoc, tex ? 1 : 0);
     }
-    if (unlitCamera || mat.unlit) {
-      glUseProgram(unlit);
-      const Mat4 mvp = viewProj * it.model;
-      glUniformMatrix4fv(unlitLoc.mvp, 1, GL_FALSE, &mvp[0][0]);
-      glUniform4f(unlitLoc.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-      glUniform1i(unlitLoc.useTex, useTex ? 1 : 0);
-    } else {
-      glUseProgram(lit);
-      const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
-      glUniformMatrix4fv(litLoc.model, 1, GL_FALSE, &it.model[0][0]);
-      glUniformMatrix4fv(litLoc.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-      glUniformMatrix3fv(litLoc.normalMat, 1, GL_FALSE, &normalMat[0][0]);
-      glUniform4f(litLoc.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-      glUniform1i(litLoc.useTex, useTex ? 1 : 0);
-      (void)lights;
-      (void)shadowsOn;
+    instanceData.resize(count * kInstanceFloats);
+    float* out = instanceData.data();
+    for (std::size_t i = 0; i < count; ++i, out += kInstanceFloats) {
+      const Item& it = *run[i];
+      std::copy_n(&it.model[0][0], 16, out);
+      std::copy_n(&it.normal[0][0], 9, out + 16);
+      const Color& c = it.renderer->material().color;
+      out[25] = c.r;
+      out[26] = c.g;
+      out[27] = c.b;
+      out[28] = c.a;
     }
+    const GpuMesh& m = mesh(r.mesh, q.segments);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), instanceData.data(),
+                 GL_STREAM_DRAW);
     glBindVertexArray(m.vao);
-    glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr);
-    ++stats.drawn;
+    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
+    ++stats.drawCalls;
+    if (shaded) stats.drawn += static_cast<int>(count);
+  }
+
+  // Lit objects and unlit ones (their own material's choice) go in two passes of batches.
+  void drawShaded(std::vector<const Item*>& list, const Mat4& viewProj, bool unlitCamera, const QualityProfile& q) {
+    std::vector<const Item*>& litList = scratchLit;
+    std::vector<const Item*>& unlitList = scratchUnlit;
+    litList.clear();
+    unlitList.clear();
+    for (const Item* it : list) (unlitCamera || it->renderer->material().unlit ? unlitList : litList).push_back(it);
+    if (!litList.empty()) {
+      glUseProgram(lit);
+      glUniformMatrix4fv(litLoc.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+      currentUseTexLoc = litLoc.useTex;
+      drawBatches(litList, q, true);
+    }
+    if (!unlitList.empty()) {
+      glUseProgram(unlit);
+      glUniformMatrix4fv(unlitLoc.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+      currentUseTexLoc = unlitLoc.useTex;
+      drawBatches(unlitList, q, true);
+    }
   }
 
   void setLightUniforms(const Lights& lights, bool shadowsOn, const QualityProfile& q) {
@@ -494,6 +555,7 @@ struct GlRenderer::Impl {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
+    visible.clear();
     transparent.clear();
     for (Item& it : items) {
       if (!frustum.sees(it.centre, it.radius)) {
@@ -502,18 +564,23 @@ struct GlRenderer::Impl {
       }
       if (it.renderer->material().color.a < 0.99f) {
         it.viewDepth = (view * Vec4(it.centre, 1)).z;
-        transparent.push_back(it);
-        continue;
+        transparent.push_back(&it);
+      } else {
+        visible.push_back(&it);
       }
-      drawItem(it, viewProj, unlitCamera, lights, q, shadowsOn);
     }
+    drawShaded(visible, viewProj, unlitCamera, q);
     if (!transparent.empty()) {
-      // Farthest first (view space looks down -Z).
-      std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.viewDepth < b.viewDepth; });
+      // Farthest first (view space looks down -Z), one at a time so the order holds.
+      std::sort(transparent.begin(), transparent.end(),
+                [](const Item* a, const Item* b) { return a->viewDepth < b->viewDepth; });
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
-      for (const Item& it : transparent) drawItem(it, viewProj, unlitCamera, lights, q, shadowsOn);
+      for (const Item* it : transparent) {
+        std::vector<const Item*> one{it};
+        drawShaded(one, viewProj, unlitCamera, q);
+      }
       glDepthMask(GL_TRUE);
       glDisable(GL_BLEND);
     }

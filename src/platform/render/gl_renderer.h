@@ -29,7 +29,8 @@ class GlRenderer final : public FrameRenderer {
   struct Stats {
     int cameras = 0;
     int drawn = 0;    // meshes drawn, all cameras together
-    int culled = 0;   // meshes left out because no camera could see them
+    int drawCalls = 0;  // GL draw calls for them (objects of one shape are drawn together)
+    int culled = 0;   // meshes left out by a camera that could not see them, all cameras together
     int shadows = 0;  // shadow meshes drawn
     int glyphs = 0;   // UI text glyphs drawn
     int sceneWidth = 0, sceneHeight = 0, samples = 0;  // the scene framebuffer
