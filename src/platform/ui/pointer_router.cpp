@@ -78,8 +78,13 @@ Component* PointerRouter::controlAt(float x, float y, int screenWidth, int scree
 }
 
 void PointerRouter::pointerDown(int id, float x, float y, int screenWidth, int screenHeight) {
-  // A lost "up" (the window lost focus mid-press) must not leave the old control held.
-  if (held_.contains(id)) pointerUp(id, x, y, screenWidth, screenHeight);
+  // A lost "up" (the window lost focus mid-press) must not leave the old control held; it lets
+  // go as if lifted elsewhere, so a button pressed back then does not click now.
+  if (auto it = held_.find(id); it != held_.end()) {
+    const Held h = it->second;
+    held_.erase(it);
+    release(id, h, false);
+  }
   Component* c = controlAt(x, y, screenWidth, screenHeight);
   if (!c) return;
   Held h{c, engine_.activeScene(), x, y, 0, 0, 0, false};
@@ -128,8 +133,12 @@ void PointerRouter::pointerUp(int id, float x, float y, int screenWidth, int scr
   const Held h = it->second;
   held_.erase(it);
   if (!stillThere(h)) return;
+  release(id, h, h.control->isActiveAndEnabled() && controlAt(x, y, screenWidth, screenHeight) == h.control);
+}
+
+void PointerRouter::release(int id, const Held& h, bool over) {
+  if (!stillThere(h)) return;
   Component* c = h.control;
-  const bool over = c->isActiveAndEnabled() && controlAt(x, y, screenWidth, screenHeight) == c;
   if (heldByAnother(id, c)) return;  // another finger still holds it
   if (!over) {
     if (auto* b = dynamic_cast<Button*>(c)) b->cancelPress();

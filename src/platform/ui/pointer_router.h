@@ -38,6 +38,8 @@ class PointerRouter {
     bool angleValid;     // false while the pointer sits too near the centre to give an angle
   };
   bool stillThere(const Held& h) const;
+  // Lets go of a control a pointer held; `over`: lifted over the control itself.
+  void release(int id, const Held& h, bool over);
   bool heldByAnother(int id, const Component* control) const;
   void dragWheel(Held& h, float x, float y, int screenWidth, int screenHeight);
   Engine& engine_;

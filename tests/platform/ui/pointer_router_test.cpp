@@ -116,11 +116,18 @@ TEST_F(PointerRouting, AButtonClicksOnlyWhenLiftedOverItself) {
   EXPECT_EQ(rec->clicks, 0);
   EXPECT_FALSE(on<Button>("Lower")->isPressed());
 
-  // Made non-interactable between press and release: no click either.
+  // A lost lift (focus gone mid-press): the next press lets go of the old one without a click.
+  router.pointerDown(0, 640, 360, W, H);
+  router.pointerDown(0, 640, 360, W, H);
+  EXPECT_EQ(rec->clicks, 0);
+  router.pointerUp(0, 640, 360, W, H);
+  EXPECT_EQ(rec->clicks, 1);
+
+  // Made non-interactable between press and release: no click.
   router.pointerDown(0, 640, 360, W, H);
   on<Button>("Lower")->setInteractable(false);
   router.pointerUp(0, 640, 360, W, H);
-  EXPECT_EQ(rec->clicks, 0);
+  EXPECT_EQ(rec->clicks, 1);
 }
 
 TEST_F(PointerRouting, TheWheelTurnsWithTheDragAroundItsCentreAndStopsAtItsLock) {
