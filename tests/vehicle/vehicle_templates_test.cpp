@@ -1,0 +1,130 @@
+// The player vehicle templates on the engine's wheel colliders: each accelerates briskly to its
+// capped top speed, brakes, reverses and turns at full lock without rolling over, and the three
+// feel different.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/game_components.h"
+#include "platform/engine.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene.h"
+#include "platform/scene_loader.h"
+#include "support/engine_fixture.h"
+#include "vehicle/car_controller.h"
+
+namespace wr {
+namespace {
+
+constexpr float kMph = 2.23693629f;
+
+struct TestDrive {
+  test::EngineFixture fx;
+  SceneObject* car = nullptr;
+  CarController* drive = nullptr;
+  RigidBody* body = nullptr;
+
+  explicit TestDrive(const std::string& prefab) {
+    registerGameComponents();
+    Scene& scene = fx.emptyScene();
+    SceneObject& ground = scene.createObject("Ground");
+    auto& mesh = ground.addComponent<MeshCollider>();
+    mesh.size = {3000, 3000};
+    mesh.tileSize = 50;
+    car = scene.instantiate(SceneLoader(fx.engine()).prefab(prefab), {0, 1, 0}, Quat(1, 0, 0, 0));
+    drive = car->getComponent<CarController>();
+    body = car->getComponent<RigidBody>();
+    fx.runReal(2);  // settle on the wheels
+    drive->controlsEnabled = true;
+  }
+  void hold(float steer, float pedal, float handbrake = 0) {
+    Input& in = fx.engine().input();
+    in.setAxis("Horizontal", steer);
+    in.setAxis("Vertical", pedal);
+    in.setAxis("Jump", handbrake);
+  }
+  float mph() const { return glm::length(body->velocity()) * kMph; }
+  float forwardSpeed() const { return glm::dot(body->velocity(), car->transform().forward()); }
+  // Seconds of game time (at scale 1) until `done`, or -1 after `limit`.
+  template <class F> float until(F done, float limit) {
+    for (float t = 0; t < limit; t += 1.0f / 60) {
+      if (done()) return t;
+      fx.frames(1);
+    }
+    return -1;
+  }
+};
+
+const char* const kVehicles[] = {"prefabs/player_crane_truck.json", "prefabs/player_fire_truck.json",
+                                 "prefabs/player_pickup.json"};
+
+TEST(VehicleTemplates, AccelerateBrisklyUpToTheirCappedTopSpeed) {
+  float zeroToThirty[3];
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(kVehicles[i]);
+    TestDrive d(kVehicles[i]);
+    d.hold(0, 1);
+    zeroToThirty[i] = d.until([&] { return d.mph() >= 30; }, 10);
+    EXPECT_GT(zeroToThirty[i], 0);
+    EXPECT_LT(zeroToThirty[i], 5);
+    d.fx.runReal(25);
+    EXPECT_NEAR(d.mph(), d.drive->m_Topspeed, 1.5f);
+    EXPECT_LE(d.drive->m_CurrentTorque, d.drive->m_FullTorqueOverAllWheels);
+    EXPECT_EQ(d.drive->m_GearNum, CarController::NoOfGears - 1);
+    EXPECT_GT(d.car->transform().up().y, 0.98f);
+  }
+  // They feel different: the pickup is the quickest off the line, the fire truck the slowest.
+  EXPECT_LT(zeroToThirty[2], zeroToThirty[0]);
+  EXPECT_LT(zeroToThirty[0], zeroToThirty[1]);
+}
+
+TEST(VehicleTemplates, BrakeToAStopAndThenReverse) {
+  for (const char* v : kVehicles) {
+    SCOPED_TRACE(v);
+    TestDrive d(v);
+    d.hold(0, 1);
+    d.until([&] { return d.mph() >= 30; }, 10);
+    d.hold(0, -1);
+    const float stop = d.until([&] { return d.forwardSpeed() < 0.5f; }, 10);
+    EXPECT_GT(stop, 0);
+    EXPECT_LT(stop, 4.0f);  // from 30 mph, with the foot brake on the front wheels only
+    EXPECT_GT(d.car->transform().up().y, 0.95f);
+    d.fx.runReal(4);
+    EXPECT_LT(d.forwardSpeed(), -2);  // the same pedal now drives it backwards
+  }
+}
+
+TEST(VehicleTemplates, TurnAtFullLockWithoutRollingOver) {
+  for (const char* v : kVehicles) {
+    SCOPED_TRACE(v);
+    TestDrive d(v);
+    d.hold(0, 1);
+    d.until([&] { return d.mph() >= 35; }, 10);
+    d.hold(1, 1);
+    float lowestUp = 1, turned = 0, last = d.car->transform().eulerAngles().y;
+    for (int i = 0; i < 300; ++i) {
+      d.fx.frames(1);
+      const float heading = d.car->transform().eulerAngles().y;
+      turned += math::deltaAngle(last, heading);
+      last = heading;
+      lowestUp = std::min(lowestUp, d.car->transform().up().y);
+    }
+    EXPECT_GT(turned, 120);  // positive steering turns right
+    EXPECT_GT(lowestUp, 0.85f);
+  }
+}
+
+TEST(VehicleTemplates, TheHandBrakeLocksTheRearWheels) {
+  TestDrive d(kVehicles[0]);
+  d.hold(0, 1);
+  d.until([&] { return d.mph() >= 25; }, 10);
+  d.hold(0, 0, 1);
+  const float stop = d.until([&] { return d.mph() < 1; }, 15);
+  EXPECT_GT(stop, 0);
+  EXPECT_GT(d.car->transform().up().y, 0.95f);
+}
+
+}  // namespace
+}  // namespace wr
