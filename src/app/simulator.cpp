@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/autopilot.h"
 #include "app/game_session.h"
 #include "app/input_script.h"
 #include "app/trace.h"
@@ -38,11 +39,14 @@ int runSimulator(const AppOptions& options) {
     std::fprintf(stderr, "worksite-sim: %s\n", error.c_str());
     return 1;
   }
+  std::unique_ptr<Autopilot> autopilot;
+  if (options.autopilot) autopilot = std::make_unique<Autopilot>(engine);
   const double frame = 1.0 / options.fps;
   const double end = options.seconds - 1e-9;
   if (trace) trace->afterFrame(engine);
   while (engine.time().realTime < end && !engine.quitRequested()) {
     if (script) script->apply(engine, engine.time().realTime);
+    if (autopilot) autopilot->beforeFrame();
     engine.frame(frame);
     if (trace) trace->afterFrame(engine);
   }

@@ -538,8 +538,11 @@ void PhysicsWorld::Impl::moveBodyTriggers(RigidBody& b) {
   RigidBody::Impl& bi = *b.impl();
   if (bi.triggers.empty()) return;
   const btTransform pose = bodyObjectTransform(b);
+  // A trigger below a part that turns on its own (a crane's reach) keeps its place on that part.
+  const btTransform objectNow = objectPose(b.object()).inverse();
   for (Collider* c : bi.triggers) {
     btCollisionObject* o = c->impl()->object.get();
+    c->impl()->offset = objectNow * physics::colliderWorldPose(*c);
     o->setWorldTransform(pose * c->impl()->offset);
     world->updateSingleAabb(o);
   }
