@@ -25,9 +25,9 @@ namespace wr {
 
 QualityProfile qualityProfile(int level) {
   switch (std::clamp(level, 0, 2)) {
-    case 0: return {0.6f, 0, false, 8, 0};
-    case 1: return {0.8f, 0, true, 12, 1024};
-    default: return {1.0f, 4, true, 16, 2048};
+    case 0: return {0.6f, 0, false, 8, 0, false};
+    case 1: return {0.8f, 0, true, 12, 1024, false};
+    default: return {1.0f, 4, true, 16, 2048, true};
   }
 }
 
@@ -75,7 +75,7 @@ uniform int uPointCount;
 uniform vec3 uPointPos[4];
 uniform vec3 uPointColor[4];
 uniform float uPointRange[4];
-uniform int uShadowTaps;  // 0 none, 1: one tap, which linear filtering makes a 2x2 comparison
+uniform int uShadowTaps;  // 0 none, 1 one tap (a 2x2 comparison where the map is linearly filtered)
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 
@@ -351,8 +351,8 @@ struct GlRenderer::Impl {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -413,6 +413,12 @@ struct GlRenderer::Impl {
   void renderShadowMap(const Camera& cam, const Lights& lights, const QualityProfile& q) {
     const int size = q.shadowMapSize;
     ensureShadowMap(size);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    const GLint filter = q.smoothShadows ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glActiveTexture(GL_TEXTURE0);
     const Transform& t = cam.transform();
     const float reach = std::min(cam.farClip, 60.0f);
     const Vec3 centre = t.position() + t.forward() * (reach * 0.4f);
@@ -615,11 +621,20 @@ struct GlRenderer::Impl {
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0);
 
+    // Where no camera covers the whole screen, the rest shows a dark clear colour. A full-screen
+    // camera clears for itself; clearing twice costs a whole pass of the screen's pixels.
+    bool covered = false;
+    for (Camera* c : cameras)
+      if (!c->targetTexture && c->viewport.x <= 0 && c->viewport.y <= 0 && c->viewport.x + c->viewport.z >= 1 &&
+          c->viewport.y + c->viewport.w >= 1)
+        covered = true;
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glViewport(0, 0, sw, sh);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0.08f, 0.08f, 0.1f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!covered) {
+      glViewport(0, 0, sw, sh);
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(0.08f, 0.08f, 0.1f, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     for (Camera* c : cameras) {
       if (c->targetTexture) {
         RenderTexture& rt = *c->targetTexture;

@@ -21,6 +21,7 @@ struct QualityProfile {
   bool shadows;       // objects cast shadows on the ground
   int segments;       // roundness of cylinders, spheres and capsules
   int shadowMapSize;  // texels along each side of the sun's shadow map (sharper edges)
+  bool smoothShadows; // shadow edges filtered over 2x2 texels rather than stepped
 };
 QualityProfile qualityProfile(int level);
 
