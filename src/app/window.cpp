@@ -26,6 +26,7 @@ GameWindow::GameWindow(GameSession& session, const AppOptions& options) : sessio
 
 GameWindow::~GameWindow() {
   for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
+  if (controllersOpen_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (renderer_) session_.engine().setRenderer(nullptr);
   audio_.reset();
   renderer_.reset();  // its GL objects go while the context still exists
@@ -66,8 +67,8 @@ bool GameWindow::open(std::string& error) {
     fingers_.clear();
   });
 
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-    engine.log().warning("Window", std::string("no game controllers: ") + SDL_GetError());
+  controllersOpen_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!controllersOpen_) engine.log().warning("Window", std::string("no game controllers: ") + SDL_GetError());
 
   audio_ = std::make_unique<SdlAudioOutput>();
   if (!audio_->open()) engine.log().warning("Window", "no sound: " + audio_->error());

@@ -58,6 +58,7 @@ class GameWindow {
   int screenW_ = 1, screenH_ = 1;
   bool minimised_ = false;
   bool fullscreen_ = false;
+  bool controllersOpen_ = false;
 };
 
 }  // namespace wr
