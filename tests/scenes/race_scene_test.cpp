@@ -1,6 +1,7 @@
 // The shipped scenes: the build order loads, and the race scene holds every name, tag and type
 // that the race looks up, active where it must be; the vehicles drive on it with both steering
 // methods once the countdown is over.
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
+#include "platform/ui/button.h"
 #include "platform/scene_loader.h"
 #include "race/earnings_controller.h"
 #include "race/finish_trigger.h"
@@ -247,6 +249,30 @@ void driveWith(int method) {
   s.fx.runReal(1);
   EXPECT_GT(math::deltaAngle(0, car->transform().eulerAngles().y), 5) << method;
   EXPECT_GT(car->transform().up().y, 0.9f) << method;
+}
+
+TEST(ShippedScenes, HoldingTheAcceleratorUntilTheTimeRunsOutLosesTheRace) {
+  ShippedScenes s;
+  Scene& scene = s.race(1);
+  auto* race = scene.findComponent<RaceController>();
+  s.fx.engine().input().setAxis("Vertical", 1);
+  float topSpeed = 0;
+  double started = -1, lost = -1;
+  while (s.fx.engine().time().realTime < 110 && lost < 0) {
+    s.fx.frames(1);
+    topSpeed = std::max(topSpeed, race->car()->speed);
+    if (started < 0 && race->startClock) started = s.fx.engine().time().realTime;
+    if (race->raceCompleted) lost = s.fx.engine().time().realTime;
+  }
+  EXPECT_NEAR(started, 16 / 1.2, 0.05);
+  EXPECT_NEAR(lost - started, 90, 0.1);
+  EXPECT_FALSE(race->raceWon);
+  // Capped: the speed reads at most one tick of acceleration above the top speed.
+  EXPECT_GT(topSpeed, race->car()->m_Topspeed - 1);
+  EXPECT_LT(topSpeed, race->car()->m_Topspeed + 1);
+  s.fx.runReal(1.1);
+  EXPECT_FLOAT_EQ(s.fx.engine().time().timeScale, 0.02f);
+  EXPECT_FALSE(scene.findByPath("HUD/EndPanel/NextRaceButton")->getComponent<Button>()->interactable);
 }
 
 TEST(ShippedScenes, TheVehicleDrivesOffOnlyAfterTheCountdownWithTheSteeringWheel) { driveWith(0); }
