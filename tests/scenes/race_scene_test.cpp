@@ -24,6 +24,8 @@
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/text_label.h"
 #include "platform/scene_loader.h"
 #include "race/earnings_controller.h"
 #include "race/finish_trigger.h"
@@ -273,6 +275,31 @@ TEST(ShippedScenes, HoldingTheAcceleratorUntilTheTimeRunsOutLosesTheRace) {
   s.fx.runReal(1.1);
   EXPECT_FLOAT_EQ(s.fx.engine().time().timeScale, 0.02f);
   EXPECT_FALSE(scene.findByPath("HUD/EndPanel/NextRaceButton")->getComponent<Button>()->interactable);
+}
+
+TEST(ShippedScenes, TheThirdLoadSendsTheDumperOffAndOffersTheRefuelling) {
+  ShippedScenes s;
+  Scene& scene = s.race(1);
+  auto* race = scene.findComponent<RaceController>();
+  auto* dumper = scene.find("SiteDumper")->getComponent<MovingObjectInfinite>();
+  s.fx.runReal(14);
+  ASSERT_TRUE(race->startClock);
+  for (int load = 0; load < 3; ++load) {
+    race->sandDelivered = true;
+    s.fx.runReal(0.5);
+  }
+  EXPECT_TRUE(race->raceWon);
+  EXPECT_FLOAT_EQ(dumper->speedRight, 1.5f + 0.02f);
+  EXPECT_TRUE(scene.findByPath("FollowTruckCamera")->activeSelf());
+  EXPECT_FALSE(scene.findByPath("MainCamera")->activeSelf());
+  EXPECT_FALSE(race->car()->controlsEnabled);
+  auto* osd = scene.findComponent<OnScreenDisplay>();
+  EXPECT_FALSE(scene.findComponent<GameController>()->controlButtons->object().activeSelf());
+  EXPECT_FALSE(osd->continueMiniGameButton->object().activeInHierarchy());
+  s.fx.runReal(6);
+  EXPECT_TRUE(osd->continueMiniGameButton->object().activeInHierarchy());
+  EXPECT_EQ(osd->missionText->text, "Let's refuel the Excavator!");
+  EXPECT_FLOAT_EQ(s.fx.engine().time().timeScale, 0);
 }
 
 TEST(ShippedScenes, TheVehicleDrivesOffOnlyAfterTheCountdownWithTheSteeringWheel) { driveWith(0); }
