@@ -25,7 +25,8 @@ class RaceFlowFixture : public ::testing::Test {
     registerGameComponents();
     engine().setBuildOrder({{"MainMenu", "../tests/data/flow/menu.json"},
                             {"LevelSelection", "../tests/data/flow/next.json"},
-                            {"Race", "../tests/data/flow/race.json"}});
+                            {"Race", "../tests/data/flow/race.json"},
+                            {"RaceWithCar", "../tests/data/flow/race_with_car.json"}});
   }
   Engine& engine() { return env_.engine(); }
   PreferenceStore& prefs() { return env_.prefs(); }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "e2e/race_flow_fixture.h"
+#include "minigames/crane_control.h"
+#include "platform/physics/rigid_body.h"
 
 namespace wr::test {
 namespace {
@@ -26,6 +28,27 @@ TEST_F(RaceFlow, RealTimeWaitsTakeTheSameWallClockTimeAtEveryTimeScale) {
     race().EndRace();
     ASSERT_TRUE(runUntil([&] { return endPanelShown(); }, 5));
     EXPECT_NEAR(engine().time().realTime - ended, 1.0, 0.05);
+  }
+}
+
+// The crane's sequences release the vehicle 0.1 s of real time after a pick.
+TEST_F(RaceFlow, TheVehicleIsReleasedATenthOfARealSecondAfterAPickAtEveryTimeScale) {
+  prefs().setInt("LevelChosen", 1);
+  ASSERT_TRUE(engine().loadSceneNow("RaceWithCar"));
+  runToStart();
+  SceneObject* car = race().playerCar();
+  ASSERT_NE(car, nullptr);
+  auto* crane = car->getComponent<CraneControl>();
+  auto* body = car->getComponent<RigidBody>();
+  for (float scale : {1.2f, 1.0f, 0.0f, 0.02f}) {
+    SCOPED_TRACE(scale);
+    race().ContinueMissionActivation();
+    EXPECT_TRUE(body->isKinematic);
+    engine().setTimeScale(scale);
+    const double picked = engine().time().realTime;
+    crane->startSequence(race().ContinueMissionAnimation());
+    ASSERT_TRUE(runUntil([&] { return !body->isKinematic; }, 1));
+    EXPECT_NEAR(engine().time().realTime - picked, 0.1, 1.5 / 60);
   }
 }
 

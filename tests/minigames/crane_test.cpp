@@ -63,12 +63,19 @@ TEST_F(CraneTest, HoldsAddUpToAPickThatSwitchesToTheDumper) {
   EXPECT_FALSE(crane->sandPicked);
   EXPECT_NEAR(crane->craneSand->transform().localScale().x - before.x, 1.5 / 7.5, 0.01);
   crane->triggerEnter(*pileCollider);
-  hold(0.52);
+  control("SandButton").pressFromPlayer();  // and never let go
+  frames(26);
   EXPECT_TRUE(crane->sandPicked);
   EXPECT_FLOAT_EQ(crane->pickTimer(), 2.0f);
   EXPECT_FALSE(pileCollider->isEnabled());
   EXPECT_FALSE(at("HUD/CraneControls/SandButton")->activeSelf());
   EXPECT_FALSE(control("SandButton").isPressed());
+  // Held on through the switch to the dumper: the hidden button let go of the press, so the
+  // delivery waits for a new one.
+  race().missionPart = 2;
+  crane->triggerEnter(*containerCollider);
+  frames(10);
+  EXPECT_FLOAT_EQ(crane->pickTimer(), 2.0f);
   // The race controller's sequence, run on the crane, opens the dumper's zone.
   frames(1);
   EXPECT_TRUE(scene().findByPath("Mission1/FinishTrigger2")->activeSelf());
