@@ -5,7 +5,11 @@
 
 #include "e2e/race_flow_fixture.h"
 #include "minigames/crane_control.h"
+#include "platform/input/touch_axis_control.h"
+#include "platform/input/touch_button_control.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/ui/pointer_router.h"
+#include "platform/ui/ui_rect.h"
 
 namespace wr::test {
 namespace {
@@ -50,6 +54,21 @@ TEST_F(RaceFlow, TheVehicleIsReleasedATenthOfARealSecondAfterAPickAtEveryTimeSca
     ASSERT_TRUE(runUntil([&] { return !body->isKinematic; }, 1));
     EXPECT_NEAR(engine().time().realTime - picked, 0.1, 1.5 / 60);
   }
+}
+
+// The crane reads the button control on "Left", the hose the axis control: one finger presses both.
+TEST_F(RaceFlow, AFingerOnLeftPressesTheCranesButtonAndTheHosesAxis) {
+  startRace(1);
+  frames(1);
+  SceneObject* left = at("HUD/CraneControls/Left");
+  const ScreenRect r = left->getComponent<UiRect>()->screenRect(1280, 720);
+  PointerRouter router(engine());
+  router.pointerDown(1, r.x + r.width / 2, r.y + r.height / 2, 1280, 720);
+  EXPECT_TRUE(left->getComponent<TouchButtonControl>()->isPressed());
+  EXPECT_FLOAT_EQ(left->getComponent<TouchAxisControl>()->getValue(), -1.0f);
+  router.pointerUp(1, r.x + r.width / 2, r.y + r.height / 2, 1280, 720);
+  EXPECT_FALSE(left->getComponent<TouchButtonControl>()->isPressed());
+  EXPECT_FLOAT_EQ(left->getComponent<TouchAxisControl>()->getValue(), 0.0f);
 }
 
 TEST_F(RaceFlow, AWonRaceRunsThroughTheMiniGameToTheEndPanelAndStoresTheProgress) {

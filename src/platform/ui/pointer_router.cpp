@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/input/touch_axis_control.h"
+#include "platform/input/touch_button_control.h"
 #include "platform/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -20,6 +21,14 @@ namespace {
 
 // A wheel dragged within this fraction of its radius from the centre gives no usable angle.
 constexpr float kWheelDeadRadius = 0.15f;
+
+// The other on-screen input controls of a pressed control's object: one finger on the race's
+// "Left" presses both the crane's button control and the hose's axis control there.
+template <class F> void forOtherTargets(Component& pressed, F&& f) {
+  for (auto& c : pressed.object().components())
+    if (c.get() != &pressed && c->isActiveAndEnabled() && (dynamic_cast<TouchAxisControl*>(c.get()) || dynamic_cast<TouchButtonControl*>(c.get())))
+      f(*dynamic_cast<PressTarget*>(c.get()));
+}
 
 Component* livePressTarget(const SceneObject& o) {
   for (auto& c : o.components())
@@ -98,6 +107,7 @@ void PointerRouter::pointerDown(int id, float x, float y, int screenWidth, int s
   }
   held_[id] = h;
   dynamic_cast<PressTarget*>(c)->pressFromPlayer();
+  forOtherTargets(*c, [](PressTarget& t) { t.pressFromPlayer(); });
 }
 
 void PointerRouter::pointerMove(int id, float x, float y, int screenWidth, int screenHeight) {
@@ -145,6 +155,7 @@ void PointerRouter::release(int id, const Held& h, bool over) {
     if (auto* t = dynamic_cast<Toggle*>(c)) t->cancelPress();
   }
   dynamic_cast<PressTarget*>(c)->releaseFromPlayer();
+  forOtherTargets(*c, [](PressTarget& t) { t.releaseFromPlayer(); });
 }
 
 bool PointerRouter::stillThere(const Held& h) const {
