@@ -71,6 +71,25 @@ TEST_F(RaceFlow, AFingerOnLeftPressesTheCranesButtonAndTheHosesAxis) {
   EXPECT_FLOAT_EQ(left->getComponent<TouchAxisControl>()->getValue(), 0.0f);
 }
 
+// Hidden, the end panel lets every touch through; shown, it takes them all, the pause included.
+TEST_F(RaceFlow, TheEndPanelTakesTheTouchesOnlyOnceItIsShown) {
+  startRace(1);
+  runToStart();
+  PointerRouter router(engine());
+  auto centre = [&](const std::string& path) {
+    const ScreenRect r = at(path)->getComponent<UiRect>()->screenRect(1280, 720);
+    return std::pair{r.x + r.width / 2, r.y + r.height / 2};
+  };
+  auto [gx, gy] = centre("HUD/ArrowControl/ArrowUp");
+  EXPECT_EQ(router.controlAt(gx, gy, 1280, 720), at("HUD/ArrowControl/ArrowUp")->getComponent<TouchAxisControl>());
+  race().EndRace();
+  ASSERT_TRUE(runUntil([&] { return endPanelShown(); }, 3));
+  auto [px, py] = centre("HUD/PauseButton");
+  EXPECT_EQ(router.controlAt(px, py, 1280, 720), nullptr);
+  auto [nx, ny] = centre("HUD/EndPanel/RestartButton");
+  EXPECT_EQ(router.controlAt(nx, ny, 1280, 720), at("HUD/EndPanel/RestartButton")->getComponent<Button>());
+}
+
 TEST_F(RaceFlow, AWonRaceRunsThroughTheMiniGameToTheEndPanelAndStoresTheProgress) {
   startRace(1);
   runToStart();
