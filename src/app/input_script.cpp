@@ -11,10 +11,12 @@
 namespace wr {
 
 namespace {
-PressTarget* findPressTarget(Engine& engine, const std::string& name) {
+// Every control on the named object: "Left" carries both the crane's button and the hose's axis,
+// and one touch works both, as it does through the pointer router.
+std::vector<PressTarget*> findPressTargets(Engine& engine, const std::string& name) {
   Scene* scene = engine.activeScene();
   SceneObject* o = scene ? scene->find(name) : nullptr;
-  return o ? o->getComponent<PressTarget>() : nullptr;
+  return o ? o->getComponents<PressTarget>() : std::vector<PressTarget*>{};
 }
 }  // namespace
 
@@ -77,8 +79,8 @@ void InputScript::apply(Engine& engine, double realTime) {
   for (const Release& r : pendingRelease_) {
     if (r.key) {
       engine.input().releaseKey(r.target);
-    } else if (PressTarget* t = findPressTarget(engine, r.target)) {
-      t->releaseFromPlayer();
+    } else {
+      for (PressTarget* t : findPressTargets(engine, r.target)) t->releaseFromPlayer();
     }
   }
   pendingRelease_.clear();
@@ -94,17 +96,18 @@ void InputScript::apply(Engine& engine, double realTime) {
       case InputCommand::Verb::Press:
       case InputCommand::Verb::Release:
       case InputCommand::Verb::Tap: {
-        PressTarget* t = findPressTarget(engine, c.target);
-        if (!t) {
+        const std::vector<PressTarget*> targets = findPressTargets(engine, c.target);
+        if (targets.empty()) {
           engine.log().warning("InputScript", "line " + std::to_string(c.line) + ": no active control named \"" + c.target + "\"");
           break;
         }
-        if (c.verb == InputCommand::Verb::Release) {
-          t->releaseFromPlayer();
-        } else {
-          t->pressFromPlayer();
-          if (c.verb == InputCommand::Verb::Tap) pendingRelease_.push_back({c.target, false});
+        for (PressTarget* t : targets) {
+          if (c.verb == InputCommand::Verb::Release)
+            t->releaseFromPlayer();
+          else
+            t->pressFromPlayer();
         }
+        if (c.verb == InputCommand::Verb::Tap) pendingRelease_.push_back({c.target, false});
         break;
       }
     }

@@ -137,7 +137,9 @@ TEST(InputScript, DrivesAxesKeysAndOnScreenControlsByName) {
     void pressFromPlayer() override { ++presses; }
     void releaseFromPlayer() override { ++releases; }
   };
-  auto& pad = scene.createObject("ContinueButton").addComponent<Pad>();
+  SceneObject& button = scene.createObject("ContinueButton");
+  auto& pad = button.addComponent<Pad>();
+  auto& twin = button.addComponent<Pad>();  // a second control on the same object is pressed too
   std::string error;
   auto script = InputScript::parse("0 axis Vertical 1\n0 key Space\n0.1 tap ContinueButton\n", error);
   ASSERT_TRUE(script) << error;
@@ -150,6 +152,8 @@ TEST(InputScript, DrivesAxesKeysAndOnScreenControlsByName) {
   EXPECT_EQ(pad.releases, 0);
   script->apply(fx.engine(), 0.2);
   EXPECT_EQ(pad.releases, 1);
+  EXPECT_EQ(twin.presses, 1);
+  EXPECT_EQ(twin.releases, 1);
   EXPECT_TRUE(script->finished());
 }
 
