@@ -73,9 +73,17 @@ TEST(ShippedScenes, TheBuildOrderLoadsEveryScreenUnderItsName) {
   }
 }
 
-TEST(ShippedScenes, TheFrontEndStandInsLeadOnToTheRace) {
+TEST(ShippedScenes, BootLeadsToTheMainMenuWhosePlayButtonLeadsOnToTheRace) {
   ShippedScenes s;
   ASSERT_TRUE(s.fx.engine().loadSceneNow(0));
+  s.fx.runReal(6);
+  ASSERT_EQ(s.fx.engine().activeScene()->name(), "MainMenu") << "the menu waits for the player";
+  SceneObject* play = s.fx.engine().activeScene()->find("PlayButton");
+  ASSERT_NE(play, nullptr);
+  auto* button = play->getComponent<PressTarget>();
+  ASSERT_NE(button, nullptr);
+  button->pressFromPlayer();
+  button->releaseFromPlayer();
   s.fx.runReal(6);
   EXPECT_EQ(s.fx.engine().activeScene()->name(), "Race");
 }
