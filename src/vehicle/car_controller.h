@@ -6,6 +6,7 @@
 
 #include "platform/component.h"
 #include "platform/component_registry.h"
+#include "platform/effects/engine_sound.h"
 #include "platform/math.h"
 
 namespace wr {
@@ -18,7 +19,7 @@ enum class CarDriveType { FrontWheelDrive = 0, RearWheelDrive = 1, FourWheelDriv
 enum class SpeedType { MPH = 0, KPH = 1 };
 
 // Wheels are always numbered 0, 1 front (steered) and 2, 3 rear (hand brake).
-class CarController : public Component {
+class CarController : public Component, public EngineRevsSource {
  public:
   static constexpr int NoOfGears = 5;
 
@@ -56,6 +57,9 @@ class CarController : public Component {
   // Miles per hour whatever m_SpeedType says.
   float CurrentSpeed() const;
   float MaxSpeed() const { return m_Topspeed; }
+  // What the vehicle's engine note follows.
+  float engineRevs() const override { return revs_; }
+  float acceleratorInput() const override { return accelInput_; }
 
   void begin() override;
   void Move(float steering, float accel, float footbrake, float handbrake);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/game_components.h"
+#include "platform/audio/audio_source.h"
+#include "platform/effects/engine_sound.h"
 #include "platform/engine.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/rigid_body.h"
@@ -69,6 +71,9 @@ TEST(VehicleTemplates, AccelerateBrisklyUpToTheirCappedTopSpeed) {
     zeroToThirty[i] = d.until([&] { return d.mph() >= 30; }, 10);
     EXPECT_GT(zeroToThirty[i], 0);
     EXPECT_LT(zeroToThirty[i], 5);
+    auto* note = d.car->getComponentInChildren<EngineSound>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_GT(note->getComponent<AudioSource>()->pitch, note->idlePitch) << "the engine note rises with the revs";
     d.fx.runReal(25);
     EXPECT_NEAR(d.mph(), d.drive->m_Topspeed, 1.5f);
     EXPECT_LE(d.drive->m_CurrentTorque, d.drive->m_FullTorqueOverAllWheels);
