@@ -6,6 +6,7 @@
 
 #include "platform/component.h"
 #include "platform/component_registry.h"
+#include "platform/effects/brake_light.h"
 #include "platform/effects/engine_sound.h"
 #include "platform/math.h"
 
@@ -19,7 +20,7 @@ enum class CarDriveType { FrontWheelDrive = 0, RearWheelDrive = 1, FourWheelDriv
 enum class SpeedType { MPH = 0, KPH = 1 };
 
 // Wheels are always numbered 0, 1 front (steered) and 2, 3 rear (hand brake).
-class CarController : public Component, public EngineRevsSource {
+class CarController : public Component, public EngineRevsSource, public BrakeSignalSource {
  public:
   static constexpr int NoOfGears = 5;
 
@@ -60,6 +61,8 @@ class CarController : public Component, public EngineRevsSource {
   // What the vehicle's engine note follows.
   float engineRevs() const override { return revs_; }
   float acceleratorInput() const override { return accelInput_; }
+  // What the brake lamps follow.
+  float brakeInput() const override { return brakeInput_; }
 
   void begin() override;
   void Move(float steering, float accel, float footbrake, float handbrake);

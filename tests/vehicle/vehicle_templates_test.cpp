@@ -8,6 +8,7 @@
 
 #include "game/game_components.h"
 #include "platform/audio/audio_source.h"
+#include "platform/effects/brake_light.h"
 #include "platform/effects/engine_sound.h"
 #include "platform/engine.h"
 #include "platform/physics/mesh_collider.h"
@@ -91,7 +92,12 @@ TEST(VehicleTemplates, BrakeToAStopAndThenReverse) {
     TestDrive d(v);
     d.hold(0, 1);
     d.until([&] { return d.mph() >= 30; }, 10);
+    auto* lamps = d.car->getComponentInChildren<BrakeLight>();
+    ASSERT_NE(lamps, nullptr);
+    EXPECT_FALSE(lamps->lit());
     d.hold(0, -1);
+    d.fx.frames(2);
+    EXPECT_TRUE(lamps->lit()) << "the brake lamps glow under the foot brake";
     const float stop = d.until([&] { return d.forwardSpeed() < 0.5f; }, 10);
     EXPECT_GT(stop, 0);
     EXPECT_LT(stop, 4.0f);  // from 30 mph, with the foot brake on the front wheels only

@@ -1,4 +1,5 @@
 #include "platform/component_registry.h"
+#include "platform/effects/brake_light.h"
 #include "platform/effects/engine_sound.h"
 #include "platform/effects/particle_system.h"
 #include "platform/effects/wheel_effects.h"
@@ -11,6 +12,7 @@ void registerEffectsComponents() {
   r.add<ParticleSystem>("ParticleSystem");
   r.add<WheelEffects>("WheelEffects");
   r.add<EngineSound>("EngineSound");
+  r.add<BrakeLight>("BrakeLight");
 }
 
 }  // namespace wr
