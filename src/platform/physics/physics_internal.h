@@ -60,7 +60,7 @@ struct RigidBody::Impl {
   std::vector<WheelCollider*> wheels;
   bool shapeDirty = false;
 
-  // Values set before the body joins a world.
+  // The velocity reported while the body is out of a world or kinematic.
   Vec3 velocity{0}, angularVelocity{0};
   bool asleep = false;
 

@@ -322,8 +322,10 @@ void PhysicsWorld::Impl::removeBody(RigidBody& b) {
   bi.triggers.clear();
   bi.wheels.clear();
   // Keep what the component reports while it is out of the world.
-  bi.velocity = bt::toVec3(bi.body->getLinearVelocity());
-  bi.angularVelocity = bt::toVec3(bi.body->getAngularVelocity());
+  if (!b.isKinematic) {
+    bi.velocity = bt::toVec3(bi.body->getLinearVelocity());
+    bi.angularVelocity = bt::toVec3(bi.body->getAngularVelocity());
+  }
   bi.asleep = bi.body->getActivationState() == ISLAND_SLEEPING;
   world->removeRigidBody(bi.body.get());
   bi.body.reset();
@@ -437,6 +439,7 @@ void PhysicsWorld::Impl::rebuildCompound(RigidBody& b) {
   }
 
   world->removeRigidBody(&rb);
+  const bool wasKinematic = rb.isKinematicObject();
   btCollisionShape* shape = bi.solids.empty() ? static_cast<btCollisionShape*>(&bi.empty) : bi.compound.get();
   rb.setCollisionShape(shape);
   int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -456,6 +459,11 @@ void PhysicsWorld::Impl::rebuildCompound(RigidBody& b) {
     rb.setMassProps(m, inertia);
     if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
     rb.setGravity(b.useGravity ? bt::kGravity : btVector3(0, 0, 0));
+    if (wasKinematic) {
+      // Bullet held the kinematic body at rest; it goes on with the velocity it reported.
+      rb.setLinearVelocity(bt::toBt(bi.velocity) * rb.getLinearFactor());
+      rb.setAngularVelocity(bt::toBt(bi.angularVelocity) * rb.getAngularFactor());
+    }
   }
   rb.updateInertiaTensor();
   rb.setWorldTransform(pose * comShift(b));
@@ -609,6 +617,9 @@ void PhysicsWorld::Impl::step(float dt) {
         b->transform().setPositionAndRotation(bi.targetPosition, bi.targetRotation);
         bi.hasMoveTarget = false;
       }
+      // Bullet derived these from the pose it was moved to in this step.
+      bi.velocity = bt::toVec3(rb.getLinearVelocity());
+      bi.angularVelocity = bt::toVec3(rb.getAngularVelocity());
       moveBodyTriggers(*b);
       continue;
     }
@@ -785,7 +796,11 @@ void PhysicsWorld::Impl::stepWheel(WheelCollider& w, float dt) {
   hit.forwardSlip = static_cast<float>((omega * radius - vLongAfter) / slipSpeed);
   hit.sidewaysSlip = static_cast<float>(vSideAfter / slipSpeed);
 
-  const btVector3 force = up * static_cast<btScalar>(load) + along * static_cast<btScalar>(longForce) +
+  // The ground pushes back along its normal: the strut's load reaches the ground through the
+  // wheel, and the suspension arms take its part across the normal. Pushing along the body's own
+  // up instead would turn any pitch or roll of the body (an off-centre centre of mass leans it)
+  // into a push that a free-rolling wheel cannot hold, and a parked car would creep.
+  const btVector3 force = normal * static_cast<btScalar>(load) + along * static_cast<btScalar>(longForce) +
                           side * static_cast<btScalar>(sideForce);
   rb.applyForce(force, rel);
   if (ground && !ground->isStaticOrKinematicObject()) {

@@ -32,28 +32,33 @@ void RigidBody::disabled() {
   if (impl_->world) impl_->world->impl().removeBody(*this);
 }
 
+// Bullet's own velocity of a kinematic body is stale until its next step (and zeroed when it
+// becomes kinematic), so a kinematic body reports the velocity kept in Impl: what code set,
+// replaced after each step by what the body's kinematic motion gave.
+bool RigidBody::simulated() const { return impl_->body && !isKinematic; }
+
 Vec3 RigidBody::velocity() const {
-  return impl_->body ? bt::toVec3(impl_->body->getLinearVelocity()) : impl_->velocity;
+  return simulated() ? bt::toVec3(impl_->body->getLinearVelocity()) : impl_->velocity;
 }
 
 void RigidBody::setVelocity(const Vec3& v) {
   // A frozen axis keeps no velocity, whoever sets it.
   const Vec3 kept = v * bt::toVec3(linearFactor(constraints));
   impl_->velocity = kept;
-  if (impl_->body && !isKinematic) {
+  if (simulated()) {
     impl_->body->setLinearVelocity(bt::toBt(kept));
     if (kept != Vec3(0)) impl_->body->activate(true);
   }
 }
 
 Vec3 RigidBody::angularVelocity() const {
-  return impl_->body ? bt::toVec3(impl_->body->getAngularVelocity()) : impl_->angularVelocity;
+  return simulated() ? bt::toVec3(impl_->body->getAngularVelocity()) : impl_->angularVelocity;
 }
 
 void RigidBody::setAngularVelocity(const Vec3& w) {
   const Vec3 kept = w * bt::toVec3(angularFactor(constraints));
   impl_->angularVelocity = kept;
-  if (impl_->body && !isKinematic) {
+  if (simulated()) {
     impl_->body->setAngularVelocity(bt::toBt(kept));
     if (kept != Vec3(0)) impl_->body->activate(true);
   }
@@ -76,7 +81,18 @@ void RigidBody::setUseGravity(bool on) {
 
 void RigidBody::setKinematic(bool on) {
   if (isKinematic == on) return;
+  // The velocity it has now is what it reports until code sets another or it steps; going back
+  // to dynamic, the body starts from the velocity it reported.
+  if (on && impl_->body) {
+    impl_->velocity = bt::toVec3(impl_->body->getLinearVelocity());
+    impl_->angularVelocity = bt::toVec3(impl_->body->getAngularVelocity());
+  }
   isKinematic = on;
+  if (!on && impl_->body && !impl_->body->isKinematicObject()) {
+    // Switched back before Bullet saw the switch: what code set meanwhile still counts.
+    impl_->body->setLinearVelocity(bt::toBt(impl_->velocity));
+    impl_->body->setAngularVelocity(bt::toBt(impl_->angularVelocity));
+  }
   if (impl_->world) impl_->world->impl().bodyShapeChanged(*this);
 }
 
@@ -192,7 +208,7 @@ Quat RigidBody::rotation() const {
 }
 
 Vec3 RigidBody::pointVelocity(const Vec3& worldPoint) const {
-  if (!impl_->body) return impl_->velocity + glm::cross(impl_->angularVelocity, worldPoint - worldCenterOfMass());
+  if (!simulated()) return impl_->velocity + glm::cross(impl_->angularVelocity, worldPoint - worldCenterOfMass());
   const btRigidBody& b = *impl_->body;
   return bt::toVec3(b.getVelocityInLocalPoint(bt::toBt(worldPoint) - b.getCenterOfMassPosition()));
 }

@@ -32,6 +32,8 @@ class RigidBody : public Component {
   bool isKinematic = false;  // moved by code only; pushes dynamic bodies, never sleeps
   unsigned constraints = RigidbodyConstraints::None;
 
+  // A kinematic body reports the velocity code last set, and after each step the one its
+  // kinematic motion gave; setting it does not move the body.
   Vec3 velocity() const;
   void setVelocity(const Vec3& v);
   Vec3 angularVelocity() const;
@@ -73,6 +75,7 @@ class RigidBody : public Component {
   Impl* impl() const { return impl_.get(); }
 
  private:
+  bool simulated() const;  // in a world and moved by Bullet
   Vec3 centerOfMass_{0};
   std::unique_ptr<Impl> impl_;
 };

@@ -159,6 +159,7 @@ TEST(RigidBody, KinematicBodyFollowsCodeNeverSleepsAndPushes) {
   }
   EXPECT_NEAR(pusher.transform().position().x, 0.02f * 149, 1e-4f);
   EXPECT_NEAR(pusher.transform().position().y, 0.5f, 1e-6f) << "no gravity on a kinematic body";
+  EXPECT_NEAR(kin.velocity().x, 1, 1e-3f) << "the velocity of its kinematic motion";
   EXPECT_FALSE(kin.isSleeping());
   EXPECT_GT(crate.transform().position().x, 0.02f * 149 + 0.9f) << "the crate was pushed along";
   // Switching to dynamic hands the body to gravity.
@@ -166,6 +167,43 @@ TEST(RigidBody, KinematicBodyFollowsCodeNeverSleepsAndPushes) {
   kin.setKinematic(false);
   fx.frames(10, kStep);
   EXPECT_LT(pusher.transform().position().y, 4.9f);
+}
+
+// How the race holds the player's vehicle while the crane works, and lets it go again.
+TEST(RigidBody, AKinematicBodyReportsTheVelocityCodeGaveItAndDrivesOffWhenDynamicAgain) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  test::ground(scene, 1000, 10);
+  test::Car car = test::car(scene, {0, 0.2f, 0});
+  fx.frames(50, kStep);
+  car.drive(600, 0, 0);
+  fx.frames(100, kStep);
+  ASSERT_GT(car.forwardSpeed(), 3);
+
+  RigidBody& rb = *car.body;
+  rb.setKinematic(true);
+  rb.sleep();
+  rb.setVelocity(Vec3(0));
+  EXPECT_EQ(rb.velocity(), Vec3(0)) << "read at once, before any step";
+  const Vec3 held = car.object->transform().position();
+  fx.frames(100, kStep);  // the controls stay as they were: full throttle
+  EXPECT_EQ(rb.velocity(), Vec3(0));
+  EXPECT_EQ(rb.angularVelocity(), Vec3(0));
+  EXPECT_NEAR(glm::distance(car.object->transform().position(), held), 0, 1e-5f);
+  rb.setVelocity({0, 0, 4});
+  EXPECT_EQ(rb.velocity(), Vec3(0, 0, 4)) << "what code set";
+  EXPECT_EQ(rb.pointVelocity(held + Vec3(1, 0, 0)), Vec3(0, 0, 4));
+  fx.frames(1, kStep);
+  EXPECT_EQ(rb.velocity(), Vec3(0)) << "replaced by its motion, which setting the velocity does not cause";
+  EXPECT_NEAR(glm::distance(car.object->transform().position(), held), 0, 1e-5f);
+
+  rb.setKinematic(false);
+  rb.wakeUp();
+  fx.frames(100, kStep);
+  EXPECT_FALSE(rb.isSleeping());
+  EXPECT_GT(car.forwardSpeed(), 3) << "drives off under its own power";
+  EXPECT_GT(car.object->transform().position().z, held.z + 3);
+  EXPECT_GT(car.object->transform().up().y, 0.99f);
 }
 
 }  // namespace

@@ -44,6 +44,28 @@ TEST(WheelCollider, CarAtRestSettlesAtItsRideHeightAndSleeps) {
   EXPECT_NEAR(pose.x, 0.8f, 1e-4f);
 }
 
+TEST(WheelCollider, AParkedCarStaysPutWhateverItsCentreOfMassAndARollingOneCoasts) {
+  const Vec3 offsets[] = {{0, -0.4f, 0.3f}, {0, 0, 0.3f}, {0.3f, 0, 0}, {0.2f, -0.3f, -0.4f}};
+  for (const Vec3& com : offsets) {
+    CarOnGround f;
+    f.car.body->setCenterOfMass(com);
+    f.steps(100);  // settled on its springs
+    const Vec3 parked = f.car.object->transform().position();
+    f.steps(1500);  // half a minute without torque or brake
+    const Vec3 moved = f.car.object->transform().position() - parked;
+    EXPECT_LT(std::hypot(moved.x, moved.z), 0.01f) << com.x << " " << com.y << " " << com.z;
+    EXPECT_TRUE(f.car.body->isSleeping()) << com.z;
+
+    // Free wheels take little: from 10 m/s a car still rolls at more than 8.5 m/s ten seconds on.
+    f.car.body->setVelocity({0, 0, 10});
+    f.steps(500);
+    EXPECT_GT(f.car.forwardSpeed(), 8.5f) << com.z;
+    EXPECT_LT(f.car.forwardSpeed(), 9.9f) << com.z;
+    // Off to one side, the wheels' equal drag turns the car a little, as it would a real one.
+    if (com.x == 0) EXPECT_NEAR(f.car.object->transform().position().x, parked.x, 0.05f) << "rolls straight " << com.z;
+  }
+}
+
 TEST(WheelCollider, FullThrottleAcceleratesWithPositiveSlipOnTheDrivenWheels) {
   CarOnGround f;
   f.steps(50);
