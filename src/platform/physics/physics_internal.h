@@ -160,6 +160,10 @@ void buildShape(Collider& c);
 btTransform colliderWorldPose(const Collider& c);
 // Whether a world point lies inside a collider's volume (meshes enclose nothing).
 bool containsPoint(const Collider& c, const btTransform& shapeWorld, const btVector3& point);
+// A ray from..to through the objects of a broadphase that the callback accepts; boxes are tested
+// exactly at any size, other shapes by Bullet.
+void castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& result);
 unsigned layerRow(int layer);
 }  // namespace physics
 

@@ -181,7 +181,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
   const bool withTriggers =
       triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queriesHitTriggers);
   RayCallback cb(*impl_, from, layerMask, withTriggers, nullptr);
-  impl_->world->rayTest(from, to, cb);
+  physics::castRay(impl_->broadphase, from, to, cb);
   if (!cb.collider) return false;
   hit.point = bt::toVec3(from.lerp(to, cb.m_closestHitFraction));
   hit.normal = math::normalizeOrZero(bt::toVec3(cb.normal));
@@ -660,7 +660,7 @@ void PhysicsWorld::Impl::stepWheel(WheelCollider& w, float dt) {
   const btVector3 bottom = top - up * rayLength;
 
   RayCallback ray(*this, top, physics::layerRow(body.object().layer()), false, &body);
-  world->rayTest(top, bottom, ray);
+  physics::castRay(broadphase, top, bottom, ray);
 
   const double inertia = std::max(0.5 * std::max(0.0f, w.mass) * radius * radius, 1e-3);
   const double motor = w.motorTorque;

@@ -116,6 +116,61 @@ TEST(Raycast, LandsOnATiledGroundWithinAMillimetreFarFromTheOrigin) {
   }
 }
 
+TEST(Raycast, BoxesOfAnySizeAreHitExactlyInTheirOwnFrame) {
+  for (float size : {4.0f, 400.0f, 4000.0f, 40000.0f}) {
+    test::EngineFixture fx;
+    Scene& scene = fx.emptyScene();
+    // A ground box whose top is at y = 0, and the same box turned about Y further along.
+    test::box(scene, "Ground", {0, -size / 2, 0}, {size, size, size});
+    SceneObject& turned = test::box(scene, "Turned", {3 * size, -size / 2, 0}, {size, size, size});
+    turned.transform().setEulerAngles({0, 30, 0});
+    PhysicsWorld& world = PhysicsWorld::of(scene);
+    const float reach = size * 0.45f;
+    const Vec3 downFrom[] = {{0.3f, 0.65f, 0.2f}, {reach, 0.5f, -reach}, {-reach, 2, 0.1f}, {3 * size + 0.7f, 0.4f, -1}};
+    for (const Vec3& at : downFrom) {
+      RaycastHit hit;
+      ASSERT_TRUE(world.raycast(at, {0, -1, 0}, hit, 0.65f + 2)) << size << " " << at.x;
+      EXPECT_NEAR(hit.point.y, 0, 1e-3f) << size << " " << at.x;
+      EXPECT_NEAR(hit.distance, at.y, 1e-3f) << size << " " << at.x;
+      EXPECT_NEAR(glm::distance(hit.normal, Vec3(0, 1, 0)), 0, 1e-5f) << size;
+    }
+    // Into the side of the turned box, square on to its face.
+    const Vec3 face = turned.transform().position() + turned.transform().right() * (size / 2) - Vec3(0, size / 4, 0);
+    RaycastHit hit;
+    ASSERT_TRUE(world.raycast(face + turned.transform().right() * 2.0f, -turned.transform().right(), hit, 10)) << size;
+    EXPECT_EQ(hit.collider->object().name(), "Turned");
+    // Positions tens of kilometres out are themselves floats a few millimetres apart.
+    EXPECT_NEAR(hit.distance, 2, 1e-3f + 1e-7f * glm::length(face)) << size;
+    EXPECT_NEAR(glm::dot(hit.normal, turned.transform().right()), 1, 1e-5f) << size;
+    EXPECT_FALSE(world.raycast({0, -1, 0}, {0, -1, 0}, 10)) << "from inside the box " << size;
+    EXPECT_FALSE(world.raycast({0, 0.5f, 0}, {0, -1, 0}, 0.49f)) << "short of the box " << size;
+  }
+}
+
+TEST(Raycast, ReportsWhichOfABodysBoxesItHit) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& truck = test::box(scene, "Cab", {0, 1, 0}, {2, 2, 2});
+  test::box(scene, "Bed", {0, 0, -3}, {2, 1, 4}, &truck);
+  SceneObject& tank = scene.createObject("Tank", &truck);
+  tank.transform().setLocalPosition({0, 1, -3});
+  tank.addComponent<SphereCollider>().radius = 0.6f;
+  test::body(truck, 2000, false);
+  fx.frames(1, kStep);
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  struct Case {
+    Vec3 from;
+    const char* expected;
+    float distance;
+  } cases[] = {{{0, 10, 0}, "Cab", 8}, {{0, 10, -4}, "Bed", 9.5f}, {{0, 10, -3}, "Tank", 7.4f}};
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    ASSERT_TRUE(world.raycast(c.from, {0, -1, 0}, hit)) << c.expected;
+    EXPECT_EQ(hit.collider->object().name(), c.expected);
+    EXPECT_NEAR(hit.distance, c.distance, 2e-3f) << c.expected;
+  }
+}
+
 TEST(Raycast, AStaticColliderMovedByCodeIsFoundWhereItNowIsAfterTheNextStep) {
   test::EngineFixture fx;
   Scene& scene = fx.emptyScene();

@@ -62,8 +62,25 @@ TEST(WheelCollider, AParkedCarStaysPutWhateverItsCentreOfMassAndARollingOneCoast
     EXPECT_GT(f.car.forwardSpeed(), 8.5f) << com.z;
     EXPECT_LT(f.car.forwardSpeed(), 9.9f) << com.z;
     // Off to one side, the wheels' equal drag turns the car a little, as it would a real one.
-    if (com.x == 0) EXPECT_NEAR(f.car.object->transform().position().x, parked.x, 0.05f) << "rolls straight " << com.z;
+    if (com.x == 0) {
+      EXPECT_NEAR(f.car.object->transform().position().x, parked.x, 0.05f) << "rolls straight " << com.z;
+    }
   }
+}
+
+TEST(WheelCollider, RestsOnAGroundBoxOfAnySizeAsOnAMesh) {
+  auto restingHeight = [](float boxSize) {
+    test::EngineFixture fx;
+    Scene& scene = fx.emptyScene();
+    if (boxSize > 0) test::box(scene, "Yard", {0, -0.5f, 0}, {boxSize, 1, boxSize});
+    else test::ground(scene, 1000, 10);
+    test::Car car = test::car(scene, {0, 0.2f, 0});
+    fx.frames(200, kStep);
+    for (WheelCollider* w : car.wheels) EXPECT_TRUE(w->isGrounded()) << boxSize;
+    return car.object->transform().position().y;
+  };
+  const float onMesh = restingHeight(0);
+  for (float size : {400.0f, 4000.0f, 40000.0f}) EXPECT_NEAR(restingHeight(size), onMesh, 1e-3f) << size;
 }
 
 TEST(WheelCollider, FullThrottleAcceleratesWithPositiveSlipOnTheDrivenWheels) {
