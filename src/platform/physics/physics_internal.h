@@ -141,6 +141,9 @@ struct PhysicsWorld::Impl {
   void unplace(Collider& c);
   void place(Collider& c);
   void rebuildCompound(RigidBody& b);
+  void wheelsChanged(RigidBody& b);  // a body's set of wheels changed
+  // Inertia of a body without solid colliders, from the extent of its wheels.
+  btVector3 shapelessInertia(const RigidBody& b, float mass) const;
   void moveBodyTriggers(RigidBody& b);
   void followMovedStatics();
   void dropContacts(std::uint32_t colliderId);

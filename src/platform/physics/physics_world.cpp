@@ -359,7 +359,10 @@ void PhysicsWorld::Impl::addWheel(WheelCollider& w) {
 void PhysicsWorld::Impl::removeWheel(WheelCollider& w) {
   WheelCollider::Impl& wi = *w.impl();
   if (!wi.world) return;
-  if (wi.body) eraseItem(wi.body->impl()->wheels, &w);
+  if (wi.body) {
+    eraseItem(wi.body->impl()->wheels, &w);
+    wheelsChanged(*wi.body);
+  }
   wheels.erase(wi.id);
   wi.body = nullptr;
   wi.world = nullptr;
@@ -454,8 +457,9 @@ void PhysicsWorld::Impl::rebuildCompound(RigidBody& b) {
     rb.forceActivationState(DISABLE_DEACTIVATION);
   } else {
     const float m = std::max(b.mass, 1e-4f);
-    btVector3 inertia(0.1f * m, 0.1f * m, 0.1f * m);  // a body without solid colliders: a small ball
+    btVector3 inertia;
     if (!bi.solids.empty()) bi.compound->calculateLocalInertia(m, inertia);
+    else inertia = shapelessInertia(b, m);
     rb.setMassProps(m, inertia);
     if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
     rb.setGravity(b.useGravity ? bt::kGravity : btVector3(0, 0, 0));
@@ -490,19 +494,48 @@ void PhysicsWorld::Impl::sync() {
     place(*c);
     c->impl()->pending = false;
   }
-  for (auto& [id, b] : bodies)
-    if (b->impl()->shapeDirty) rebuildCompound(*b);
+  // Wheels before the bodies: a body without solid colliders takes its inertia from its wheels.
   for (auto& [id, w] : wheels) {
     WheelCollider::Impl& wi = *w->impl();
     if (!wi.pending) continue;
-    if (wi.body) eraseItem(wi.body->impl()->wheels, w);
+    if (wi.body) {
+      eraseItem(wi.body->impl()->wheels, w);
+      wheelsChanged(*wi.body);
+    }
     wi.body = bodyFor(w->object());
     wi.pending = false;
     if (!wi.body) continue;
     wi.relative = objectPose(wi.body->object()).inverse() * objectPose(w->object());
     insertById(wi.body->impl()->wheels, w);
+    wheelsChanged(*wi.body);
   }
+  for (auto& [id, b] : bodies)
+    if (b->impl()->shapeDirty) rebuildCompound(*b);
   dirty = false;
+}
+
+void PhysicsWorld::Impl::wheelsChanged(RigidBody& b) {
+  if (b.impl()->solids.empty()) bodyShapeChanged(b);
+}
+
+btVector3 PhysicsWorld::Impl::shapelessInertia(const RigidBody& b, float mass) const {
+  const RigidBody::Impl& bi = *b.impl();
+  // Without wheels either: a ball of half a metre.
+  if (bi.wheels.empty()) return btVector3(0.1f, 0.1f, 0.1f) * mass;
+  // A solid box spanning the wheels, as the car it stands for roughly is. A small ball instead
+  // lets four springs a metre or more from the centre of mass tip the body over within a step.
+  btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
+  for (const WheelCollider* w : bi.wheels) {
+    const btVector3 top = w->impl()->relative(bt::toBt(w->center));
+    const btVector3 hanging = top - w->impl()->relative.getBasis().getColumn(1) * std::max(0.0f, w->suspensionDistance);
+    const btScalar r = std::max(0.01f, w->radius);
+    for (const btVector3& p : {top, hanging}) {
+      low.setMin(p - btVector3(r, r, r));
+      high.setMax(p + btVector3(r, r, r));
+    }
+  }
+  const btVector3 h = (high - low) / 2;
+  return btVector3(h.y() * h.y() + h.z() * h.z(), h.x() * h.x() + h.z() * h.z(), h.x() * h.x() + h.y() * h.y()) * (mass / 3);
 }
 
 void PhysicsWorld::Impl::dropContacts(std::uint32_t colliderId) {

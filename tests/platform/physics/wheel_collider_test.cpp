@@ -83,6 +83,39 @@ TEST(WheelCollider, RestsOnAGroundBoxOfAnySizeAsOnAMesh) {
   for (float size : {400.0f, 4000.0f, 40000.0f}) EXPECT_NEAR(restingHeight(size), onMesh, 1e-3f) << size;
 }
 
+// The traffic's recovery turns every collider of a car off and leaves it rolling on its wheels.
+TEST(WheelCollider, ABodyWithoutCollidersRestsAndDrivesOnItsWheels) {
+  const Vec3 offsets[] = {{0, 0.1f, 0}, {0.1f, 0.1f, 0.2f}, {0, -0.5f, 0.3f}};
+  for (const Vec3& com : offsets) {
+    CarOnGround withChassis;
+    withChassis.car.body->setCenterOfMass(com);
+    CarOnGround bare;
+    bare.car.body->setCenterOfMass(com);
+    bare.car.object->getComponent<BoxCollider>()->setEnabled(false);
+    withChassis.steps(300);
+    bare.steps(300);
+    const Transform& t = bare.car.object->transform();
+    EXPECT_GT(t.up().y, 0.999f) << com.z;
+    EXPECT_NEAR(glm::distance(t.position(), withChassis.car.object->transform().position()), 0, 2e-3f) << com.z;
+    for (WheelCollider* w : bare.car.wheels) EXPECT_TRUE(w->isGrounded()) << com.z;
+    bare.steps(200);
+    EXPECT_TRUE(bare.car.body->isSleeping()) << com.z;
+  }
+
+  CarOnGround f;
+  f.car.body->setCenterOfMass({0.1f, 0.1f, 0.2f});
+  f.steps(50);
+  f.car.drive(600, 0, 0);
+  f.steps(100);
+  const float speed = f.car.forwardSpeed();
+  const float height = f.car.object->transform().position().y;
+  f.car.object->getComponent<BoxCollider>()->setEnabled(false);
+  f.steps(100);
+  EXPECT_GT(f.car.object->transform().up().y, 0.99f);
+  EXPECT_NEAR(f.car.object->transform().position().y, height, 0.05f);
+  EXPECT_GT(f.car.forwardSpeed(), speed + 2);
+}
+
 TEST(WheelCollider, FullThrottleAcceleratesWithPositiveSlipOnTheDrivenWheels) {
   CarOnGround f;
   f.steps(50);
