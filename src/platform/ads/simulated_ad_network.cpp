@@ -84,7 +84,7 @@ SimulatedInterstitial* SimulatedInterstitial::show(Engine& engine, const std::st
   ComponentRegistry::global().add<SimulatedInterstitial>("SimulatedInterstitial");
   SceneObject& root = scene->createObject("SimulatedInterstitial");
   auto& canvas = root.addComponent<Canvas>();
-  canvas.sortOrder = 1000;  // over every game canvas
+  canvas.sortOrder = Canvas::kAboveOverlay;  // over every game canvas and the overlay pass
   rect(root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   auto& view = root.addComponent<SimulatedInterstitial>();
 

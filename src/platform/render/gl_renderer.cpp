@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "platform/render/ui_painter.h"
 #include "platform/scene.h"
 #include "platform/transform.h"
+#include "platform/ui/canvas.h"
 
 namespace wr {
 
@@ -200,6 +202,7 @@ struct GlRenderer::Impl {
   Painter2D painter{textures};
   UiPainter ui{painter, engine};
   GlOverlay overlay;
+  Scene* sceneOfFrame = nullptr;  // between render() and present() of one frame
   Stats stats;
   bool ok = false;
 
@@ -658,9 +661,11 @@ struct GlRenderer::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     painter.begin(screenW, screenH);
-    ui.draw(scene, screenW, screenH);
+    ui.resetGlyphCount();
+    ui.draw(scene, screenW, screenH, std::numeric_limits<int>::min(), Canvas::kAboveOverlay);
     painter.end();
     stats.glyphs = ui.glyphsDrawn();
+    sceneOfFrame = &scene;  // present() draws the canvases above the overlay from it
 
     overlay.setScreenSize(screenW, screenH);
     overlay.draws.clear();
@@ -675,6 +680,13 @@ struct GlRenderer::Impl {
       for (const auto& d : overlay.draws) painter.rect(d.rect, d.color, d.texture);
       painter.end();
       overlay.draws.clear();
+    }
+    if (sceneOfFrame) {
+      painter.begin(screenW, screenH);
+      ui.draw(*sceneOfFrame, screenW, screenH, Canvas::kAboveOverlay, std::numeric_limits<int>::max());
+      painter.end();
+      stats.glyphs = ui.glyphsDrawn();
+      sceneOfFrame = nullptr;
     }
     textures.endFrame();
   }

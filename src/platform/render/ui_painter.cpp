@@ -88,11 +88,10 @@ const Texture* UiPainter::spriteOf(Image& image) {
 }
 UiPainter::~UiPainter() = default;
 
-void UiPainter::draw(Scene& scene, int screenWidth, int screenHeight) {
-  glyphs_ = 0;
+void UiPainter::draw(Scene& scene, int screenWidth, int screenHeight, int minSortOrder, int maxSortOrder) {
   std::vector<Canvas*> canvases;
   for (Canvas* c : scene.findComponents<Canvas>()) {
-    if (!c->isEnabled()) continue;
+    if (!c->isEnabled() || c->sortOrder < minSortOrder || c->sortOrder >= maxSortOrder) continue;
     // A canvas inside another one is drawn as part of it.
     bool nested = false;
     for (SceneObject* p = c->object().parent(); p && !nested; p = p->parent())

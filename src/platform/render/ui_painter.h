@@ -17,9 +17,11 @@ class UiPainter {
  public:
   UiPainter(Painter2D& painter, Engine& engine);
   ~UiPainter();
-  void draw(Scene& scene, int screenWidth, int screenHeight);
+  // Draws the canvases whose sort order lies in [minSortOrder, maxSortOrder).
+  void draw(Scene& scene, int screenWidth, int screenHeight, int minSortOrder, int maxSortOrder);
   // How many text glyphs the last draw produced (for tests that look for a label's ink).
   int glyphsDrawn() const { return glyphs_; }
+  void resetGlyphCount() { glyphs_ = 0; }
 
  private:
   void drawObject(SceneObject& o, const Canvas& canvas, int screenWidth, int screenHeight);

@@ -12,6 +12,9 @@ class Canvas : public Component {
   Vec2 referenceResolution{1280, 720};
   float matchWidthOrHeight = 0.5f;  // 0 width, 1 height
   int sortOrder = 0;
+  // Canvases from this sort order up are drawn after the overlay pass too: a full-screen advert
+  // covers the minimap and everything else the game draws.
+  static constexpr int kAboveOverlay = 1000;
   // Screen pixels per reference pixel for a screen size.
   float scaleFor(int screenWidth, int screenHeight) const;
   static void describe(ComponentFields<Canvas>& f);

@@ -6,6 +6,9 @@
 
 #include "platform/component_registry.h"
 #include "platform/overlay.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/platform_components.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
@@ -173,6 +176,27 @@ TEST_F(OffscreenRender, ACameraDrawsUnlitIntoItsTextureAndTheOverlayShowsIt) {
   cover.depthToUse = -5;  // over it
   frame();
   EXPECT_LT(at(W - 32, H - 32).r, 15);
+}
+
+TEST_F(OffscreenRender, ACanvasAboveTheOverlayCoversTheMinimapLikeAFullScreenAdvert) {
+  auto& picture = scene().find("Canvas")->addComponent<OverlayPicture>();
+  picture.texture = scene().find("MapCamera")->getComponent<Camera>()->targetTexture;
+  picture.rect = {W - 64, H - 64, 64, 64};
+  SceneObject& advert = scene().createObject("Advert");
+  advert.addComponent<Canvas>().sortOrder = Canvas::kAboveOverlay;
+  SceneObject& panel = scene().createObject("Panel", &advert);
+  auto& fill = panel.addComponent<UiRect>();
+  fill.anchorMin = {0, 0};
+  fill.anchorMax = {1, 1};
+  fill.sizeDelta = {0, 0};
+  panel.addComponent<Image>().color = Color{1, 0.5f, 0, 1};
+  frame();
+  const Rgb corner = at(W - 32, H - 32), middle = at(W / 2, H / 2);
+  EXPECT_EQ(corner.r, middle.r) << "the advert, not the minimap, fills the corner";
+  EXPECT_NEAR(corner.g, 128, 3);
+  scene().find("Advert")->setActive(false);
+  frame();
+  EXPECT_LT(at(W - 32, H - 32).g, 15) << "without the advert the minimap shows again";
 }
 
 TEST_F(OffscreenRender, QualityLevelsSwitchAtRunTimeAndDiffer) {
