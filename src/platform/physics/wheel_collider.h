@@ -1,7 +1,9 @@
 #pragma once
 // A raycast wheel on a RigidBody (on the body's object or below it). Each physics step it casts
-// one ray down the object's -Y from the suspension top; the spring and damper push the body up,
-// and the tyre forces follow the slip curves below, times the load on the wheel.
+// one ray down the object's -Y from the suspension top; the spring and damper's load pushes the
+// body off the ground along the contact normal (a leaning body is not pushed sideways), and the
+// tyre forces follow the slip curves below, times the load on the wheel. A body without solid
+// colliders weighs, for turning, like a box spanning its wheels.
 //   forward slip:  positive while the wheel turns faster than the ground beneath it (driving),
 //                  negative when it turns slower (braking, locked); the sign is that of the
 //                  tyre's push, so spinning up in reverse gives a negative slip;
