@@ -10,6 +10,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/effects/brake_light.h"
 #include "platform/effects/engine_sound.h"
+#include "platform/effects/wheel_effects.h"
 #include "platform/engine.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/rigid_body.h"
@@ -135,6 +136,15 @@ TEST(VehicleTemplates, TheHandBrakeLocksTheRearWheels) {
   const float stop = d.until([&] { return d.mph() < 1; }, 15);
   EXPECT_GT(stop, 0);
   EXPECT_GT(d.car->transform().up().y, 0.95f);
+  // The locked rear tyres left skid trails, laid where the tyres touched the ground.
+  std::size_t points = 0;
+  for (int i = 2; i < 4; ++i)
+    for (const auto& trail : d.drive->m_WheelEffects[i]->trails())
+      for (const Vec3& p : trail.points) {
+        ++points;
+        EXPECT_NEAR(p.y, 0, 0.05f);
+      }
+  EXPECT_GT(points, 2u);
 }
 
 }  // namespace

@@ -3,12 +3,19 @@
 #include "platform/audio/audio_source.h"
 #include "platform/component_registry.h"
 #include "platform/effects/particle_system.h"
+#include "platform/physics/wheel_collider.h"
 #include "platform/time.h"
 #include "platform/transform.h"
 
 namespace wr {
 
-Vec3 WheelEffects::contactPoint() const { return transform().position() - math::kUp * groundOffset; }
+Vec3 WheelEffects::contactPoint() const {
+  if (const auto* wheel = getComponent<WheelCollider>()) {
+    WheelHit hit;
+    if (wheel->getGroundHit(hit)) return hit.point;
+  }
+  return transform().position() - math::kUp * groundOffset;
+}
 
 void WheelEffects::extendTrail() {
   SkidTrail& t = trails_.back();

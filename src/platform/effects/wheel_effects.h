@@ -1,6 +1,7 @@
 #pragma once
 // Per-wheel tyre smoke, skid sound and skid trail of the vehicle effects package. It sits on the
-// wheel's object; the tyre meets the ground `groundOffset` metres below the object's origin.
+// wheel's object; the tyre meets the ground where the wheel collider on the same object touches it,
+// or `groundOffset` metres below the object's origin where there is no grounded wheel.
 // A skid trail is a line of ground points laid while the wheel skids; the renderer draws
 // trails() as dark strips. An ended trail stays on the road for 10 seconds of game time.
 #include <vector>
@@ -17,7 +18,7 @@ class WheelEffects : public Component {
  public:
   AudioSource* skidSource = nullptr;  // plays the skid clip; may be null (silent)
   ParticleSystem* smoke = nullptr;    // puffs of tyre smoke; may be null (counted only)
-  float groundOffset = 0.4f;          // metres from the object's origin down to the tyre's contact
+  float groundOffset = 0.4f;          // metres from the object's origin down to the tyre's contact, without a wheel
   static constexpr float kTrailLife = 10;       // game seconds an ended trail stays
   static constexpr float kTrailSpacing = 0.2f;  // metres between a trail's points
 
