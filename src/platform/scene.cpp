@@ -120,8 +120,6 @@ void Scene::deactivateComponent(Component& c) {
   c.disabled();
 }
 
-void Scene::onComponentLive(Component& c) { activateComponent(c); }
-
 void Scene::runBegins() {
   while (!pendingBegin_.empty()) {
     std::vector<Component*> batch;
@@ -173,12 +171,5 @@ void Scene::overlayPass(Overlay& overlay) {
   tick([&](Component& c) { c.overlayPass(overlay); });
 }
 
-std::vector<Component*> Scene::liveComponents() const {
-  std::vector<Component*> out;
-  for (SceneObject* o : allObjects())
-    for (auto& c : o->components())
-      if (c->live_ && c->begun_) out.push_back(c.get());
-  return out;
-}
 
 }  // namespace wr

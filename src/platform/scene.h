@@ -68,7 +68,6 @@ class Scene {
   void frameTicks();
   void lateTicks();
   void overlayPass(Overlay& overlay);
-  std::vector<Component*> liveComponents() const;  // active, enabled and begun, in scene order
 
   SequenceScheduler& sequences() { return sequences_; }
 
@@ -76,7 +75,6 @@ class Scene {
   template <class T> T* findService() const;
 
   // Called by objects and components as their state changes.
-  void onComponentLive(Component& c);
   void activateComponent(Component& c);
   void deactivateComponent(Component& c);
   void markOrderDirty() { orderDirty_ = true; }
