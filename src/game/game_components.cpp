@@ -4,16 +4,17 @@
 
 namespace wr {
 
-void registerRaceSpineComponents();
-void registerRaceFlowComponents();
-
 void registerGameComponents() {
   static bool done = false;
   if (done) return;
   done = true;
   registerPlatformComponents();
-  registerRaceSpineComponents();
-  registerRaceFlowComponents();
+  registerRaceComponents();
+  registerVehicleComponents();
+  registerCameraComponents();
+  registerMinigameComponents();
+  registerFrontendComponents();
+  registerAdsComponents();
 }
 
 }  // namespace wr

@@ -9,6 +9,7 @@ void registerPlatformComponents() {
   registerInputComponents();
   registerAudioComponents();
   registerEffectsComponents();
+  registerAdComponents();
 }
 
 }  // namespace wr

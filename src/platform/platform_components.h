@@ -9,4 +9,5 @@ void registerUiComponents();
 void registerInputComponents();
 void registerAudioComponents();
 void registerEffectsComponents();
+void registerAdComponents();
 }  // namespace wr

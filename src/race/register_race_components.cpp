@@ -1,0 +1,25 @@
+#include "game/game_components.h"
+#include "platform/component_registry.h"
+#include "race/earnings_controller.h"
+#include "race/finish_trigger.h"
+#include "race/game_controller.h"
+#include "race/mission_settings.h"
+#include "race/on_screen_display.h"
+#include "race/player_wealth.h"
+#include "race/race_controller.h"
+
+namespace wr {
+
+// The race controller, missions and finish zones, the in-race display, earnings and the game controller.
+void registerRaceComponents() {
+  ComponentRegistry& r = ComponentRegistry::global();
+  r.add<RaceController>("RaceController");
+  r.add<MissionSettings>("MissionSettings");
+  r.add<FinishTrigger>("FinishTrigger");
+  r.add<OnScreenDisplay>("OnScreenDisplay");
+  r.add<EarningsController>("EarningsController");
+  r.add<PlayerWealth>("PlayerWealth");
+  r.add<GameController>("GameController");
+}
+
+}  // namespace wr
