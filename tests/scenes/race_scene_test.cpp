@@ -122,7 +122,9 @@ TEST(ShippedScenes, TheRaceSceneHoldsWhatEveryLevelLooksUp) {
       SceneObject* o = scene.find(n.name);
       ASSERT_NE(o, nullptr) << n.name;
       EXPECT_EQ(o->path().rfind(mission + "/", 0), 0u) << o->path();
-      if (n.tag) EXPECT_EQ(o->tag(), n.tag) << n.name;
+      if (n.tag) {
+        EXPECT_EQ(o->tag(), n.tag) << n.name;
+      }
     }
     EXPECT_NE(scene.find("MainSand")->getComponent<CapsuleCollider>(), nullptr);
     EXPECT_NE(scene.find("SandContainer")->getComponent<CapsuleCollider>(), nullptr);

@@ -76,8 +76,8 @@ TEST(TextureNames, RenderTexturesAreNamedWithTheirSize) {
   struct Case {
     const char* text;
     bool ok;
-    const char* name;
-    int w, h;
+    const char* name = nullptr;
+    int w = 0, h = 0;
   };
   for (const Case& c : {Case{"rt:minimap:256x256", true, "minimap", 256, 256}, Case{"rt:a:1x4096", true, "a", 1, 4096},
                         Case{"rt:minimap", false}, Case{"rt::2x2", false}, Case{"rt:m:0x2", false},
