@@ -25,6 +25,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/wheel_collider.h"
+#include "platform/scene_object.h"
 
 namespace wr {
 
@@ -168,6 +169,28 @@ bool containsPoint(const Collider& c, const btTransform& shapeWorld, const btVec
 void castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
              btCollisionWorld::RayResultCallback& result);
 unsigned layerRow(int layer);
+inline int clampLayer(int layer) { return layer < 0 ? 0 : layer > 31 ? 31 : layer; }
+inline unsigned layerBit(int layer) { return 1u << clampLayer(layer); }
+// The centre-of-mass offset of a body, as a transform from its object's frame.
+inline btTransform comShift(const RigidBody& b) { return btTransform(btQuaternion::getIdentity(), bt::toBt(b.centerOfMass())); }
+inline btTransform objectPose(const SceneObject& o) { return bt::toBt(o.transform().position(), o.transform().rotation()); }
+
+// Nearest accepted hit along a ray; filters by layer, by trigger setting, by an ignored body and
+// drops colliders that contain the ray's origin.
+struct NearestRayHit : btCollisionWorld::RayResultCallback {
+  NearestRayHit(const PhysicsWorld::Impl& w, const btVector3& from, unsigned layerMask, bool triggers, const RigidBody* ignore)
+      : world(w), from(from), layerMask(layerMask), triggers(triggers), ignore(ignore) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
+
+  const PhysicsWorld::Impl& world;
+  btVector3 from;
+  unsigned layerMask;
+  bool triggers;
+  const RigidBody* ignore;
+  Collider* collider = nullptr;
+  btVector3 normal{0, 0, 0};
+};
 }  // namespace physics
 
 }  // namespace wr

@@ -15,6 +15,11 @@ bool PhysicsWorld::queriesHitTriggers = true;
 
 namespace {
 
+using physics::clampLayer;
+using physics::comShift;
+using physics::layerBit;
+using physics::objectPose;
+
 std::array<unsigned, 32>& layerRows() {
   static std::array<unsigned, 32> rows = [] {
     std::array<unsigned, 32> r;
@@ -24,8 +29,6 @@ std::array<unsigned, 32>& layerRows() {
   return rows;
 }
 
-int clampLayer(int layer) { return std::clamp(layer, 0, 31); }
-unsigned layerBit(int layer) { return 1u << clampLayer(layer); }
 int group(int layer) { return static_cast<int>(layerBit(layer)); }
 int mask(int layer) { return static_cast<int>(physics::layerRow(layer)); }
 
@@ -39,9 +42,6 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
-// Speeds below this count as this when slip is measured, so that slip stays finite at a
-// standstill; m/s.
-constexpr double kMinSlipSpeed = 1.0;
 // Longest ray Bullet is handed: the triangle test loses centimetres in float beyond ~10 km.
 constexpr float kMaxRayLength = 10000.0f;
 
@@ -53,96 +53,9 @@ template <class T> void eraseItem(std::vector<T*>& list, T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
-btTransform comShift(const RigidBody& b) { return btTransform(btQuaternion::getIdentity(), bt::toBt(b.centerOfMass())); }
-btTransform objectPose(const SceneObject& o) { return bt::toBt(o.transform().position(), o.transform().rotation()); }
 
-double sign(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
 
-// Nearest accepted hit along a ray; filters by layer, by trigger setting, by an ignored body and
-// drops colliders that contain the ray's origin.
-struct RayCallback : btCollisionWorld::RayResultCallback {
-  RayCallback(const PhysicsWorld::Impl& w, const btVector3& from, unsigned layerMask, bool triggers, const RigidBody* ignore)
-      : world(w), from(from), layerMask(layerMask), triggers(triggers), ignore(ignore) {}
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const auto kind = static_cast<OwnerKind>(o->getUserIndex());
-    if (kind == OwnerKind::Body) {
-      const auto* b = static_cast<const RigidBody::Impl*>(o->getUserPointer());
-      return &b->self != ignore && !b->solids.empty();
-    }
-    if (kind != OwnerKind::Collider) return false;
-    const auto* c = static_cast<const Collider*>(o->getUserPointer());
-    if (c->isTrigger && !triggers) return false;
-    if (ignore && c->impl()->body == ignore) return false;
-    return (layerMask & layerBit(c->object().layer())) != 0;
-  }
-
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    int child = -1;
-    if (r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1) child = r.m_localShapeInfo->m_triangleIndex;
-    Collider* c = world.colliderOf(r.m_collisionObject, child);
-    if (!c) return m_closestHitFraction;
-    if (!(layerMask & layerBit(c->object().layer()))) return m_closestHitFraction;
-    if (c->isTrigger && !triggers) return m_closestHitFraction;
-    if (physics::containsPoint(*c, world.shapeWorldTransform(*c), from)) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
-    collider = c;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return r.m_hitFraction;
-  }
-
-  const PhysicsWorld::Impl& world;
-  btVector3 from;
-  unsigned layerMask;
-  bool triggers;
-  const RigidBody* ignore;
-  Collider* collider = nullptr;
-  btVector3 normal{0, 0, 0};
-};
-
-// Everything a trigger touches now.
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-  OverlapCallback(const PhysicsWorld::Impl& w, Collider& trigger) : world(w), trigger(trigger), self(trigger.impl()->object.get()) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o == self) return false;
-    const RigidBody* mine = trigger.impl()->body;
-    const auto kind = static_cast<OwnerKind>(o->getUserIndex());
-    if (kind == OwnerKind::Body) {
-      const auto* b = static_cast<const RigidBody::Impl*>(o->getUserPointer());
-      return &b->self != mine && !b->solids.empty();
-    }
-    if (kind != OwnerKind::Collider) return false;
-    const auto* c = static_cast<const Collider*>(o->getUserPointer());
-    const RigidBody* theirs = c->impl()->body;
-    if (!theirs && !mine) return false;  // two statics never meet
-    if (theirs == mine) return false;    // parts of one body
-    return PhysicsWorld::layersCollide(trigger.object().layer(), c->object().layer());
-  }
-
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                           const btCollisionObjectWrapper* w1, int, int index1) override {
-    if (cp.getDistance() > 0) return 0;
-    const bool firstIsSelf = w0->getCollisionObject() == self;
-    const btCollisionObject* other = firstIsSelf ? w1->getCollisionObject() : w0->getCollisionObject();
-    const int index = firstIsSelf ? index1 : index0;
-    Collider* c = world.colliderOf(other, index);
-    if (!c || c == &trigger) return 0;
-    if (!PhysicsWorld::layersCollide(trigger.object().layer(), c->object().layer())) return 0;
-    if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
-    return 0;
-  }
-
-  const PhysicsWorld::Impl& world;
-  Collider& trigger;
-  const btCollisionObject* self;
-  std::vector<Collider*> found;
-};
-
-enum TriggerCall { kEnter, kStay, kExit };
 
 }  // namespace
 
@@ -180,7 +93,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
   const btVector3 to = bt::toBt(origin + direction / length * distance);
   const bool withTriggers =
       triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queriesHitTriggers);
-  RayCallback cb(*impl_, from, layerMask, withTriggers, nullptr);
+  physics::NearestRayHit cb(*impl_, from, layerMask, withTriggers, nullptr);
   physics::castRay(impl_->broadphase, from, to, cb);
   if (!cb.collider) return false;
   hit.point = bt::toVec3(from.lerp(to, cb.m_closestHitFraction));
@@ -538,12 +451,6 @@ btVector3 PhysicsWorld::Impl::shapelessInertia(const RigidBody& b, float mass) c
   return btVector3(h.y() * h.y() + h.z() * h.z(), h.x() * h.x() + h.z() * h.z(), h.x() * h.x() + h.y() * h.y()) * (mass / 3);
 }
 
-void PhysicsWorld::Impl::dropContacts(std::uint32_t colliderId) {
-  for (auto it = contacts.begin(); it != contacts.end();) {
-    if (it->first.first == colliderId || it->first.second == colliderId) it = contacts.erase(it);
-    else ++it;
-  }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Impl: lookups
@@ -669,252 +576,6 @@ void PhysicsWorld::Impl::step(float dt) {
   }
 
   updateTriggers();
-}
-
-void PhysicsWorld::Impl::stepWheel(WheelCollider& w, float dt) {
-  WheelCollider::Impl& wi = *w.impl();
-  RigidBody& body = *wi.body;
-  btRigidBody& rb = *body.impl()->body;
-  const bool kinematic = body.isKinematic;
-  if (!kinematic && !rb.isActive()) {
-    // A parked car costs nothing until it is driven or hit.
-    if (w.motorTorque == 0) return;
-    rb.activate(true);
-  }
-
-  const btTransform wheel = bodyObjectTransform(body) * wi.relative;
-  const btVector3 up = wheel.getBasis().getColumn(1);
-  const btVector3 top = wheel(bt::toBt(w.center));
-  const btQuaternion steer(btVector3(0, 1, 0), w.steerAngle * math::kDegToRad);
-  const btVector3 forward = quatRotate(wheel.getRotation() * steer, btVector3(0, 0, 1));
-  const float travelMax = std::max(0.0f, w.suspensionDistance);
-  const float radius = std::max(0.01f, w.radius);
-  const float rayLength = travelMax + radius;
-  const btVector3 bottom = top - up * rayLength;
-
-  RayCallback ray(*this, top, physics::layerRow(body.object().layer()), false, &body);
-  physics::castRay(broadphase, top, bottom, ray);
-
-  const double inertia = std::max(0.5 * std::max(0.0f, w.mass) * radius * radius, 1e-3);
-  const double motor = w.motorTorque;
-  const double brake = std::max(0.0, static_cast<double>(w.brakeTorque));
-  const double damping = std::max(0.0f, w.wheelDampingRate);
-  const double brakeStep = brake * dt / inertia;  // spin change the brake can take away this step
-
-  auto spin = [&](double omega) {
-    wi.omega = std::isfinite(omega) ? omega : 0.0;
-    wi.spinAngle = static_cast<float>(std::fmod(wi.spinAngle + wi.omega * dt, 2 * 3.14159265358979));
-  };
-
-  if (!ray.collider) {
-    wi.grounded = false;
-    wi.hit = WheelHit{};
-    wi.travel = travelMax;
-    double omega = wi.omega + dt * (motor - damping * wi.omega) / inertia;
-    if (std::abs(omega) <= brakeStep) omega = 0;
-    else omega -= sign(omega) * brakeStep;
-    spin(omega);
-    return;
-  }
-
-  const btVector3 point = top.lerp(bottom, ray.m_closestHitFraction);
-  btVector3 normal = ray.normal.safeNormalize();
-  const float travel = ray.m_closestHitFraction * rayLength - radius;
-  wi.travel = std::clamp(travel, 0.0f, travelMax);
-  const double compression = travelMax - travel;  // beyond the travel when bottomed out
-
-  const btVector3 rel = point - rb.getCenterOfMassPosition();
-  btVector3 velocity = rb.getVelocityInLocalPoint(rel);
-  btRigidBody* ground = nullptr;
-  if (RigidBody* other = ray.collider->impl()->body) {
-    ground = other->impl()->body.get();
-    velocity -= ground->getVelocityInLocalPoint(point - ground->getCenterOfMassPosition());
-  }
-
-  btVector3 along = forward - normal * forward.dot(normal);
-  if (along.length2() < 1e-8f) along = up.cross(normal).cross(normal);
-  along.safeNormalize();
-  const btVector3 side = normal.cross(along).safeNormalize();
-
-  const double compressionSpeed = -velocity.dot(up);
-  const double target = std::clamp(w.suspensionSpring.targetPosition, 0.0f, 1.0f) * travelMax;
-  double load = w.suspensionSpring.spring * (compression - target) + w.suspensionSpring.damper * compressionSpeed;
-  if (!(load > 0)) load = 0;
-
-  WheelHit hit;
-  hit.point = bt::toVec3(point);
-  hit.normal = bt::toVec3(normal);
-  hit.forwardDir = bt::toVec3(along);
-  hit.sidewaysDir = bt::toVec3(side);
-  hit.force = static_cast<float>(load);
-  hit.collider = ray.collider;
-
-  if (kinematic) {
-    wi.grounded = true;
-    wi.hit = hit;
-    spin(velocity.dot(along) / radius);
-    return;
-  }
-
-  // Tyre forces, solved implicitly: in the rising part of each slip curve the force is a
-  // stiffness times the slip speed, and the slip speed at the end of the step is solved for
-  // together with the spin and chassis response. That keeps 50 Hz stable down to a standstill,
-  // where the explicit form overshoots. Past the extremum the force is the curve's value,
-  // limited to what stops the slip in this step.
-  const double vLong = velocity.dot(along);
-  const double vSide = velocity.dot(side);
-  const double slipSpeed = std::max(std::abs(vLong), kMinSlipSpeed);
-  const double share = static_cast<double>(std::max<std::size_t>(1, body.impl()->wheels.size()));
-  const btMatrix3x3& invInertia = rb.getInvInertiaTensorWorld();
-  auto inverseMass = [&](const btVector3& d) {
-    const btVector3 arm = rel.cross(d);
-    return share * rb.getInvMass() + arm.dot(invInertia * arm);
-  };
-  const double invMassLong = inverseMass(along);
-  const double invMassSide = inverseMass(side);
-
-  const WheelFrictionCurve& fc = w.forwardFriction;
-  const WheelFrictionCurve& sc = w.sidewaysFriction;
-  const double peakLong = load * std::max(0.0f, fc.extremumValue * fc.stiffness);
-  const double peakSide = load * std::max(0.0f, sc.extremumValue * sc.stiffness);
-  const double linearLong = std::max(1e-4f, fc.extremumSlip) * slipSpeed;  // slip speed at the extremum
-  const double linearSide = std::max(1e-4f, sc.extremumSlip) * slipSpeed;
-  const double kLong = peakLong / linearLong;
-  const double kSide = peakSide / linearSide;
-
-  // Force along `along` for slip speed u, its free rate of change a, and the slip speed's
-  // response c to a unit force.
-  auto solve = [&](double u, double a, double c, double k, double linear, const WheelFrictionCurve& curve) {
-    const double free = u + dt * a;
-    const double u1 = free / (1 + dt * c * k);
-    if (std::abs(u1) <= linear) return k * u1;
-    const double f = sign(free) * load * curve.evaluate(static_cast<float>(std::abs(u1) / slipSpeed));
-    const double stop = std::abs(free) / (dt * c);
-    return std::clamp(f, -stop, stop);
-  };
-
-  double sideForce = -solve(vSide, 0, invMassSide, kSide, linearSide, sc);
-
-  const double spinResponse = radius * radius / inertia + invMassLong;
-  const double u = wi.omega * radius - vLong;
-  const double driveRate = radius * (motor - damping * wi.omega) / inertia;
-  double longForce = solve(u, driveRate, spinResponse, kLong, linearLong, fc);
-  double omega = wi.omega + dt * (motor - damping * wi.omega - longForce * radius) / inertia;
-  bool locked = std::abs(omega) <= brakeStep;
-  double brakeSign = 0;
-  if (locked) {
-    // The brake holds the wheel: the tyre slides with the chassis alone.
-    longForce = solve(-vLong, 0, invMassLong, kLong, linearLong, fc);
-  } else if (brake > 0) {
-    brakeSign = sign(omega);
-    const double rate = radius * (motor - damping * wi.omega - brakeSign * brake) / inertia;
-    longForce = solve(u, rate, spinResponse, kLong, linearLong, fc);
-  }
-
-  // Grip shared between the two directions.
-  const double used = std::hypot(peakLong > 0 ? longForce / peakLong : 0, peakSide > 0 ? sideForce / peakSide : 0);
-  if (used > 1) {
-    longForce /= used;
-    sideForce /= used;
-  }
-  if (locked) {
-    omega = 0;
-  } else {
-    omega = wi.omega + dt * (motor - damping * wi.omega - brakeSign * brake - longForce * radius) / inertia;
-    if (brakeSign != 0 && sign(omega) != brakeSign) omega = 0;  // a brake stops a wheel, never turns it back
-  }
-
-  const double vLongAfter = vLong + dt * longForce * invMassLong;
-  const double vSideAfter = vSide + dt * sideForce * invMassSide;
-  hit.forwardSlip = static_cast<float>((omega * radius - vLongAfter) / slipSpeed);
-  hit.sidewaysSlip = static_cast<float>(vSideAfter / slipSpeed);
-
-  // The ground pushes back along its normal: the strut's load reaches the ground through the
-  // wheel, and the suspension arms take its part across the normal. Pushing along the body's own
-  // up instead would turn any pitch or roll of the body (an off-centre centre of mass leans it)
-  // into a push that a free-rolling wheel cannot hold, and a parked car would creep.
-  const btVector3 force = normal * static_cast<btScalar>(load) + along * static_cast<btScalar>(longForce) +
-                          side * static_cast<btScalar>(sideForce);
-  rb.applyForce(force, rel);
-  if (ground && !ground->isStaticOrKinematicObject()) {
-    ground->applyForce(-force, point - ground->getCenterOfMassPosition());
-    ground->activate(true);
-  }
-
-  wi.grounded = true;
-  wi.hit = hit;
-  spin(omega);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Impl: trigger contacts
-
-void PhysicsWorld::Impl::updateTriggers() {
-  std::map<std::pair<std::uint32_t, std::uint32_t>, Contact> now;
-  for (auto& [id, c] : colliders) {
-    if (!c->isTrigger || !c->impl()->object) continue;
-    OverlapCallback cb(*this, *c);
-    world->contactTest(c->impl()->object.get(), cb);
-    for (Collider* other : cb.found) {
-      const std::uint32_t oid = other->impl()->id;
-      if (id < oid) now.emplace(std::make_pair(id, oid), Contact{c, other});
-      else now.emplace(std::make_pair(oid, id), Contact{other, c});
-    }
-  }
-
-  struct Call {
-    std::pair<std::uint32_t, std::uint32_t> key;
-    Contact contact;
-    int kind;
-  };
-  std::vector<Call> calls;
-  auto a = contacts.begin();
-  auto b = now.begin();
-  while (a != contacts.end() || b != now.end()) {
-    if (b == now.end() || (a != contacts.end() && a->first < b->first)) {
-      calls.push_back({a->first, a->second, kExit});
-      ++a;
-    } else if (a == contacts.end() || b->first < a->first) {
-      calls.push_back({b->first, b->second, kEnter});
-      calls.push_back({b->first, b->second, kStay});
-      ++b;
-    } else {
-      calls.push_back({b->first, b->second, kStay});
-      ++a;
-      ++b;
-    }
-  }
-  contacts = std::move(now);
-
-  for (const Call& call : calls) {
-    // A call before this one may have disabled either side: its contacts then end silently.
-    auto live = [&](std::uint32_t id, Collider* c) {
-      auto it = colliders.find(id);
-      return it != colliders.end() && it->second == c;
-    };
-    if (!live(call.key.first, call.contact.a) || !live(call.key.second, call.contact.b)) continue;
-    if (call.kind != kExit && !contacts.count(call.key)) continue;
-    deliver(*call.contact.a, *call.contact.b, call.kind);
-    if (!live(call.key.first, call.contact.a) || !live(call.key.second, call.contact.b)) continue;
-    deliver(*call.contact.b, *call.contact.a, call.kind);
-  }
-}
-
-void PhysicsWorld::Impl::deliver(Collider& self, Collider& other, int kind) {
-  auto callOn = [&](SceneObject& o) {
-    std::vector<Component*> list;
-    list.reserve(o.components().size());
-    for (const auto& comp : o.components()) list.push_back(comp.get());
-    for (Component* comp : list) {
-      if (!comp->isActiveAndEnabled() || !comp->hasBegun()) continue;
-      if (kind == kEnter) comp->triggerEnter(other);
-      else if (kind == kStay) comp->triggerStay(other);
-      else comp->triggerExit(other);
-    }
-  };
-  callOn(self.object());
-  RigidBody* body = self.impl()->body;
-  if (body && &body->object() != &self.object()) callOn(body->object());
 }
 
 }  // namespace wr

@@ -142,4 +142,33 @@ void castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btV
   broadphase.rayTest(from, to, walk);
 }
 
+bool NearestRayHit::needsCollision(btBroadphaseProxy* proxy) const {
+  const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  const auto kind = static_cast<OwnerKind>(o->getUserIndex());
+  if (kind == OwnerKind::Body) {
+    const auto* b = static_cast<const RigidBody::Impl*>(o->getUserPointer());
+    return &b->self != ignore && !b->solids.empty();
+  }
+  if (kind != OwnerKind::Collider) return false;
+  const auto* c = static_cast<const Collider*>(o->getUserPointer());
+  if (c->isTrigger && !triggers) return false;
+  if (ignore && c->impl()->body == ignore) return false;
+  return (layerMask & layerBit(c->object().layer())) != 0;
+}
+
+btScalar NearestRayHit::addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
+  int child = -1;
+  if (r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1) child = r.m_localShapeInfo->m_triangleIndex;
+  Collider* c = world.colliderOf(r.m_collisionObject, child);
+  if (!c) return m_closestHitFraction;
+  if (!(layerMask & layerBit(c->object().layer()))) return m_closestHitFraction;
+  if (c->isTrigger && !triggers) return m_closestHitFraction;
+  if (containsPoint(*c, world.shapeWorldTransform(*c), from)) return m_closestHitFraction;
+  m_closestHitFraction = r.m_hitFraction;
+  m_collisionObject = r.m_collisionObject;
+  collider = c;
+  normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+  return r.m_hitFraction;
+}
+
 }  // namespace wr::physics
