@@ -1,5 +1,6 @@
 #include "platform/scene_object.h"
 
+#include "platform/assert.h"
 #include "platform/component.h"
 #include "platform/scene.h"
 
@@ -36,6 +37,8 @@ void SceneObject::propagateActive(bool parentActiveInHierarchy) {
 
 void SceneObject::setParent(SceneObject* parent) {
   if (parent == parent_) return;
+  WR_ASSERT(!parent || &parent->scene_ == &scene_, "an object's parent lives in the same scene");
+  for (const SceneObject* a = parent; a; a = a->parent_) WR_ASSERT(a != this, "an object cannot become its own ancestor");
   const Vec3 p = transform_.position();
   const Quat q = transform_.rotation();
   auto& siblings = parent_ ? parent_->children_ : scene_.rootsForReparent();

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/assert.h"
 #include "platform/log.h"
 #include "platform/sequence_scheduler.h"
 #include "platform/time.h"
@@ -10,7 +11,7 @@
 namespace wr {
 
 void TimedSequence::promise_type::unhandled_exception() {
-  if (!scheduler) std::terminate();
+  WR_ASSERT(scheduler, "a sequence runs under the scheduler that started it");
   try {
     throw;
   } catch (const std::exception& e) {
