@@ -1,10 +1,21 @@
 #pragma once
 // The player's persistent key-value store: integers, floats and texts under case-sensitive keys.
 // Backed by SQLite in write-ahead mode with full synchronous commits, so a value is on disk when
-// a write returns and a crash never leaves a torn store. A store file that cannot be read is
-// moved aside (kept for inspection), logged, and play goes on with an empty store.
+// a write returns and a crash never leaves a torn store.
+//
+// What happens to a store file that is not in order, so that progress is never thrown away:
+//  - damaged (SQLite reports it as not a database, as malformed, or its check finds faults) or
+//    not our schema: every row that can still be read is kept, the file is moved aside (kept for
+//    inspection as "<file>.unreadable-<stamp>"), and a fresh file starts with the rows kept;
+//  - busy (another process holds a lock past the busy time-out), or not writable (a full disk, a
+//    read-only folder): the file is left as it is, play goes on with the values read, and every
+//    later write retries the values still waiting, until one gets through.
+// Rows that cannot be read (no key, an unknown kind, a value that is not a finite number of its
+// kind) are skipped with a log line, so they read as the caller's default.
 #include <filesystem>
+#include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -17,10 +28,21 @@ class Log;
 
 class PreferenceStore {
  public:
+  using Value = std::variant<int, float, std::string>;
+  struct Entry {
+    std::string key;
+    Value value;
+  };
+  struct Options {
+    // How long one statement waits for another process's lock before it gives up.
+    int busyTimeoutMs = 2000;
+  };
+
   // An in-memory store (nothing persists); used where no data folder is wanted.
   PreferenceStore();
   // Opens (or creates) the store file in `file`'s folder, creating folders as needed.
   PreferenceStore(const std::filesystem::path& file, Log* log);
+  PreferenceStore(const std::filesystem::path& file, Log* log, Options options);
   PreferenceStore(const PreferenceStore&) = delete;
   ~PreferenceStore();
 
@@ -38,23 +60,41 @@ class PreferenceStore {
   void setInt(const std::string& key, int value);
   void setFloat(const std::string& key, float value);
   void setString(const std::string& key, const std::string& value);
+  // Writes every entry in one commit: after a crash either all of them are on disk or none.
+  void setAll(std::initializer_list<Entry> entries);
   void deleteAll();
 
-  // Where the unreadable file was moved, if that happened when opening.
+  // Where the damaged file was moved, if that happened when opening.
   const std::filesystem::path& setAside() const { return setAside_; }
   bool persistent() const { return db_ != nullptr; }
+  // Values written in memory that the file does not hold yet (it was busy or not writable).
+  bool hasUnsavedValues() const { return !unsaved_.empty() || clearPending_; }
 
  private:
-  using Value = std::variant<int, float, std::string>;
-  bool open(const std::filesystem::path& file);
+  enum class Outcome { Ok, Damaged, Busy, Unwritable };
+  Outcome open(const std::filesystem::path& file);
+  Outcome prepare();
+  Outcome readRows(bool onlyMissing);
+  Outcome check();
+  void moveAside(const std::filesystem::path& file);
   void close();
-  void write(const std::string& key, const Value& value);
+  void remember(const std::string& key, Value value);
+  // Writes the unsaved values in one transaction; keeps them unsaved when that fails.
+  void flush();
+  Outcome classify(int code) const;
   void report(const std::string& message) const;
 
   Log* log_ = nullptr;
+  Options options_;
+  std::filesystem::path file_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
+  bool ready_ = false;          // the schema is in place and the upsert prepared
+  bool readAll_ = false;        // every row of the file has been read
+  bool clearPending_ = false;   // a delete-all waits to reach the file
+  Outcome lastWrite_ = Outcome::Ok;
   std::map<std::string, Value, std::less<>> values_;
+  std::set<std::string, std::less<>> unsaved_;
   std::filesystem::path setAside_;
 };
 
