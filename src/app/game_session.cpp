@@ -10,7 +10,10 @@ GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock
     : options_(options), clock_(std::move(clock)) {
   registerGameComponents();
   const auto file = options_.dataDir.empty() ? PreferenceStore::defaultFile() : PreferenceStore::fileIn(options_.dataDir);
-  prefs_ = std::make_unique<PreferenceStore>(file, &bootLog_);
+  lock_ = std::make_unique<DataDirLock>(file.parent_path());
+  // A second game on the same folder leaves the store alone: start() refuses to go on.
+  prefs_ = lock_->state() == DataDirLock::State::HeldByOther ? std::make_unique<PreferenceStore>()
+                                                              : std::make_unique<PreferenceStore>(file, &bootLog_);
   for (const PrefSetting& p : options_.prefs) {
     switch (p.kind) {
       case PrefSetting::Kind::Int: prefs_->setInt(p.key, std::atoi(p.value.c_str())); break;
@@ -25,6 +28,10 @@ GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock
 }
 
 bool GameSession::start(std::string& error) {
+  if (lock_->state() == DataDirLock::State::HeldByOther) {
+    error = "Worksite Rush is already running with the data folder " + lock_->file().parent_path().string();
+    return false;
+  }
   if (!engine_->loadBuildOrder(error)) return false;
   int index = 0;
   if (!options_.startScene.empty()) {

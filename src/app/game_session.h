@@ -6,6 +6,7 @@
 
 #include "app/app_options.h"
 #include "platform/clock.h"
+#include "platform/data_dir_lock.h"
 #include "platform/engine.h"
 #include "platform/preference_store.h"
 
@@ -22,6 +23,7 @@ class GameSession {
 
  private:
   AppOptions options_;
+  std::unique_ptr<DataDirLock> lock_;
   Log bootLog_;  // the store may speak before the engine exists
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<PreferenceStore> prefs_;

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/input_script.h"
+#include "platform/data_dir_lock.h"
+#include "platform/preference_store.h"
 #include "support/engine_fixture.h"
 
 namespace wr {
@@ -155,6 +157,27 @@ TEST(InputScript, DrivesAxesKeysAndOnScreenControlsByName) {
   EXPECT_EQ(twin.presses, 1);
   EXPECT_EQ(twin.releases, 1);
   EXPECT_TRUE(script->finished());
+}
+
+TEST_F(Simulator, ASecondGameOnTheSameDataFolderStaysAwayFromItsStore) {
+  { PreferenceStore(PreferenceStore::fileIn(dir), nullptr).setInt("CreditsTotal", 10000); }
+  const auto storeBytes = [&] {
+    std::ifstream in(PreferenceStore::fileIn(dir), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string before = storeBytes();
+  {
+    DataDirLock playing(dir);  // the first game
+    ASSERT_EQ(playing.state(), DataDirLock::State::Held);
+    EXPECT_EQ(DataDirLock(dir).state(), DataDirLock::State::HeldByOther);
+    SimRun second = runSim(base() + " --seconds 1 --set-pref CreditsTotal=int:1");
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.output.find("already running"), std::string::npos) << second.output;
+    EXPECT_EQ(storeBytes(), before) << "the store is not touched";
+  }
+  SimRun alone = runSim(base() + " --seconds 1");
+  EXPECT_EQ(alone.exitCode, 0) << "the folder is free once the first game has gone: " << alone.output;
+  EXPECT_EQ(PreferenceStore(PreferenceStore::fileIn(dir), nullptr).getInt("CreditsTotal"), 10000);
 }
 
 }  // namespace
