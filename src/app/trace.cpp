@@ -81,7 +81,7 @@ void Trace::afterFrame(Engine& engine) {
       for (SceneObject* o : scene->allObjects()) {
         if (!o->activeInHierarchy()) continue;
         for (auto& c : o->components())
-          if (std::type_index(typeid(*c)) == s.type->type) {
+          if (const Component& component = *c; std::type_index(typeid(component)) == s.type->type) {
             v = s.field->write(*c);
             goto found;
           }

@@ -13,7 +13,7 @@ void RandomMaterialColor::begin() {
   auto* renderer = getComponent<MeshRenderer>();
   if (!renderer) return;
   carMaterial = &renderer->material();
-  carMaterial->color = Color(randomColorR / 255.0f, randomColorG / 255.0f, randomColorB / 255.0f, 1.0f);
+  carMaterial->color = Color{randomColorR / 255.0f, randomColorG / 255.0f, randomColorB / 255.0f, 1.0f};
 }
 
 void RandomMaterialColor::describe(ComponentFields<RandomMaterialColor>& f) {

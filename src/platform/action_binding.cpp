@@ -32,11 +32,13 @@ void FieldCodec<ActionBinding>::read(const nlohmann::json& j, ActionBinding& v, 
   v.action = action;
   v.description = qualified + " on '" + path + "'";
   ctx.deferObject(path, [&v, type, path, &ctx](SceneObject& o) {
-    for (auto& c : o.components())
-      if (std::type_index(typeid(*c)) == type->type) {
+    for (auto& c : o.components()) {
+      const Component& component = *c;
+      if (std::type_index(typeid(component)) == type->type) {
         v.target = c.get();
         return;
       }
+    }
     ctx.fail("object '" + path + "' has no " + type->name + " component");
   });
 }
