@@ -90,12 +90,12 @@ SimulatedInterstitial* SimulatedInterstitial::show(Engine& engine, const std::st
 
   SceneObject& backdrop = scene->createObject("AdBackdrop", &root);
   rect(backdrop, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-  backdrop.addComponent<Image>().color = Color(0.05f, 0.05f, 0.08f, 0.96f);
+  backdrop.addComponent<Image>().color = Color{0.05f, 0.05f, 0.08f, 0.96f};
 
   SceneObject& advert = scene->createObject("AdClickThrough", &root);
   rect(advert, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {820, 460});
   auto& art = advert.addComponent<Image>();
-  art.color = Color(0.95f, 0.6f, 0.1f, 1);
+  art.color = Color{0.95f, 0.6f, 0.1f, 1};
   art.rounded = true;
   advert.addComponent<Button>().onClick = bind(view, "ClickThrough");
   label(*scene, advert, "AdTitle", network + " test advert", 44, {0, 60});
@@ -104,11 +104,11 @@ SimulatedInterstitial* SimulatedInterstitial::show(Engine& engine, const std::st
   SceneObject& close = scene->createObject("AdCloseButton", &root);
   rect(close, {1, 1}, {1, 1}, {-60, -60}, {80, 80});
   auto& closeImage = close.addComponent<Image>();
-  closeImage.color = Color(0.9f, 0.9f, 0.9f, 1);
+  closeImage.color = Color{0.9f, 0.9f, 0.9f, 1};
   closeImage.rounded = true;
   close.addComponent<Button>().onClick = bind(view, "Close");
   label(*scene, close, "AdCloseLabel", "X", 40, {0, 0});
-  close.findChild("AdCloseLabel")->getComponent<TextLabel>()->color = Color(0.1f, 0.1f, 0.1f, 1);
+  close.findChild("AdCloseLabel")->getComponent<TextLabel>()->color = Color{0.1f, 0.1f, 0.1f, 1};
 
   view.listener = &listener;
   return &view;
