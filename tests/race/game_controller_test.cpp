@@ -29,6 +29,13 @@ class GameControllerTest : public RaceFlowFixture {
       if (toggle(n).isOn) out += (out.empty() ? "" : " ") + std::string(n);
     return out;
   }
+  // One press of a key as the keyboard gives it: down for a frame, then up.
+  void pressKey(const char* key) {
+    engine().input().pressKey(key);
+    frames(1);
+    engine().input().releaseKey(key);
+    frames(1);
+  }
   PointerRouter router{engine()};
 };
 
@@ -117,6 +124,30 @@ TEST_F(GameControllerTest, APauseDuringTheTransitionOrBehindTheEndPanelResumesAt
   EXPECT_FLOAT_EQ(engine().time().timeScale, 1.2f);
   frames(2);
   EXPECT_TRUE(endPanelShown());
+}
+
+TEST_F(GameControllerTest, EscapePausesAndResumesWhereATouchOnThePauseWould) {
+  startRace(1);
+  runToStart();
+  pressKey("Escape");
+  EXPECT_FLOAT_EQ(engine().time().timeScale, 0.0f);
+  EXPECT_TRUE(at("HUD/PauseMenu")->activeInHierarchy());
+  const float left = race().timeLimit;
+  runReal(2);
+  EXPECT_FLOAT_EQ(race().timeLimit, left);
+  // The open menu covers the pause button: the key reaches its resume button, once.
+  pressKey("Escape");
+  EXPECT_FLOAT_EQ(engine().time().timeScale, 1.2f);
+  EXPECT_FALSE(at("HUD/PauseMenu")->activeInHierarchy());
+  runReal(1);
+  EXPECT_LT(race().timeLimit, left - 0.9f);
+
+  // Behind the end panel a touch cannot reach the pause, and neither can the key.
+  race().EndRace();
+  ASSERT_TRUE(runUntil([&] { return endPanelShown(); }, 3));
+  pressKey("Escape");
+  EXPECT_FALSE(at("HUD/PauseMenu")->activeInHierarchy());
+  EXPECT_FLOAT_EQ(engine().time().timeScale, 0.02f);
 }
 
 TEST_F(GameControllerTest, StoredSoundOffStartsSilentAndOneSoundOptionTurnsItOn) {
