@@ -37,7 +37,9 @@ TEST(AcceleratorHeldInTheSimulator, ControlsAfterTheCountdownSpeedRisesToItsCapA
     const double t = j["t_real"].get<double>();
     if (v["CarController.controlsEnabled"].is_null()) continue;
     if (controlsOn < 0 && v["CarController.controlsEnabled"].get<bool>()) controlsOn = t;
-    if (controlsOn < 0) EXPECT_LT(v["CarController.speed"].get<double>(), 1.0) << "the vehicle waits out the countdown, t=" << t;
+    if (controlsOn < 0) {
+      EXPECT_LT(v["CarController.speed"].get<double>(), 1.0) << "the vehicle waits out the countdown, t=" << t;
+    }
     topSpeed = std::max(topSpeed, v["CarController.speed"].get<double>());
     cap = v["CarController.m_Topspeed"].get<double>();
     if (decided < 0 && v["RaceController.raceCompleted"].get<bool>()) {

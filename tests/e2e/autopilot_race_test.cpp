@@ -77,7 +77,9 @@ TEST_F(AutopilotRace, TheAutopilotWinsLevelOneAndIsPaidForTheTimeLeftAndTheRefue
       EXPECT_FLOAT_EQ(scale, 1.0f);
       refuelled = true;
     }
-    if (s["OnScreenDisplay.result"] != "") EXPECT_FLOAT_EQ(scale, 0.02f);
+    if (s["OnScreenDisplay.result"] != "") {
+      EXPECT_FLOAT_EQ(scale, 0.02f);
+    }
   }
   EXPECT_TRUE(raced);
   EXPECT_TRUE(waited);
