@@ -39,6 +39,9 @@ bool GameWindow::open(std::string& error) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Android's back key comes to the game as a key ("AC Back", the game's Escape: the pause)
+  // instead of closing it.
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   GlSurface::Options so;
   so.width = options_.width;
   so.height = options_.height;

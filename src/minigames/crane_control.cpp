@@ -21,6 +21,11 @@ void disableCapsule(SceneObject* o) {
   if (!o) return;
   if (auto* c = o->getComponent<CapsuleCollider>()) c->setEnabled(false);
 }
+// Two seconds held in 0.02 s frames leave float rounding of about 1e-6 s on the timer; a hold is
+// complete once less than this is left, a small fraction of any frame, so that the hundredth
+// frame completes it and not the hundred-and-first.
+constexpr float kHoldTolerance = 1e-4f;
+
 void grow(SceneObject* o, const Vec3& by) {
   if (o) o->transform().setLocalScale(o->transform().localScale() + by);
 }
@@ -51,10 +56,10 @@ void CraneControl::frameTick() {
 
   if (sandButton && sandButton->isPressed() && pickPhase) {
     pickSandTimer -= dt;
-    if (pickSandTimer > 0 && !sandPicked) {
+    if (pickSandTimer > kHoldTolerance && !sandPicked) {
       grow(craneSand, Vec3(dt / 7.5f));
       grow(mainSand, Vec3(-dt / 60.0f));
-    } else if (pickSandTimer <= 0 && !sandPicked) {
+    } else if (pickSandTimer <= kHoldTolerance && !sandPicked) {
       sandPicked = true;
       sandButton->clearPressed();
       showSandButton(false);
@@ -67,12 +72,12 @@ void CraneControl::frameTick() {
   // Read again: a pick just completed has cleared the press.
   if (sandButton && sandButton->isPressed() && deliveryPhase) {
     pickSandTimer -= dt;
-    if (pickSandTimer > 0 && !sandDelivered) {
+    if (pickSandTimer > kHoldTolerance && !sandDelivered) {
       grow(craneSand, Vec3(-dt / 7.5f));
       const int level = raceController ? raceController->currentLevel : 0;
       if (level == 1 || level == 3) grow(truckSand, Vec3(dt / 15.0f));
       else if (level == 2 || level == 4) grow(truckSand, Vec3(dt / 65.0f, dt / 130.0f, dt / 65.0f));
-    } else if (pickSandTimer <= 0 && !sandDelivered) {
+    } else if (pickSandTimer <= kHoldTolerance && !sandDelivered) {
       sandDelivered = true;
       if (raceController) raceController->sandDelivered = true;
       ++jobCompletedFraction;

@@ -5,6 +5,7 @@
 #include "platform/input/touch_axis_control.h"
 #include "platform/input/touch_button_control.h"
 #include "platform/scene.h"
+#include "race/race_controller.h"
 
 namespace wr {
 
@@ -30,12 +31,19 @@ void FireHoseControl::findControls() {
 void FireHoseControl::created() { findControls(); }
 
 // Objects later in the file may not be active yet when this one is created.
-void FireHoseControl::begin() { findControls(); }
+void FireHoseControl::begin() {
+  findControls();
+  raceController = scene().findComponent<RaceController>();
+}
 
 void FireHoseControl::frameTick() {
+  Hose* hose = waterParticles ? waterParticles->getComponent<Hose>() : nullptr;
+  if (raceController && !raceController->isMiniGameActive()) {
+    if (hose) hose->waterButtonControl = false;
+    return;
+  }
   if (body) body->transform().rotate(Vec3(0, 0, 40.0f * time().deltaTime), Space::Self);
-  if (waterParticles)
-    if (Hose* hose = waterParticles->getComponent<Hose>()) hose->waterButtonControl = waterButton && waterButton->isPressed();
+  if (hose) hose->waterButtonControl = waterButton && waterButton->isPressed();
   const float left = leftInput ? leftInput->getValue() : 0.0f;
   const float right = rightInput ? rightInput->getValue() : 0.0f;
   // Degrees per frame, not per second.

@@ -1,12 +1,14 @@
 #pragma once
 // The fire hose of the refuelling mini-game: turned by the "Left" and "Right" axis controls (the
 // sum of their values in degrees per frame), a spinning part, and the water button passed on
-// to the Hose.
+// to the Hose. In a race the hose answers only while the mini-game runs: the crane shares the
+// "Left" and "Right" controls during the race.
 #include "platform/component.h"
 #include "platform/component_registry.h"
 
 namespace wr {
 
+class RaceController;
 class TouchAxisControl;
 class TouchButtonControl;
 
@@ -28,6 +30,7 @@ class FireHoseControl : public Component {
   TouchAxisControl* leftInput = nullptr;   // on "Left"
   TouchAxisControl* rightInput = nullptr;  // on "Right"
   TouchButtonControl* waterButton = nullptr;
+  RaceController* raceController = nullptr;  // none outside a race: the hose always answers
 };
 
 }  // namespace wr

@@ -1,5 +1,9 @@
 #include "race/earnings_controller.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "platform/engine.h"
 #include "platform/math.h"
 #include "platform/preference_store.h"
@@ -10,6 +14,14 @@
 #include "race/race_controller.h"
 
 namespace wr {
+namespace {
+constexpr std::int64_t kMostCredits = std::numeric_limits<int>::max();
+constexpr std::int64_t kLeastCredits = std::numeric_limits<int>::min();
+
+// Credits live in a 32-bit store value: a sum past its range stays at the largest one instead of
+// wrapping into a debt.
+int saturate(std::int64_t credits) { return static_cast<int>(std::clamp(credits, kLeastCredits, kMostCredits)); }
+}  // namespace
 
 void EarningsController::begin() {
   playerWealth = scene().findComponent<PlayerWealth>();
@@ -21,16 +33,19 @@ void EarningsController::begin() {
 void EarningsController::TimerBonus() {
   if (!raceController) return;
   // Halves go to the even neighbour: 37.5 s left pays 38 seconds, 36.5 s pays 36.
-  bonusCreditsEarned = finishBonus * math::roundHalfToEvenInt(raceController->timeLimit);
+  const float seconds = std::clamp(math::roundHalfToEven(raceController->timeLimit), 0.0f, float(kMostCredits));
+  bonusCreditsEarned = saturate(std::int64_t(finishBonus) * std::int64_t(seconds));
 }
 
 void EarningsController::WaterRefillBonus() {
-  fuelRefillBonus += 20;
+  fuelRefillBonus = saturate(std::int64_t(fuelRefillBonus) + 20);
   if (OSD && OSD->fuelBonus) OSD->fuelBonus->setText("+ " + std::to_string(fuelRefillBonus));
 }
 
 void EarningsController::RaceEarnings() {
-  levelCompletedTotal = bonusCreditsEarned + fuelRefillBonus + creditsTotal;
+  // Earning never lowers the total: only a purchase in the garage does.
+  const std::int64_t earned = std::max(0, bonusCreditsEarned) + std::int64_t(std::max(0, fuelRefillBonus));
+  levelCompletedTotal = saturate(std::int64_t(creditsTotal) + earned);
   engine().prefs().setInt("CreditsTotal", levelCompletedTotal);
   if (OSD) OSD->ShowCreditsEarned(creditsTotal, bonusCreditsEarned, fuelRefillBonus, levelCompletedTotal);
 }

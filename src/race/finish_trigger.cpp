@@ -7,6 +7,11 @@
 
 namespace wr {
 namespace {
+// A second inside in 0.02 s frames leaves float rounding of about 1e-7 s on the timer; it counts
+// as spent once less than this small fraction of a frame is left, so the fiftieth frame completes
+// the step and not the fifty-first.
+constexpr float kStayTolerance = 1e-4f;
+
 void setCapsuleEnabled(SceneObject* o, bool on) {
   if (!o) return;
   if (auto* capsule = o->getComponent<CapsuleCollider>()) capsule->setEnabled(on);
@@ -31,8 +36,11 @@ void FinishTrigger::triggerEnter(Collider& other) {
 
 void FinishTrigger::triggerExit(Collider& other) {
   if (other.tag() == "Player") {
+    // Leaving early starts the second over and lets the next entry arm the zone again;
+    // otherwise a vehicle that once drove through could never complete the step.
     finishTimer = 1;
     activateFinishTimer = false;
+    timerActivated = false;
   }
 }
 
@@ -43,11 +51,11 @@ void FinishTrigger::frameTick() {
   const int part = raceController->missionPart;
   if (part == 0 || part == 2 || part == 4) {
     finishTimer -= dt;
-    if (finishTimer <= 0) complete(mainSandCollider, true);
+    if (finishTimer <= kStayTolerance) complete(mainSandCollider, true);
   }
   if (activateFinishTimer && (part == 1 || part == 3 || part == 5)) {
     finishTimer -= dt;
-    if (finishTimer <= 0) complete(truckSandCollider, false);
+    if (finishTimer <= kStayTolerance) complete(truckSandCollider, false);
   }
 }
 

@@ -27,8 +27,8 @@ class FinishTrigger : public Component {
   SceneObject* mainSandCollider = nullptr;   // "MainSand"
   SceneObject* truckSandCollider = nullptr;  // "SandContainer"
   float finishTimer = 1;                     // game seconds still to stay inside
-  // Set on entry, cleared only by a completed timer: leaving early and coming back does not
-  // start the timer again.
+  // Set on entry, cleared by a completed timer or by the vehicle leaving: a second entry while
+  // inside (another of the vehicle's colliders) does not restart the timer.
   bool timerActivated = false;
 };
 

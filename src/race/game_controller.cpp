@@ -33,7 +33,9 @@ void GameController::begin() {
   if (engine().qualityLevel() != qualitySettings) engine().setQualityLevel(qualitySettings);
 
   controlsSelected = prefs.getInt("ControlsSelected", 1);
-  if (inMainMenu()) setToggle(controlsSelected == 0 ? wheelControlToggle : arrowControlToggle, true);
+  // In the race too: the pause menu's steering choice opens showing the method in use, never
+  // with both off.
+  setToggle(controlsSelected == 0 ? wheelControlToggle : arrowControlToggle, true);
 
   soundStatus = prefs.getInt("SoundStatus", 1);
   if (soundStatus == 0) {
@@ -44,9 +46,10 @@ void GameController::begin() {
     setToggle(soundToggle, true);
   }
 
-  if (qualitySettings == 2) setToggle(hiQualityToggle, true);
-  else if (qualitySettings == 1) setToggle(medQualityToggle, true);
-  else if (qualitySettings == 0) setToggle(lowQualityToggle, true);
+  // The level the engine runs at: a stored value out of range has been pulled into 0..2, and
+  // the choice shows that one rather than none.
+  const int shown = engine().qualityLevel();
+  setToggle(shown == 0 ? lowQualityToggle : shown == 1 ? medQualityToggle : hiQualityToggle, true);
 
   if (!inMainMenu()) {
     if (OSD) {

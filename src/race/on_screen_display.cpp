@@ -65,6 +65,8 @@ void OnScreenDisplay::begin() {
 void OnScreenDisplay::frameTick() {
   if (!raceController) return;
   const float c = raceController->startRaceCountDown;
+  // Once the end panel has cleared the time limit it stays cleared: the race is over.
+  if (creditsShown) return;
   if (c < 8 && !raceStarted) {
     if (controlsGroup) controlsGroup->alpha = 1;
     setText(timeLimitTitle, "Time Limit");
@@ -130,6 +132,7 @@ void OnScreenDisplay::EndRaceInfoNewRecord() { setText(raceCompleteText, "You ma
 void OnScreenDisplay::EndRaceGameOver() { setText(raceCompleteText, "You Failed!"); }
 
 void OnScreenDisplay::ShowCreditsEarned(int previousCredits, int bonuscredits, int fuelBonusCredits, int newCredits) {
+  creditsShown = true;
   setText(timeLimitTitle, "");
   setText(timeLimitText, "");
   if (controlsGroup) {

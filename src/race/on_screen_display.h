@@ -81,6 +81,7 @@ class OnScreenDisplay : public Component {
   bool soundPlaying = false;  // a countdown beep is within its one second of game time
   bool miniGameSeen = false;  // the refuelling mini-game has started
   bool fullTankEnded = false;  // a full tank has opened the end panel
+  bool creditsShown = false;   // the end panel is up and has cleared the time limit for good
 };
 
 }  // namespace wr

@@ -160,6 +160,21 @@ TEST_F(RaceFlow, AFullTankEndsTheMiniGameAndOpensTheEndPanel) {
   EXPECT_EQ(earnings().fuelRefillBonus, 1000);
 }
 
+// The race clock stays set after a win, and the full tank leaves the time-limit label's object
+// up, so nothing but the cleared state keeps the mini-game's seconds off the end panel.
+TEST_F(RaceFlow, TheTimeLimitStaysClearedOverTheEndPanelAfterAFullTank) {
+  startRace(1);
+  winToMiniGame();
+  for (int i = 0; i < 51; ++i) tap("HUD/MiniGameControl/RefuelButton");
+  ASSERT_TRUE(runUntil([&] { return endPanelShown(); }, 3));
+  ASSERT_TRUE(race().startClock);
+  for (int i = 0; i < 30; ++i) {
+    frames(1);
+    ASSERT_EQ(text("HUD/TimeLimitText"), "") << "frame " << i << " after the end panel";
+    ASSERT_EQ(text("HUD/TimeLimitTitle"), "") << "frame " << i << " after the end panel";
+  }
+}
+
 TEST_F(RaceFlow, ARaceLostOnTheTimeLimitStoresTheUnchangedTotal) {
   prefs().setInt("CreditsTotal", 7300);
   startRace(2);

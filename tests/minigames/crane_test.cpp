@@ -82,6 +82,43 @@ TEST_F(CraneTest, HoldsAddUpToAPickThatSwitchesToTheDumper) {
   EXPECT_FALSE(scene().findByPath("Mission1/FinishTrigger")->activeSelf());
 }
 
+// Float rounding must not cost a frame: two seconds of game time are exactly so many frames.
+TEST_F(CraneTest, APickAndADeliveryCompleteOnTheFrameThatMakesUpTwoSeconds) {
+  struct Case {
+    double realFrame;  // at the race's time scale of 1.2
+    int firstHold, secondHold;
+  } cases[] = {{1.0 / 60, 75, 25}, {1.0 / 60, 100, 0}, {1.0 / 30, 30, 20}, {1.0 / 120, 150, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.realFrame << " s frames, " << c.firstHold << " + " << c.secondHold);
+    for (int part : {1, 2}) {
+      race().missionPart = part;
+      crane->sandPicked = crane->sandDelivered = false;
+      bool& done = part == 1 ? crane->sandPicked : crane->sandDelivered;
+      crane->triggerEnter(part == 1 ? *pileCollider : *containerCollider);
+      ASSERT_FLOAT_EQ(crane->pickTimer(), 2.0f);
+      auto held = [&](int n) {
+        control("SandButton").pressFromPlayer();
+        for (int i = 0; i < n - 1; ++i) {
+          frames(1, c.realFrame);
+          ASSERT_FALSE(done) << "early, " << i + 1 << " frames into a hold of " << n;
+        }
+        frames(1, c.realFrame);
+      };
+      held(c.firstHold);
+      if (c.secondHold > 0) {
+        ASSERT_FALSE(done);
+        control("SandButton").releaseFromPlayer();
+        frames(3, c.realFrame);
+        held(c.secondHold);
+      }
+      EXPECT_TRUE(done) << "phase " << part;
+      control("SandButton").releaseFromPlayer();
+      pileCollider->setEnabled(true);
+      containerCollider->setEnabled(true);
+    }
+  }
+}
+
 TEST_F(CraneTest, ADeliveryCountsTheLoadAndGrowsTheDumpersSandByLevel) {
   struct Case {
     int level;

@@ -1,4 +1,6 @@
 // Credits for the time left and the refuelling, stored at the end of every race.
+#include <limits>
+
 #include "e2e/race_flow_fixture.h"
 #include "race/player_wealth.h"
 
@@ -44,6 +46,42 @@ TEST_F(EarningsTest, TheSummaryAddsBothBonusesToTheCreditsAtTheStart) {
   EXPECT_EQ(text("HUD/EndPanel/RaceBonusText"), "3700 cr");
   EXPECT_EQ(text("HUD/EndPanel/FuelBonusText"), "200 cr");
   EXPECT_EQ(text("HUD/EndPanel/NewCreditsText"), "8900 cr");
+}
+
+TEST_F(EarningsTest, EarningNearTheLargestStoredTotalSaturatesInsteadOfWrapping) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  struct Case {
+    int before;
+    float secondsLeft;
+    int refuels;
+    int stored;
+  } cases[] = {
+      {2147482000, 37.4f, 10, kMost},  // a won race that used to store -2147482096
+      {kMost, 90, 1, kMost},           // already at the top: stays there
+      {kMost - 20, 0, 1, kMost},       // exactly reaching the top
+      {2147482000, 0, 0, 2147482000},  // a lost race stores what it started with
+  };
+  for (const Case& c : cases) {
+    prefs().setInt("CreditsTotal", c.before);
+    startRace(1);
+    frames(1);
+    race().timeLimit = c.secondsLeft;
+    earnings().TimerBonus();
+    for (int i = 0; i < c.refuels; ++i) earnings().WaterRefillBonus();
+    earnings().RaceEarnings();
+    EXPECT_EQ(prefs().getInt("CreditsTotal", 0), c.stored) << c.before;
+    EXPECT_EQ(text("HUD/EndPanel/NewCreditsText"), std::to_string(c.stored) + " cr") << c.before;
+  }
+}
+
+TEST_F(EarningsTest, AnAbsurdTimeLeftPaysTheLargestBonusNotANegativeOne) {
+  startRace(1);
+  frames(1);
+  race().timeLimit = 3.0e9f;
+  earnings().TimerBonus();
+  EXPECT_EQ(earnings().bonusCreditsEarned, std::numeric_limits<int>::max());
+  earnings().RaceEarnings();
+  EXPECT_EQ(prefs().getInt("CreditsTotal", 0), std::numeric_limits<int>::max());
 }
 
 TEST_F(EarningsTest, PlayerWealthReadsTheStoreWithItsDefaults) {

@@ -1,5 +1,5 @@
 // Finish zones: one second of game time inside completes the step; leaving early resets the
-// timer without re-arming; only the player's vehicle counts; the phase decides the step.
+// timer and driving back in arms the zone again; only the player's vehicle counts; the phase decides the step.
 #include <gtest/gtest.h>
 
 #include "platform/physics/box_collider.h"
@@ -70,18 +70,47 @@ TEST(FinishTrigger, OneSecondOfGameTimeInsideCompletesTheStepOfThePhase) {
   }
 }
 
-TEST(FinishTrigger, LeavingEarlyResetsTheTimerAndComingBackDoesNotRearm) {
+TEST(FinishTrigger, LeavingEarlyResetsTheTimerAndDrivingBackInArmsItAgain) {
   ZoneFixture z;
   z.zone->triggerEnter(*z.player);
   z.realSeconds(0.75);  // 0.9 s of game time
   z.zone->triggerExit(*z.player);
   EXPECT_FLOAT_EQ(z.zone->remaining(), 1);
   EXPECT_FALSE(z.zone->activateFinishTimer);
+  z.realSeconds(1);  // outside, the timer stays put
+  EXPECT_FLOAT_EQ(z.zone->remaining(), 1);
   z.zone->triggerEnter(*z.player);
-  z.realSeconds(3);
-  EXPECT_FALSE(z.zone->activateFinishTimer);
+  EXPECT_TRUE(z.zone->activateFinishTimer);
+  // A whole second again from the new entry, not the 0.1 s that was left.
+  z.realSeconds(0.5);
   EXPECT_EQ(z.race->missionPart, 0);
-  EXPECT_TRUE(z.zone->object().activeSelf());
+  z.realSeconds(0.35);
+  EXPECT_EQ(z.race->missionPart, 1);
+  EXPECT_FALSE(z.zone->object().activeSelf());
+}
+
+TEST(FinishTrigger, ASecondEntryWhileInsideDoesNotRestartTheTimer) {
+  ZoneFixture z;
+  z.zone->triggerEnter(*z.player);
+  z.realSeconds(0.5);
+  z.zone->triggerEnter(*z.player);
+  z.realSeconds(0.35);  // 1.02 s of game time since the first entry
+  EXPECT_EQ(z.race->missionPart, 1);
+}
+
+TEST(FinishTrigger, TheStepCompletesOnTheFrameThatMakesUpOneSecond) {
+  struct Case {
+    double realFrame;  // at the race's time scale of 1.2
+    int frames;
+  } cases[] = {{1.0 / 60, 50}, {1.0 / 30, 25}, {1.0 / 120, 100}};
+  for (const Case& c : cases) {
+    ZoneFixture z;
+    z.zone->triggerEnter(*z.player);
+    for (int i = 0; i < c.frames - 1; ++i) z.fx.frames(1, c.realFrame);
+    EXPECT_EQ(z.race->missionPart, 0) << c.realFrame;
+    z.fx.frames(1, c.realFrame);
+    EXPECT_EQ(z.race->missionPart, 1) << c.realFrame;
+  }
 }
 
 TEST(FinishTrigger, OtherCollidersHaveNoEffect) {

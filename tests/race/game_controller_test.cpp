@@ -1,7 +1,9 @@
 // Options, pause and the race navigation of the game controller.
 #include "e2e/race_flow_fixture.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/pointer_router.h"
 #include "platform/ui/toggle.h"
+#include "platform/ui/ui_rect.h"
 
 namespace wr::test {
 namespace {
@@ -9,7 +11,36 @@ namespace {
 class GameControllerTest : public RaceFlowFixture {
  protected:
   Toggle& toggle(const std::string& name) { return *at("HUD/PauseMenu/" + name)->getComponent<Toggle>(); }
+  // A finger on the middle of a control, as the player touches it.
+  void touch(const std::string& path) {
+    const ScreenRect r = at(path)->getComponent<UiRect>()->screenRect(1280, 720);
+    router.pointerDown(1, r.x + r.width / 2, r.y + r.height / 2, 1280, 720);
+    router.pointerUp(1, r.x + r.width / 2, r.y + r.height / 2, 1280, 720);
+  }
+  void openPauseMenu() {
+    touch("HUD/PauseButton");
+    frames(1);
+    ASSERT_TRUE(at("HUD/PauseMenu")->activeInHierarchy());
+  }
+  // The names of the toggles of a choice that are on.
+  std::string on(std::initializer_list<const char*> names) {
+    std::string out;
+    for (const char* n : names)
+      if (toggle(n).isOn) out += (out.empty() ? "" : " ") + std::string(n);
+    return out;
+  }
+  // One press of a key as the keyboard gives it: down for a frame, then up.
+  void pressKey(const char* key) {
+    engine().input().pressKey(key);
+    frames(1);
+    engine().input().releaseKey(key);
+    frames(1);
+  }
+  PointerRouter router{engine()};
 };
+
+const std::initializer_list<const char*> kQuality = {"LowQualityToggle", "MedQualityToggle", "HiQualityToggle"};
+const std::initializer_list<const char*> kSteering = {"WheelControlToggle", "ArrowControlToggle"};
 
 TEST_F(GameControllerTest, InTheMainMenuStartRaceLoadsTheNextSceneInBuildOrder) {
   ASSERT_TRUE(engine().loadSceneNow("MainMenu"));
@@ -95,6 +126,30 @@ TEST_F(GameControllerTest, APauseDuringTheTransitionOrBehindTheEndPanelResumesAt
   EXPECT_TRUE(endPanelShown());
 }
 
+TEST_F(GameControllerTest, EscapePausesAndResumesWhereATouchOnThePauseWould) {
+  startRace(1);
+  runToStart();
+  pressKey("Escape");
+  EXPECT_FLOAT_EQ(engine().time().timeScale, 0.0f);
+  EXPECT_TRUE(at("HUD/PauseMenu")->activeInHierarchy());
+  const float left = race().timeLimit;
+  runReal(2);
+  EXPECT_FLOAT_EQ(race().timeLimit, left);
+  // The open menu covers the pause button: the key reaches its resume button, once.
+  pressKey("Escape");
+  EXPECT_FLOAT_EQ(engine().time().timeScale, 1.2f);
+  EXPECT_FALSE(at("HUD/PauseMenu")->activeInHierarchy());
+  runReal(1);
+  EXPECT_LT(race().timeLimit, left - 0.9f);
+
+  // Behind the end panel a touch cannot reach the pause, and neither can the key.
+  race().EndRace();
+  ASSERT_TRUE(runUntil([&] { return endPanelShown(); }, 3));
+  pressKey("Escape");
+  EXPECT_FALSE(at("HUD/PauseMenu")->activeInHierarchy());
+  EXPECT_FLOAT_EQ(engine().time().timeScale, 0.02f);
+}
+
 TEST_F(GameControllerTest, StoredSoundOffStartsSilentAndOneSoundOptionTurnsItOn) {
   prefs().setInt("SoundStatus", 0);
   startRace(1);
@@ -127,6 +182,62 @@ TEST_F(GameControllerTest, QualityTogglesApplyAndStoreTheLevel) {
   game().ChangeControlMethod();
   EXPECT_EQ(prefs().getInt("ControlsSelected", -1), 0);
   EXPECT_EQ(osd().controlsGroup, at("HUD/ArrowControl")->getComponent<CanvasGroup>());  // until the next load
+}
+
+TEST_F(GameControllerTest, TheQualityTappedInThePauseMenuIsTheOnlyOneOnAndIsStored) {
+  struct Case {
+    int stored;
+    const char* shown;
+    const char* tapped;
+    int level;
+  } cases[] = {
+      {2, "HiQualityToggle", "LowQualityToggle", 0},  // the high toggle used to win: stored 2
+      {2, "HiQualityToggle", "MedQualityToggle", 1},
+      {0, "LowQualityToggle", "HiQualityToggle", 2},
+      {1, "MedQualityToggle", "MedQualityToggle", 1},  // the one already on stays on
+      {7, "HiQualityToggle", "LowQualityToggle", 0},   // out of range: shows the level in use
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", tapped " << c.tapped);
+    prefs().setInt("QualitySettings", c.stored);
+    startRace(1);
+    frames(1);
+    openPauseMenu();
+    EXPECT_EQ(on(kQuality), c.shown);
+    touch(std::string("HUD/PauseMenu/") + c.tapped);
+    EXPECT_EQ(on(kQuality), c.tapped);
+    EXPECT_EQ(engine().qualityLevel(), c.level);
+    EXPECT_EQ(prefs().getInt("QualitySettings", -1), c.level);
+    touch(std::string("HUD/PauseMenu/") + c.tapped);  // a second tap never leaves none on
+    EXPECT_EQ(on(kQuality), c.tapped);
+  }
+}
+
+TEST_F(GameControllerTest, ThePauseMenuShowsTheSteeringMethodInUseAndATapSwitchesIt) {
+  struct Case {
+    int stored;
+    const char* shown;
+    const char* tapped;
+    int chosen;
+  } cases[] = {
+      {0, "WheelControlToggle", "ArrowControlToggle", 1},
+      {1, "ArrowControlToggle", "WheelControlToggle", 0},
+      {5, "ArrowControlToggle", "WheelControlToggle", 0},
+      {1, "ArrowControlToggle", "ArrowControlToggle", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", tapped " << c.tapped);
+    prefs().setInt("ControlsSelected", c.stored);
+    startRace(1);
+    frames(1);
+    openPauseMenu();
+    EXPECT_EQ(on(kSteering), c.shown);
+    EXPECT_EQ(prefs().getInt("ControlsSelected", -1), c.stored) << "opening the menu stores nothing";
+    touch(std::string("HUD/PauseMenu/") + c.tapped);
+    EXPECT_EQ(on(kSteering), c.tapped);
+    // A tap on the method already on changes nothing, not even the stored value.
+    EXPECT_EQ(prefs().getInt("ControlsSelected", -1), c.tapped == std::string(c.shown) ? c.stored : c.chosen);
+  }
 }
 
 TEST_F(GameControllerTest, TheQuitDialogOpensClosesAndQuits) {

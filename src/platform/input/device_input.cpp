@@ -12,8 +12,13 @@ namespace {
 
 constexpr float kStickDeadzone = 0.15f;
 
+// A game controller's Start button, as SDL numbers it.
+constexpr int kPadStart = 6;
+
 // Key names as SDL gives them, compared without regard to case ("a" and "A" are one key).
+// Android's back key is the phone's Escape: both reach the game as "Escape".
 std::string canonical(const std::string& key) {
+  if (key == "AC Back") return "Escape";
   std::string k = key;
   if (k.size() == 1) k[0] = char(std::toupper(static_cast<unsigned char>(k[0])));
   return k;
@@ -79,6 +84,8 @@ void DeviceInput::gamepadAxis(int axis, float value) {
 
 void DeviceInput::gamepadButton(int button, bool down) {
   if (button == 0) input_.setAxis("Jump", down ? 1.0f : 0.0f);
+  // Start is the controller's Escape (the pause).
+  if (button == kPadStart) down ? keyDown("Escape") : keyUp("Escape");
 }
 
 }  // namespace wr

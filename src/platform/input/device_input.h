@@ -1,7 +1,8 @@
 #pragma once
 // Keyboard and game controllers feeding the named axes: arrows and WASD steer and drive
 // ("Horizontal", "Vertical"), space is the hand brake ("Jump"); a controller's left stick and
-// triggers do the same. Whichever device changed an axis last decides its value.
+// triggers do the same. Whichever device changed an axis last decides its value. Android's back
+// key ("AC Back") and a controller's Start button arrive as the key "Escape".
 // Key names are SDL's key names ("Left", "A", "Space", "1", "Escape", "F11"); every key is also
 // passed on as a held key of the input (Input::key), letters in upper case.
 #include <array>
@@ -20,7 +21,7 @@ class DeviceInput {
   // Axes: 0 left stick x, 1 left stick y (down positive, as SDL reports), 4 left trigger,
   // 5 right trigger; values -1..1 (triggers 0..1).
   void gamepadAxis(int axis, float value);
-  // Buttons as SDL numbers them (0 A, 1 B, ...).
+  // Buttons as SDL numbers them (0 A, 1 B, ..., 6 Start).
   void gamepadButton(int button, bool down);
 
  private:

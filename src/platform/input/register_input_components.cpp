@@ -1,4 +1,5 @@
 #include "platform/component_registry.h"
+#include "platform/input/key_shortcut.h"
 #include "platform/input/touch_axis_control.h"
 #include "platform/input/touch_button_control.h"
 #include "platform/platform_components.h"
@@ -9,6 +10,7 @@ void registerInputComponents() {
   auto& r = ComponentRegistry::global();
   r.add<TouchAxisControl>("TouchAxisControl");
   r.add<TouchButtonControl>("TouchButtonControl");
+  r.add<KeyShortcut>("KeyShortcut");
 }
 
 }  // namespace wr

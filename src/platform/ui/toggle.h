@@ -2,6 +2,14 @@
 // An on/off switch. The change action runs only when the player flips it; code that sets the
 // state (setIsOn) never runs it. Like a button, the player's flip is a press and a release over
 // the toggle (a tap), so that a finger sliding off it changes nothing.
+//
+// Toggles under one parent that carry the same `group` name are one choice: the one the player
+// taps turns on and its siblings of the group turn off (from code: their actions do not run), and
+// a tap on the one already on leaves it on without running its action, so the player can never
+// leave the choice with none on. Setting a grouped toggle on from code turns its siblings off
+// too; the group does not stop code from setting one off.
+#include <string>
+
 #include "platform/action_binding.h"
 #include "platform/component.h"
 #include "platform/input.h"
@@ -12,9 +20,10 @@ class Toggle : public Component, public PressTarget {
  public:
   bool isOn = false;
   bool interactable = true;
+  std::string group;  // empty: a free switch
   ActionBinding onValueChanged;
 
-  void setIsOn(bool on) { isOn = on; }
+  void setIsOn(bool on);
   bool isInteractable() const;
   void pressFromPlayer() override;
   void releaseFromPlayer() override;
@@ -24,6 +33,7 @@ class Toggle : public Component, public PressTarget {
   static void describe(ComponentFields<Toggle>& f);
 
  private:
+  void turnSiblingsOff();
   bool pressed_ = false;
 };
 

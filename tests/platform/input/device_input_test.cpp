@@ -1,5 +1,7 @@
 // Keyboard and game controller on the named axes, and whichever device moved an axis last wins
 // against the on-screen controls.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
@@ -50,6 +52,31 @@ TEST(KeyboardAxes, SpaceIsTheHandBrakeAndEveryKeyIsReadableByName) {
   keys.keyUp("Space");
   EXPECT_FALSE(input.key("1"));
   EXPECT_FLOAT_EQ(input.axis("Jump"), 0);
+}
+
+// The pause is one key whatever the device: the keyboard's Escape, Android's back key and a
+// game controller's Start.
+TEST(PauseKeys, EscapeTheBackKeyAndStartAllArriveAsEscape) {
+  struct Case {
+    const char* device;
+    std::function<void(DeviceInput&, bool)> use;
+  } cases[] = {
+      {"Escape", [](DeviceInput& d, bool down) { down ? d.keyDown("Escape") : d.keyUp("Escape"); }},
+      {"back key", [](DeviceInput& d, bool down) { down ? d.keyDown("AC Back") : d.keyUp("AC Back"); }},
+      {"Start", [](DeviceInput& d, bool down) { d.gamepadButton(6, down); }},
+  };
+  for (const Case& c : cases) {
+    Input input;
+    DeviceInput device(input);
+    c.use(device, true);
+    EXPECT_TRUE(input.keyDown("Escape")) << c.device;
+    input.endFrame();
+    c.use(device, true);  // held or repeated: not a new press
+    EXPECT_FALSE(input.keyDown("Escape")) << c.device;
+    c.use(device, false);
+    EXPECT_FALSE(input.key("Escape")) << c.device;
+    EXPECT_FLOAT_EQ(input.axis("Jump"), 0) << c.device;
+  }
 }
 
 TEST(GamepadAxes, StickAndTriggersFeedTheSameAxesWithADeadZone) {
