@@ -1,7 +1,10 @@
 // Scenes and templates as data: building from files, references, errors, and scene loading
 // requests landing at the end of the frame.
+#include <set>
+
 #include <gtest/gtest.h>
 
+#include "game/game_components.h"
 #include "platform/component_registry.h"
 #include "support/engine_fixture.h"
 
@@ -117,6 +120,38 @@ TEST_F(SceneFiles, TemplatesAreCopiedWithTheirOwnReferences) {
   EXPECT_TRUE(a->activeInHierarchy());
   EXPECT_NEAR(a->transform().position().x, 5, 1e-5);
   EXPECT_EQ(gEntered, 1 + 2 + 2) << "copies are created at once in a live scene";
+}
+
+// A number that names no value of the enum would leave the component in a state that no code
+// handles (a vehicle with drive type 7 loads and never moves), so every enum field that a scene
+// can set refuses it.
+TEST_F(SceneFiles, EveryEnumFieldRefusesANumberOutsideItsValues) {
+  registerGameComponents();
+  std::set<std::string> swept;
+  for (const ComponentType& type : ComponentRegistry::global().types()) {
+    for (const FieldInfo& field : type.fields) {
+      if (field.enumValues == 0 || !field.settable) continue;
+      swept.insert(type.name + "." + field.name);
+      auto scene = [&](const std::string& value) {
+        return R"({"name": "S", "objects": [{"name": "Thing", "children": [{"name": "Part", "components": [{"type": ")" +
+               type.name + R"(", ")" + field.name + R"(": )" + value + "}]}]}]}";
+      };
+      EXPECT_EQ(fx.loadError(scene("0")), "") << type.name << "." << field.name;
+      EXPECT_EQ(fx.loadError(scene(std::to_string(field.enumValues - 1))), "") << type.name << "." << field.name;
+      // 2^32 and 2^64 - 1 are what a narrowing read would have wrapped into the range.
+      for (const std::string& bad : {std::to_string(field.enumValues), std::string("-1"), std::string("4294967296"),
+                                    std::string("18446744073709551615"), std::string("1.0")}) {
+        const std::string error = fx.loadError(scene(bad));
+        SCOPED_TRACE(type.name + "." + field.name + " = " + bad + ": " + error);
+        for (const std::string& m : {std::string("bad.json"), std::string("object 'Thing/Part'"), "component " + type.name,
+                                     "field '" + field.name + "'"})
+          EXPECT_NE(error.find(m), std::string::npos) << m;
+      }
+    }
+  }
+  for (const char* f : {"CarController.m_CarDriveType", "CarController.m_SpeedType", "TextLabel.align", "Light.lightType",
+                        "MeshRenderer.mesh", "Minimap.filterMode", "TouchAxisControl.style"})
+    EXPECT_TRUE(swept.count(f)) << f << " was not swept";
 }
 
 TEST_F(SceneFiles, ActionsBoundByNameRunTheOperation) {
