@@ -136,7 +136,8 @@ TEST_F(SceneFiles, ACopyOverridesFieldsOfItsTemplateAndPointsIntoItsScene) {
     {"name": "Path", "children": [{"name": "P1"}]},
     {"prefab": "prefabs/fast_wagon.json", "name": "Car1", "overrides": [
       {"component": "TestMarker", "anchor": "Path", "note": "car one"},
-      {"object": "Axle/Wheel", "component": "TestMarker", "speed": 5},
+      {"object": "Axle/Wheel", "component": "TestMarker", "speed": 5, "enabled": false},
+      {"object": "Axle", "tag": "Finish"},
       {"object": ".", "components": [{"type": "TestMarker", "note": "extra", "partner": "Car1/Lid/Handle"}]}]},
     {"prefab": "prefabs/fast_wagon.json", "name": "Car2"}]})");
   SceneObject* car1 = scene.find("Car1");
@@ -158,10 +159,14 @@ TEST_F(SceneFiles, ACopyOverridesFieldsOfItsTemplateAndPointsIntoItsScene) {
   ASSERT_EQ(wheel.size(), 2u);
   EXPECT_EQ(wheel[0]->note, "tyre");
   EXPECT_FLOAT_EQ(wheel[0]->speed, 5) << "no index: the first of its type";
+  EXPECT_FALSE(wheel[0]->isEnabled());
+  EXPECT_TRUE(wheel[1]->isEnabled());
   EXPECT_EQ(wheel[1]->note, "alloy");
   EXPECT_FLOAT_EQ(wheel[1]->speed, 3);
   EXPECT_EQ(&wheel[1]->partner->object(), scene.findByPath("Car1/Lid"));
   EXPECT_NEAR(scene.findByPath("Car1/Axle")->transform().localPosition().z, 3, 1e-6);
+  EXPECT_EQ(scene.findByPath("Car1/Axle")->tag(), "Finish");
+  EXPECT_EQ(scene.findByPath("Car2/Axle")->tag(), "Untagged");
   EXPECT_EQ(scene.findByPath("Car1/Lid/Handle")->getComponent<TestMarker>()->partner, &root)
       << "\".\" in a derived template is the copy's root";
 
