@@ -29,6 +29,7 @@ namespace wr {
 struct FieldInfo {
   std::string name;
   bool settable = true;  // false: inspection only, the scene file may not set it
+  int enumValues = 0;    // an enum field takes 0 .. enumValues - 1; 0 for other fields
   std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
   std::function<nlohmann::json(const Component&)> write;
 };
@@ -67,7 +68,7 @@ template <class T> class ComponentFields {
     return *this;
   }
   template <class F> ComponentFields& inspectValue(std::string name, F getter) {
-    type_.fields.push_back(FieldInfo{std::move(name), false, nullptr,
+    type_.fields.push_back(FieldInfo{std::move(name), false, 0, nullptr,
                                      [getter](const Component& c) { return nlohmann::json(getter(static_cast<const T&>(c))); }});
     return *this;
   }
@@ -77,6 +78,7 @@ template <class T> class ComponentFields {
     FieldInfo info;
     info.name = std::move(name);
     info.settable = settable;
+    if constexpr (std::is_enum_v<M>) info.enumValues = FieldCodec<M>::kCount;
     info.read = [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
       FieldCodec<M>::read(j, static_cast<T&>(c).*member, ctx);
     };
@@ -107,6 +109,8 @@ class ComponentRegistry {
 
   const ComponentType* find(std::string_view name) const;
   const ComponentType* find(std::type_index type) const;
+  // Every registered type, in the order of registration.
+  const std::deque<ComponentType>& types() const { return types_; }
   const std::string& nameOf(const std::type_info& type);
 
  private:

@@ -4,6 +4,7 @@
 // resolved once the whole file is built. Further types (sounds, textures, ...) add their own
 // FieldCodec specialisation next to their declaration.
 #include <array>
+#include <concepts>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/enum_range.h"
 #include "platform/math.h"
 
 namespace wr {
@@ -85,10 +87,21 @@ template <> struct FieldCodec<std::string> {
   }
   static nlohmann::json write(const std::string& v) { return v; }
 };
+template <class E> concept RangedEnum = std::is_enum_v<E> && requires {
+  { EnumRange<E>::count } -> std::convertible_to<int>;
+};
+// Enums are written as their number; the number must name one of the values.
 template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static_assert(RangedEnum<E>, "an enum field needs an EnumRange specialisation next to the enum");
+  static constexpr int kCount = EnumRange<E>::count;
   static void read(const nlohmann::json& j, E& v, LoadContext& ctx) {
     if (!j.is_number_integer()) ctx.fail("expected a whole number, got " + j.dump());
-    v = static_cast<E>(j.get<int>());
+    // Read wide, so that a number past int is reported rather than wrapped into the range
+    // (one past long long comes out negative, which is reported too).
+    const long long n = j.get<long long>();
+    if (n < 0 || n >= kCount)
+      ctx.fail("expected one of the values 0 to " + std::to_string(kCount - 1) + ", got " + j.dump());
+    v = static_cast<E>(n);
   }
   static nlohmann::json write(const E& v) { return static_cast<int>(v); }
 };

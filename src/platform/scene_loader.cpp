@@ -145,7 +145,7 @@ class FileBuilder final : public LoadContext {
 
   SceneObject& buildInstance(const json& j, SceneObject* parent) {
     const std::string here = where(parent, j.value("name", "?"));
-    checkKeys(j, {"prefab", "name", "tag", "layer", "active", "position", "rotation", "scale"}, here);
+    checkKeys(j, {"prefab", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides"}, here);
     const std::string path = textOr(j, "prefab", "", here);
     location_ = here;
     if (depth_ >= 16) fail("templates nested too deep (does \"" + path + "\" contain itself?)");
@@ -156,7 +156,94 @@ class FileBuilder final : public LoadContext {
     inner.resolve();
     if (j.contains("name")) root.setName(textOr(j, "name", "", here));
     applyHeader(j, root, root.path());
+    // The template's own references are bound by now, so an override replaces them for good;
+    // the override's references wait for this file's objects like any other of its fields.
+    if (j.contains("overrides")) applyOverrides(j["overrides"], root);
     return root;
+  }
+
+  void applyOverrides(const json& list, SceneObject& root) {
+    const std::string copy = "object '" + root.path() + "'";
+    location_ = copy;
+    if (!list.is_array()) fail("\"overrides\" must be an array");
+    OverrideState state;
+    for (SceneObject* o : root.descendants())
+      for (const auto& c : o->components()) state.fromTemplate.insert(c.get());
+    for (const auto& c : root.components()) state.fromTemplate.insert(c.get());
+    for (const json& o : list) {
+      location_ = copy;
+      if (!o.is_object()) fail("each override must be a JSON object, got " + o.dump());
+      const std::string path = textOr(o, "object", ".", copy);
+      SceneObject* target = childAt(root, path);
+      if (!target) fail("override: the template has no object at '" + path + "'");
+      if (o.contains("component"))
+        overrideComponent(o, *target, state);
+      else
+        overrideObject(o, *target, target == &root);
+    }
+  }
+
+  // A reference read twice before the file resolves would leave the first read's binding
+  // pointing into a value that the second one replaced; so one overrides list sets a field
+  // once, and only on the template's components (what it adds has its fields set where added).
+  struct OverrideState {
+    std::set<const Component*> fromTemplate;
+    std::set<std::pair<const Component*, std::string>> fieldsSet;
+  };
+
+  void overrideComponent(const json& o, SceneObject& target, OverrideState& state) {
+    const std::string here = "object '" + target.path() + "'";
+    const std::string typeName = textOr(o, "component", "", here);
+    int index = 0;
+    if (o.contains("index")) {
+      location_ = here + ": override of " + typeName + ": \"index\"";
+      FieldCodec<int>::read(o["index"], index, *this);
+      if (index < 0) fail("must be 0 or more");
+    }
+    location_ = here;
+    Component* comp = nullptr;
+    int seen = 0;
+    for (const auto& c : target.components()) {
+      if (c->typeName() != typeName) continue;
+      if (seen++ == index) comp = c.get();
+    }
+    if (!comp) {
+      if (seen == 0) fail("override: no " + typeName + " component to override");
+      fail("override: no " + typeName + " component #" + std::to_string(index) + " (there are " + std::to_string(seen) + ")");
+    }
+    const ComponentType* type = ComponentRegistry::global().find(typeName);
+    if (!type) fail("unknown component type \"" + typeName + "\"");
+    const std::string base = here + ": component " + typeName + (index > 0 ? " #" + std::to_string(index) : "");
+    if (!state.fromTemplate.count(comp))
+      failAt(base, "added by these overrides: set its fields where it is added");
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      if (it.key() == "object" || it.key() == "component" || it.key() == "index") continue;
+      if (!state.fieldsSet.emplace(comp, it.key()).second) {
+        location_ = base + ": field '" + it.key() + "'";
+        fail("set by an earlier override already");
+      }
+    }
+    applyFields(o, *comp, *type, base, {"object", "component", "index"});
+  }
+
+  void overrideObject(const json& o, SceneObject& target, bool isRoot) {
+    const std::string here = "object '" + target.path() + "'";
+    checkKeys(o, {"object", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"}, here);
+    if (isRoot)
+      for (const char* key : {"tag", "layer", "active", "position", "rotation", "scale"})
+        if (o.contains(key))
+          failAt(here, std::string("override: \"") + key + "\" of the copy itself is set on the copy, not in an override");
+    applyHeader(o, target, target.path());
+    if (o.contains("components")) {
+      const json& list = o["components"];
+      if (!list.is_array()) failAt(here, "\"components\" must be an array");
+      for (const json& c : list) buildComponent(c, target);
+    }
+    if (o.contains("children")) {
+      const json& list = o["children"];
+      if (!list.is_array()) failAt(here, "\"children\" must be an array");
+      for (const json& c : list) buildObject(c, &target);
+    }
   }
 
   void buildComponent(const json& c, SceneObject& o) {
@@ -167,10 +254,17 @@ class FileBuilder final : public LoadContext {
     const ComponentType* type = ComponentRegistry::global().find(typeName);
     if (!type) fail("unknown component type \"" + typeName + "\"");
     Component& comp = o.addComponent(type->create(), &type->name);
-    const std::string base = "object '" + o.path() + "': component " + typeName;
+    applyFields(c, comp, *type, "object '" + o.path() + "': component " + typeName, {"type"});
+  }
+
+  // Sets "enabled" and the scene fields named in `c`, except the keys in `skip`.
+  void applyFields(const json& c, Component& comp, const ComponentType& type, const std::string& base,
+                   std::initializer_list<const char*> skip) {
     for (auto it = c.begin(); it != c.end(); ++it) {
       location_ = base;
-      if (it.key() == "type") continue;
+      bool skipped = false;
+      for (const char* k : skip) skipped = skipped || it.key() == k;
+      if (skipped) continue;
       if (it.key() == "enabled") {
         bool on = true;
         FieldCodec<bool>::read(it.value(), on, *this);
@@ -178,7 +272,7 @@ class FileBuilder final : public LoadContext {
         continue;
       }
       location_ = base + ": field '" + it.key() + "'";
-      const FieldInfo* field = type->findField(it.key());
+      const FieldInfo* field = type.findField(it.key());
       if (!field) fail("unknown field");
       if (!field->settable || !field->read) fail("this field is not set by the scene");
       field->read(comp, it.value(), *this);
@@ -187,8 +281,13 @@ class FileBuilder final : public LoadContext {
 
   SceneObject* lookup(const std::string& path) {
     if (!templateRoot_) return scene_.findByPath(path);
-    if (path == ".") return templateRoot_;
-    SceneObject* o = templateRoot_;
+    return childAt(*templateRoot_, path);
+  }
+
+  // `path` below `from`, by child names joined by '/'; "." is `from` itself.
+  static SceneObject* childAt(SceneObject& from, const std::string& path) {
+    if (path == ".") return &from;
+    SceneObject* o = &from;
     std::size_t pos = 0;
     while (o && pos <= path.size()) {
       std::size_t slash = path.find('/', pos);

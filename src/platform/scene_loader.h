@@ -7,10 +7,36 @@
 //                "position": [x, y, z], "rotation": [ex, ey, ez], "scale": [x, y, z],
 //                "components": [{"type": "CarController", "enabled": true, FIELD: VALUE, ...}],
 //                "children": [OBJECT, ...]}
-//               or an instance of a template, with optional name, tag, active and transform:
-//               {"prefab": "prefabs/traffic_car.json", "name": "Car1", "position": [...]}
-// Any mistake (bad JSON, unknown key, unknown type or field, wrong value, dangling reference)
-// fails the whole load with one message naming the file, the object path and the field.
+//               or a copy of a template, with an optional name, tag, layer, active flag and
+//               transform for its root, and overrides applied in order once it is built:
+//               {"prefab": "prefabs/traffic_car.json", "name": "Car1", "position": [...],
+//                "overrides": [OVERRIDE, ...]}
+//               A prefab file whose root is such a copy derives from that template: it is the
+//               base with its overrides, in a scene copy and in a copy made at run time alike.
+// OVERRIDE:     names one object of the copy by its path inside the template ("object": "."
+//               or no "object" for the copy's root, "WheelFL", "WheelMeshFL/Tyre" below it),
+//               then either sets fields of one of its components, picked by type and, among
+//               several of that type, by "index" (0 for the first, in file order):
+//                 {"object": "WheelFL", "component": "WheelCollider", "radius": 0.45}
+//                 {"object": "Body", "component": "MeshRenderer", "index": 1, "enabled": false}
+//               or sets the object's own tag, layer, active flag or transform (not the root's:
+//               those belong on the copy itself), and adds components and children after
+//               the template's own:
+//                 {"object": "Body/Cab", "position": [x, y, z], "components": [...], "children": [...]}
+//               One overrides list sets each field once, and only on the template's own
+//               components: what it adds has its fields set where it is added.
+//
+// A field holds the same value in an override as in the template. References are paths in the
+// file being read: in a scene file from the scene's roots ("Mission1/FinishTrigger"), in a
+// prefab file from its root ("." is the root). So a template's own references stay inside each
+// copy, and an override's references, or those of what it adds, point into the file holding
+// the copy: a traffic car placed in a scene can take {"component": "CarPropEngine",
+// "path": "Path"}, and a template deriving from another names the base's objects from its root.
+// Enum fields are numbers and must name one of the enum's values.
+//
+// Any mistake (bad JSON, unknown key, unknown type or field, wrong value, dangling reference,
+// an override addressing nothing) fails the whole load with one message naming the file, the
+// object path and the field.
 #include <filesystem>
 #include <optional>
 #include <stdexcept>

@@ -17,7 +17,9 @@ class WheelEffects;
 class RigidBody;
 
 enum class CarDriveType { FrontWheelDrive = 0, RearWheelDrive = 1, FourWheelDrive = 2 };
+template <> struct EnumRange<CarDriveType> { static constexpr int count = 3; };
 enum class SpeedType { MPH = 0, KPH = 1 };
+template <> struct EnumRange<SpeedType> { static constexpr int count = 2; };
 
 // Wheels are always numbered 0, 1 front (steered) and 2, 3 rear (hand brake).
 class CarController : public Component, public EngineRevsSource, public BrakeSignalSource {

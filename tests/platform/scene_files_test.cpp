@@ -1,9 +1,13 @@
 // Scenes and templates as data: building from files, references, errors, and scene loading
 // requests landing at the end of the frame.
+#include <set>
+
 #include <gtest/gtest.h>
 
+#include "game/game_components.h"
 #include "platform/component_registry.h"
 #include "support/engine_fixture.h"
+#include "support/object_snapshot.h"
 
 namespace wr {
 namespace {
@@ -117,6 +121,155 @@ TEST_F(SceneFiles, TemplatesAreCopiedWithTheirOwnReferences) {
   EXPECT_TRUE(a->activeInHierarchy());
   EXPECT_NEAR(a->transform().position().x, 5, 1e-5);
   EXPECT_EQ(gEntered, 1 + 2 + 2) << "copies are created at once in a live scene";
+}
+
+// A scene with a "Path" to point at and one copy of the wagon template, "Car1", carrying the
+// given overrides.
+std::string wagonScene(const std::string& overrides) {
+  return R"({"name": "S", "objects": [{"name": "Path", "children": [{"name": "P1"}]},
+    {"prefab": "prefabs/wagon.json", "name": "Car1", "position": [4, 0, 0], "overrides": )" +
+         overrides + "}]}";
+}
+
+TEST_F(SceneFiles, ACopyOverridesFieldsOfItsTemplateAndPointsIntoItsScene) {
+  Scene& scene = fx.sceneFromText(R"({"name": "S", "objects": [
+    {"name": "Path", "children": [{"name": "P1"}]},
+    {"prefab": "prefabs/fast_wagon.json", "name": "Car1", "overrides": [
+      {"component": "TestMarker", "anchor": "Path", "note": "car one"},
+      {"object": "Axle/Wheel", "component": "TestMarker", "speed": 5, "enabled": false},
+      {"object": "Axle", "tag": "Finish"},
+      {"object": ".", "components": [{"type": "TestMarker", "note": "extra", "partner": "Car1/Lid/Handle"}]}]},
+    {"prefab": "prefabs/fast_wagon.json", "name": "Car2"}]})");
+  SceneObject* car1 = scene.find("Car1");
+  ASSERT_NE(car1, nullptr);
+  auto markers = car1->getComponents<TestMarker>();
+  ASSERT_EQ(markers.size(), 2u) << "the added component comes after the template's own";
+  TestMarker& root = *markers[0];
+  EXPECT_EQ(root.note, "car one");
+  EXPECT_FLOAT_EQ(root.speed, 9) << "what the derived template set and the copy left alone";
+  EXPECT_EQ(&root.anchor->object(), scene.findByPath("Path")) << "an override's reference points into the scene";
+  EXPECT_EQ(&root.partner->object(), scene.findByPath("Car1/Lid")) << "the template's own references stay in the copy";
+  ASSERT_EQ(root.targets.size(), 2u);
+  EXPECT_EQ(root.targets[0]->path(), "Car1/Axle/Wheel");
+  EXPECT_EQ(root.targets[1]->path(), "Car1/Lid/Handle") << "a derived template points at what it added";
+  EXPECT_EQ(markers[1]->note, "extra");
+  EXPECT_EQ(&markers[1]->partner->object(), scene.findByPath("Car1/Lid/Handle"));
+
+  auto wheel = scene.findByPath("Car1/Axle/Wheel")->getComponents<TestMarker>();
+  ASSERT_EQ(wheel.size(), 2u);
+  EXPECT_EQ(wheel[0]->note, "tyre");
+  EXPECT_FLOAT_EQ(wheel[0]->speed, 5) << "no index: the first of its type";
+  EXPECT_FALSE(wheel[0]->isEnabled());
+  EXPECT_TRUE(wheel[1]->isEnabled());
+  EXPECT_EQ(wheel[1]->note, "alloy");
+  EXPECT_FLOAT_EQ(wheel[1]->speed, 3);
+  EXPECT_EQ(&wheel[1]->partner->object(), scene.findByPath("Car1/Lid"));
+  EXPECT_NEAR(scene.findByPath("Car1/Axle")->transform().localPosition().z, 3, 1e-6);
+  EXPECT_EQ(scene.findByPath("Car1/Axle")->tag(), "Finish");
+  EXPECT_EQ(scene.findByPath("Car2/Axle")->tag(), "Untagged");
+  EXPECT_EQ(scene.findByPath("Car1/Lid/Handle")->getComponent<TestMarker>()->partner, &root)
+      << "\".\" in a derived template is the copy's root";
+
+  // Another copy of the same template carries none of the first one's overrides.
+  SceneObject* car2 = scene.find("Car2");
+  auto other = car2->getComponents<TestMarker>();
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other[0]->note, "wagon");
+  EXPECT_EQ(other[0]->anchor, nullptr);
+  EXPECT_EQ(&other[0]->partner->object(), scene.findByPath("Car2/Lid"));
+  EXPECT_FLOAT_EQ(scene.findByPath("Car2/Axle/Wheel")->getComponent<TestMarker>()->speed, 2);
+
+  // Made at run time, a derived template gives what a copy of it in the scene gives.
+  const Prefab& fast = SceneLoader(fx.engine()).prefab("prefabs/fast_wagon.json");
+  SceneObject* made = scene.instantiate(fast, {0, 0, 9}, Quat(1, 0, 0, 0));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->name(), "FastWagon");
+  nlohmann::json a = test::snapshot(*made), b = test::snapshot(*car2);
+  a.erase("name");
+  b.erase("name");
+  EXPECT_EQ(a, b) << a.dump(1) << "\n---\n" << b.dump(1);
+}
+
+TEST_F(SceneFiles, ABadOverrideFailsWithAMessageNamingFileObjectAndField) {
+  struct Case {
+    std::string overrides;
+    std::vector<const char*> mentions;
+  };
+  const Case cases[] = {
+      {R"([{"object": "Nope", "component": "TestMarker", "speed": 1}])", {"bad.json", "object 'Car1'", "no object at 'Nope'"}},
+      {R"([{"object": "Lid", "component": "MeshRenderer", "size": [1, 1, 1]}])", {"object 'Car1/Lid'", "no MeshRenderer"}},
+      {R"([{"object": "Axle/Wheel", "component": "TestMarker", "index": 2, "speed": 1}])",
+       {"object 'Car1/Axle/Wheel'", "TestMarker component #2", "there are 2"}},
+      {R"([{"object": "Axle/Wheel", "component": "TestMarker", "index": -1}])", {"object 'Car1/Axle/Wheel'", "\"index\"", "0 or more"}},
+      {R"([{"object": "Axle/Wheel", "component": "TestMarker", "index": 1, "sped": 1}])",
+       {"bad.json", "object 'Car1/Axle/Wheel'", "component TestMarker #1", "field 'sped'", "unknown field"}},
+      {R"([{"component": "TestMarker", "speed": "fast"}])", {"object 'Car1'", "component TestMarker", "field 'speed'", "expected a number"}},
+      {R"([{"component": "TestMarker", "counter": 1}])", {"field 'counter'", "not set by the scene"}},
+      // In a scene the paths are the scene's, not the template's.
+      {R"([{"component": "TestMarker", "partner": "Lid"}])", {"object 'Car1'", "field 'partner'", "no object at path 'Lid'"}},
+      {R"([{"component": "TestMarker", "targets": ["Path"]}, {"component": "TestMarker", "targets": ["Path/P1"]}])",
+       {"object 'Car1'", "field 'targets'", "earlier override"}},
+      {R"([{"object": "Lid", "children": [{"name": "Knob", "components": [{"type": "TestMarker", "targets": ["Path"]}]}]},
+           {"object": "Lid/Knob", "component": "TestMarker", "targets": ["Path/P1"]}])",
+       {"object 'Car1/Lid/Knob'", "added by these overrides"}},
+      {R"([{"position": [1, 2, 3]}])", {"object 'Car1'", "\"position\"", "set on the copy"}},
+      {R"([{"object": "Lid", "colour": 1}])", {"object 'Car1/Lid'", "unknown key \"colour\""}},
+      {R"([{"object": 3, "component": "TestMarker"}])", {"object 'Car1'", "\"object\" must be a text"}},
+      {R"([{"object": "Lid", "components": [{"type": "NoSuchThing"}]}])", {"object 'Car1/Lid'", "unknown component type \"NoSuchThing\""}},
+      {R"([{"object": "Lid", "children": [{"name": "Knob", "components": [{"type": "TestMarker", "partner": "Handle"}]}]}])",
+       {"object 'Car1/Lid/Knob'", "field 'partner'", "no object at path 'Handle'"}},
+      {R"({"component": "TestMarker"})", {"object 'Car1'", "\"overrides\" must be an array"}},
+      {R"(["speed"])", {"object 'Car1'", "each override must be a JSON object"}},
+  };
+  for (const Case& c : cases) {
+    const std::string error = fx.loadError(wagonScene(c.overrides));
+    ASSERT_FALSE(error.empty()) << c.overrides;
+    for (const char* m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << "'" << m << "' not in: " << error;
+  }
+  // A mistake inside a derived template names that template's file, and a template deriving
+  // from itself is caught rather than followed.
+  const std::pair<const char*, std::vector<const char*>> templates[] = {
+      {"prefabs/bad_wagon.json", {"prefabs/bad_wagon.json", "object 'BadWagon/Axle/Wheel'", "TestMarker #1", "'sped'", "unknown field"}},
+      {"prefabs/looping_wagon.json", {"prefabs/looping_wagon.json", "nested too deep"}},
+  };
+  for (const auto& [file, mentions] : templates) {
+    const std::string error =
+        fx.loadError(std::string(R"({"name": "S", "objects": [{"prefab": ")") + file + R"(", "name": "Car1"}]})");
+    ASSERT_FALSE(error.empty()) << file;
+    for (const char* m : mentions) EXPECT_NE(error.find(m), std::string::npos) << "'" << m << "' not in: " << error;
+  }
+}
+
+// A number that names no value of the enum would leave the component in a state that no code
+// handles (a vehicle with drive type 7 loads and never moves), so every enum field that a scene
+// can set refuses it.
+TEST_F(SceneFiles, EveryEnumFieldRefusesANumberOutsideItsValues) {
+  registerGameComponents();
+  std::set<std::string> swept;
+  for (const ComponentType& type : ComponentRegistry::global().types()) {
+    for (const FieldInfo& field : type.fields) {
+      if (field.enumValues == 0 || !field.settable) continue;
+      swept.insert(type.name + "." + field.name);
+      auto scene = [&](const std::string& value) {
+        return R"({"name": "S", "objects": [{"name": "Thing", "children": [{"name": "Part", "components": [{"type": ")" +
+               type.name + R"(", ")" + field.name + R"(": )" + value + "}]}]}]}";
+      };
+      EXPECT_EQ(fx.loadError(scene("0")), "") << type.name << "." << field.name;
+      EXPECT_EQ(fx.loadError(scene(std::to_string(field.enumValues - 1))), "") << type.name << "." << field.name;
+      // 2^32 and 2^64 - 1 are what a narrowing read would have wrapped into the range.
+      for (const std::string& bad : {std::to_string(field.enumValues), std::string("-1"), std::string("4294967296"),
+                                    std::string("18446744073709551615"), std::string("1.0")}) {
+        const std::string error = fx.loadError(scene(bad));
+        SCOPED_TRACE(type.name + "." + field.name + " = " + bad + ": " + error);
+        for (const std::string& m : {std::string("bad.json"), std::string("object 'Thing/Part'"), "component " + type.name,
+                                     "field '" + field.name + "'"})
+          EXPECT_NE(error.find(m), std::string::npos) << m;
+      }
+    }
+  }
+  for (const char* f : {"CarController.m_CarDriveType", "CarController.m_SpeedType", "TextLabel.align", "Light.lightType",
+                        "MeshRenderer.mesh", "Minimap.filterMode", "TouchAxisControl.style"})
+    EXPECT_TRUE(swept.count(f)) << f << " was not swept";
 }
 
 TEST_F(SceneFiles, ActionsBoundByNameRunTheOperation) {

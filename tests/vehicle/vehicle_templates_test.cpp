@@ -1,6 +1,6 @@
 // The player vehicle templates on the engine's wheel colliders: each accelerates briskly to its
 // capped top speed, brakes, reverses and turns at full lock without rolling over, and the three
-// feel different.
+// feel different. Each is the shared player vehicle with its own differences.
 #include <cmath>
 #include <string>
 
@@ -17,6 +17,7 @@
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "support/engine_fixture.h"
+#include "support/object_snapshot.h"
 #include "vehicle/car_controller.h"
 
 namespace wr {
@@ -145,6 +146,38 @@ TEST(VehicleTemplates, TheHandBrakeLocksTheRearWheels) {
         EXPECT_NEAR(p.y, 0, 0.05f);
       }
   EXPECT_GT(points, 2u);
+}
+
+// The vehicles were tuned by hand as three full templates (kept under tests/data/vehicles);
+// built from the shared base and their differences, each must come out the same, object for
+// object and field for field, or the drive would change under the players' hands.
+TEST(VehicleTemplates, EachIsTheSharedBaseWithItsDifferencesFieldForField) {
+  registerGameComponents();
+  for (const char* v : kVehicles) {
+    SCOPED_TRACE(v);
+    test::EngineFixture shipped, handTuned(WR_TEST_DATA_DIR "/vehicles");
+    const Prefab& derived = SceneLoader(shipped.engine()).prefab(v);
+    ASSERT_TRUE(derived.root().contains("prefab")) << "derives from the shared base";
+    SceneObject* a = shipped.emptyScene().instantiate(derived, {0, 1, 0}, Quat(1, 0, 0, 0));
+    SceneObject* b = handTuned.emptyScene().instantiate(SceneLoader(handTuned.engine()).prefab(v), {0, 1, 0}, Quat(1, 0, 0, 0));
+    ASSERT_TRUE(a && b);
+    const nlohmann::json sa = test::snapshot(*a), sb = test::snapshot(*b);
+    EXPECT_EQ(sa, sb) << sa.dump(1) << "\n--- hand-tuned ---\n" << sb.dump(1);
+  }
+}
+
+TEST(VehicleTemplates, ADriveTypeOutsideItsValuesFailsTheLoadNamingTheVehicle) {
+  registerGameComponents();
+  test::EngineFixture fx;
+  for (const auto& [field, value] : {std::pair{"m_CarDriveType", 7}, std::pair{"m_SpeedType", 2}}) {
+    const std::string error = fx.loadError(R"({"name": "Garage", "objects": [{"prefab": "prefabs/player_pickup.json",
+        "overrides": [{"component": "CarController", ")" + std::string(field) + "\": " + std::to_string(value) + "}]}]}",
+                                           "scenes/garage.json");
+    SCOPED_TRACE(error);
+    for (const std::string& m : {std::string("scenes/garage.json"), std::string("object 'Pickup'"),
+                                 std::string("component CarController"), "field '" + std::string(field) + "'"})
+      EXPECT_NE(error.find(m), std::string::npos) << m;
+  }
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/enum_range.h"
 #include "platform/input.h"
 
 namespace wr {
 
 enum class AxisControlStyle { Button = 0, SteeringWheel = 1 };
+template <> struct EnumRange<AxisControlStyle> { static constexpr int count = 2; };
 
 class TouchAxisControl : public Component, public PressTarget {
  public:

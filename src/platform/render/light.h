@@ -1,11 +1,13 @@
 #pragma once
 // A directional light (sun, with ambient) or a point light (with range).
 #include "platform/component.h"
+#include "platform/enum_range.h"
 #include "platform/math.h"
 
 namespace wr {
 
 enum class LightType { Directional = 0, Point = 1 };
+template <> struct EnumRange<LightType> { static constexpr int count = 2; };
 
 class Light : public Component {
  public:

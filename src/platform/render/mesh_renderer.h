@@ -4,11 +4,13 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/enum_range.h"
 #include "platform/render/material.h"
 
 namespace wr {
 
 enum class PrimitiveMesh { Box = 0, Cylinder = 1, Sphere = 2, Capsule = 3, Plane = 4 };
+template <> struct EnumRange<PrimitiveMesh> { static constexpr int count = 5; };
 
 class MeshRenderer : public Component {
  public:

@@ -12,6 +12,7 @@
 namespace wr {
 
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+template <> struct EnumRange<FilterMode> { static constexpr int count = 3; };
 
 class Texture {
  public:

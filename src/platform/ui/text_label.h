@@ -3,11 +3,13 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/enum_range.h"
 #include "platform/math.h"
 
 namespace wr {
 
 enum class TextAlign { Left = 0, Center = 1, Right = 2 };
+template <> struct EnumRange<TextAlign> { static constexpr int count = 3; };
 
 class TextLabel : public Component {
  public:
