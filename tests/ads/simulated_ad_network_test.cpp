@@ -4,9 +4,11 @@
 // the frame that made the event due, without sleeping or polling the wall clock.
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/ads/ad_activity.h"
+#include "platform/ads/ad_backend.h"
 #include "platform/ads/simulated_ad_network.h"
 #include "platform/main_thread_queue.h"
 #include "platform/ui/button.h"
@@ -143,6 +145,32 @@ TEST_F(SimulatedAdNetworkTest, AnInterstitialDroppedBeforeItsEventIsDueReportsNo
   ad.reset();  // joins the client's thread while its load is still pending
   env.runReal(0.5);
   EXPECT_TRUE(r.seen().empty());
+}
+
+// The game's network lives for the process and is kept while the engine it was made for is
+// (one at the same address counts as the same): a request queued just before an engine went
+// away must not leave the next engine's requests unanswered.
+TEST(SimulatedAdNetworkTestAcrossEngines, ANetworkOutlivingItsEngineStillAnswersTheNext) {
+  ads::configureSimulatedAds(settings(1, 0));
+  std::optional<EngineFixture> env;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    env.emplace();
+    env->emptyScene();
+    Recorded r;
+    auto ad = ads::adBackend(env->engine()).admob().CreateInterstitial("unit");
+    ad->OnAdLoaded([&r] {
+      std::lock_guard lock(r.mutex);
+      r.events.push_back("loaded");
+    });
+    ad->LoadAd(ads::AdRequest::Default());
+    env->frames(1);
+    EXPECT_EQ(r.seen(), std::vector<std::string>{"loaded"});
+    ad->LoadAd(ads::AdRequest::Default());  // still due when the engine goes
+    ad.reset();
+    env.reset();
+  }
+  ads::configureSimulatedAds(ads::SimulatedAdSettings::fromEnvironment());
 }
 
 // Two interstitials' threads answer in the same frame: what their handlers hand over to the

@@ -178,7 +178,10 @@ class SimulatedAdNetwork::AdMobSchedule : public std::enable_shared_from_this<Ad
   // Main thread. `work` runs on the emitter's thread at the first frame at or past `realTime`.
   void at(double realTime, const std::shared_ptr<AdMobEmitter>& emitter, Work work) {
     due_.emplace(std::make_pair(realTime, seq_++), Entry{emitter, std::move(work)});
-    if (!tickQueued_) queueTick();
+    // A queued tick runs at the next frame; one that has not by then went with its engine's
+    // queue (a network outliving its engine sees a new one at the same address start over).
+    const long long frame = engine_.time().frameCount;
+    if (!tickQueued_ || frame < tickFrame_ || frame > tickFrame_ + 1) queueTick();
   }
   double now() const { return engine_.time().realTime; }
 
@@ -189,6 +192,7 @@ class SimulatedAdNetwork::AdMobSchedule : public std::enable_shared_from_this<Ad
   };
   void queueTick() {
     tickQueued_ = true;
+    tickFrame_ = engine_.time().frameCount;
     std::weak_ptr<AdMobSchedule> self = weak_from_this();
     engine_.mainThread().post([self] {
       if (auto s = self.lock()) s->tick();
@@ -213,6 +217,7 @@ class SimulatedAdNetwork::AdMobSchedule : public std::enable_shared_from_this<Ad
   std::map<std::pair<double, unsigned long long>, Entry> due_;  // main thread only
   unsigned long long seq_ = 0;
   bool tickQueued_ = false;
+  long long tickFrame_ = 0;  // the frame count when the tick was queued
 };
 
 // ---- the AdMob-like client ----
