@@ -33,7 +33,7 @@ enum class AdStep {
 };
 
 struct AdDo {
-  AdDo(AdStep s, const char* t = nullptr) : step(s), text(t) {}  // NOLINT: rows read as plain steps
+  AdDo(AdStep s, const char* t = nullptr) : step(s), text(t) {}  // implicit: a row reads as its steps
   AdStep step;
   const char* text;  // for Log: instead of the event's line
 };
