@@ -1,5 +1,6 @@
 #include "platform/net/http_request.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -23,8 +24,10 @@ void initCurlOnce() {
 }
 
 long toMilliseconds(double seconds) {
-  // 0 means "no limit" to libcurl: never hand it that by accident.
-  return seconds <= 0 ? 1 : static_cast<long>(std::ceil(seconds * 1000.0));
+  // 0 means "no limit" to libcurl: never hand it that by accident. A day is as good as forever.
+  constexpr double kDay = 24 * 3600;
+  if (!(seconds > 0)) return 1;
+  return static_cast<long>(std::ceil(std::min(seconds, kDay) * 1000.0));
 }
 
 // Where the worker collects the body. Touched by the worker only.
@@ -156,6 +159,8 @@ HttpRequest::Outcome HttpRequest::Transfer::run(const std::string& url, const Ht
     out.error = overCapText(limits.maxBodyBytes);
   } else {
     out.error = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
+    // libcurl words its two time-outs differently; the log reads one way for both.
+    if (code == CURLE_OPERATION_TIMEDOUT) out.error = "timed out: " + out.error;
   }
   return out;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/main_thread_queue.h"
 #include "platform/net/loopback_http_server.h"
+#include "platform/net/self_signed_tls_server.h"
 #include "platform/render/texture.h"
 #include "support/engine_fixture.h"
 
@@ -185,6 +186,33 @@ TEST(HttpRequestTest, FailuresRaiseTheHttpOrTheNetworkFlagWithATextForTheLog) {
     // The one-second limits hold the game no longer than that (give or take a slow machine).
     EXPECT_LT(secondsSince(start), 10.0);
   }
+}
+
+TEST(HttpRequestTest, AHostThatNeverTakesTheConnectionEndsItAtTheConnectTimeOut) {
+  test::FullLoopbackListener host;
+  MainThreadQueue queue;
+  HttpLimits limits = testLimits();
+  limits.connectTimeoutSeconds = 0.3;
+  limits.totalTimeoutSeconds = 60;  // only the connect time-out can end it within the test
+  auto request = HttpRequest::get("http://127.0.0.1:" + std::to_string(host.port()) + "/config.json", limits);
+  const auto start = Clock::now();
+  request->send(queue);
+  ASSERT_TRUE(land(*request, queue));
+  EXPECT_TRUE(request->isNetworkError());
+  EXPECT_NE(request->error().find("timed out"), std::string::npos) << request->error();
+  EXPECT_LT(secondsSince(start), 10.0);
+}
+
+TEST(HttpRequestTest, AServerWhoseCertificateNobodyVouchesForIsRefusedBeforeAnythingIsSent) {
+  test::SelfSignedTlsServer server;
+  MainThreadQueue queue;
+  auto request = HttpRequest::get(server.url("/config.json"), testLimits());
+  request->send(queue);
+  ASSERT_TRUE(land(*request, queue));
+  EXPECT_TRUE(request->isNetworkError());
+  EXPECT_NE(request->error().find("certificate"), std::string::npos) << request->error();
+  EXPECT_TRUE(request->data().empty());
+  EXPECT_FALSE(server.handshakeCompleted());
 }
 
 TEST(HttpRequestTest, AnHttpErrorKeepsItsStatusAndPage) {

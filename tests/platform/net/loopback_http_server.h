@@ -184,6 +184,37 @@ class LoopbackHttpServer {
   std::thread thread_;  // last: starts once everything above exists
 };
 
+// A loopback listener that never takes a connection: its queue is filled at once, so the
+// kernel leaves every further connection attempt unanswered, as an overloaded host does.
+class FullLoopbackListener {
+ public:
+  FullLoopbackListener() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listener_, 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(filler_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  }
+  ~FullLoopbackListener() {
+    ::close(filler_);
+    ::close(listener_);
+  }
+  FullLoopbackListener(const FullLoopbackListener&) = delete;
+  FullLoopbackListener& operator=(const FullLoopbackListener&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int filler_ = -1;
+  int port_ = 0;
+};
+
 // A loopback port that nothing listens on: connecting to it is refused.
 inline int refusedLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
