@@ -103,10 +103,11 @@ HttpReply serve(const std::string& path, int port) {
   return r;
 }
 
+// Generous time-outs, so that only the tests of a time-out ever meet one.
 HttpLimits testLimits() {
   HttpLimits limits;
-  limits.connectTimeoutSeconds = 1;
-  limits.totalTimeoutSeconds = 1;
+  limits.connectTimeoutSeconds = kPatienceSeconds;
+  limits.totalTimeoutSeconds = kPatienceSeconds;
   limits.maxRedirects = 3;
   limits.maxBodyBytes = kCap;
   return limits;
@@ -152,6 +153,7 @@ TEST(HttpRequestTest, FailuresRaiseTheHttpOrTheNetworkFlagWithATextForTheLog) {
     HttpResult result;
     std::string errorHas;  // part of the error text
     int connections;       // connections the server accepted for it: redirects followed, or none at all
+    double timeOut = kPatienceSeconds;  // total, real seconds
   };
   const std::string ftp = "ftp://127.0.0.1:" + std::to_string(server.port()) + "/config.json";
   const std::vector<Case> cases = {
@@ -161,7 +163,7 @@ TEST(HttpRequestTest, FailuresRaiseTheHttpOrTheNetworkFlagWithATextForTheLog) {
       {server.url("/hop/4"), HttpResult::NetworkError, "redirect", 4},
       {server.url("/to-ftp"), HttpResult::NetworkError, "", 1},
       {server.url("/to-file"), HttpResult::NetworkError, "", 1},
-      {server.url("/silent"), HttpResult::NetworkError, "timed out", 1},
+      {server.url("/silent"), HttpResult::NetworkError, "timed out", 1, 1.0},
       {refused, HttpResult::NetworkError, "", 0},
       {"file:///etc/passwd", HttpResult::NetworkError, "", 0},
       {ftp, HttpResult::NetworkError, "", 0},
@@ -169,7 +171,9 @@ TEST(HttpRequestTest, FailuresRaiseTheHttpOrTheNetworkFlagWithATextForTheLog) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     MainThreadQueue queue;
-    auto request = HttpRequest::get(c.url, testLimits());
+    HttpLimits limits = testLimits();
+    limits.totalTimeoutSeconds = c.timeOut;
+    auto request = HttpRequest::get(c.url, limits);
     const int accepted = server.connectionsAccepted();
     const auto start = Clock::now();
     request->send(queue);
@@ -183,7 +187,7 @@ TEST(HttpRequestTest, FailuresRaiseTheHttpOrTheNetworkFlagWithATextForTheLog) {
     if (c.result == HttpResult::NetworkError) {
       EXPECT_TRUE(request->data().empty()) << "nothing of a refused body is kept";
     }
-    // The one-second limits hold the game no longer than that (give or take a slow machine).
+    // No failure waits for the generous limits (the time-out case has its own second).
     EXPECT_LT(secondsSince(start), 10.0);
   }
 }
