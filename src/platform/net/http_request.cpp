@@ -82,7 +82,8 @@ struct HttpRequest::Transfer {
   }
 
   // Runs on the worker: one GET to its end, a time-out, or cancellation.
-  static Outcome run(const std::string& url, const HttpLimits& limits, CURLM* multi, const std::atomic<bool>& cancelled);
+  static Outcome run(const std::string& url, const HttpLimits& limits, CURLM* multi,
+                     const std::atomic<bool>& cancelled);
 };
 
 HttpRequest::Outcome HttpRequest::Transfer::run(const std::string& url, const HttpLimits& limits, CURLM* multi,

@@ -45,7 +45,8 @@ struct HttpLimits {
 enum class HttpResult {
   InProgress,
   Success,
-  NetworkError,  // no answer: refused, unreachable, timed out, TLS failure, too many or bad redirects, body over the cap
+  // No answer: refused, unreachable, timed out, TLS failure, too many or bad redirects, body over the cap.
+  NetworkError,
   HttpError,     // the server answered with a status of 400 or above
   DecodeError,   // an image request whose body is not an image the decoder accepts
 };
