@@ -18,6 +18,7 @@
 #include "race/race_controller.h"
 #include "platform/ui/canvas_group.h"
 #include "support/engine_fixture.h"
+#include "support/gl_context.h"
 
 namespace wr::test {
 namespace {
@@ -33,7 +34,9 @@ TEST(RaceScreenshots, TheRaceFromCraneToEndPanel) {
   setenv("WR_AD_LATENCY", "0", 1);
   std::string error;
   auto surface = GlSurface::create({.title = "shots", .width = W, .height = H, .visible = false, .resizable = false}, error);
-  if (!surface) GTEST_SKIP() << "no offscreen OpenGL ES 3 context: " << error;
+  if (!surface) {
+    WR_NO_GL_CONTEXT(error);
+  }
   registerGameComponents();
   EngineFixture fx;
   Engine& engine = fx.engine();
