@@ -77,7 +77,16 @@ void ParticleSystem::frameTick() {
   emitCarry_ += emissionRate * dt;
   const int n = std::min(int(emitCarry_), kMaxEmitPerFrame);
   emitCarry_ = std::min(emitCarry_ - float(n), 1.0f);
-  emit(n);
+  // Spread over the frame as if born one by one: a fast jet otherwise leaves in clumps, one a
+  // frame, that fly on as a string of beads.
+  const Vec3 at = transform().position();
+  for (int i = 0; i < n; ++i) {
+    emitAt(1, at);
+    Particle& p = particles_.back();
+    const float since = dt * (float(n - i) - 0.5f) / float(n);
+    p.position += p.velocity * since;
+    p.age = since;
+  }
 }
 
 void ParticleSystem::describe(ComponentFields<ParticleSystem>& f) {

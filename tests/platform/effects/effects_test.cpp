@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
@@ -145,6 +146,27 @@ TEST(Particles, GrowSlowWithDragAndLeaveAlongAGivenDirection) {
   EXPECT_NEAR(q.velocity.y, 4 * std::pow(1 / (1 + 2 / 60.0f), 60), 1e-3f);
   EXPECT_NEAR(q.position.x, 1, 1e-5f);
   EXPECT_NEAR(q.position.y - q.previous.y, q.velocity.y / 60, 1e-4f) << "previous is where the last step began";
+}
+
+TEST(Particles, AFastJetLeavesAnEvenStreamNotAClumpEachFrame) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  auto& jet = scene.createObject("Nozzle").addComponent<ParticleSystem>();
+  jet.startSpeed = 20;
+  jet.emissionRate = 600;  // ten a frame at 60 frames per second
+  jet.spread = 0;
+  jet.gravity = 0;
+  jet.lifetime = 0.5f;
+  fx.runReal(0.3);
+  std::vector<float> along;
+  for (const auto& p : jet.particles()) along.push_back(p.position.z);
+  std::sort(along.begin(), along.end());
+  ASSERT_GT(along.size(), 100u);
+  float widest = 0;
+  for (std::size_t i = 1; i < along.size(); ++i) widest = std::max(widest, along[i] - along[i - 1]);
+  // One particle every 20/600 m; a frame's clump would leave gaps of 20/60 m.
+  EXPECT_LT(widest, 2 * 20.0f / 600) << "the jet flies as a string of beads";
+  EXPECT_LT(along.front(), 20.0f / 60) << "the newest particles start at the nozzle";
 }
 
 TEST_F(WheelEffectsTest, AWheelWithoutASmokeEmitterPuffsThroughOneOfItsOwn) {
