@@ -42,7 +42,7 @@ in vec4 vColor;
 out vec4 fragColor;
 void main() {
   float q = dot(vCorner, vCorner);
-  if (q >= 1.0) discard;
+  q = min(q, 1.0);
   fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.0, 1.0, q)));
 }
 )";
