@@ -233,6 +233,8 @@ struct GlRenderer::Impl {
   Mat4 lightViewProj{1};
 
   std::vector<Item> items;
+  std::vector<Camera*> cameras;  // this frame's enabled ones, in scene order
+  std::vector<const Light*> sceneLights;
   std::vector<const Item*> visible, transparent, batch, scratchLit, scratchUnlit;
   GLint currentUseTexLoc = -1;
 
@@ -374,11 +376,10 @@ struct GlRenderer::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
-  static Lights gatherLights(Scene& scene) {
+  Lights gatherLights() const {
     Lights l;
     bool ambientSet = false;
-    for (Light* light : scene.findComponents<Light>()) {
-      if (!light->isEnabled()) continue;
+    for (const Light* light : sceneLights) {
       const Vec3 c = Vec3(light->color.r, light->color.g, light->color.b) * std::max(light->intensity, 0.0f);
       if (light->type == LightType::Directional) {
         if (l.hasSun) continue;
@@ -402,17 +403,31 @@ struct GlRenderer::Impl {
   // One walk over the active objects finds what this frame draws: meshes, particles, trails.
   void gatherItems(Scene& scene) {
     items.clear();
+    cameras.clear();
+    sceneLights.clear();
     effects.beginFrame();
     for (const SceneObject* root : scene.roots()) gather(*root);
   }
 
+  // A mesh renderer switched off on a particle system's object hides its particles too: it is
+  // that effect's renderer switch (the hose's key 1 flips it).
   void gather(const SceneObject& o) {
     if (!o.activeInHierarchy()) return;
+    bool rendererOff = false;
+    for (const auto& c : o.components())
+      if (!c->isEnabled() && dynamic_cast<const MeshRenderer*>(c.get())) rendererOff = true;
     for (const auto& c : o.components()) {
       if (!c->isEnabled()) continue;
       if (const auto* r = dynamic_cast<const MeshRenderer*>(c.get())) addItem(*r);
-      else if (const auto* p = dynamic_cast<const ParticleSystem*>(c.get())) effects.add(*p);
-      else if (const auto* w = dynamic_cast<const WheelEffects*>(c.get())) effects.add(*w);
+      else if (const auto* p = dynamic_cast<const ParticleSystem*>(c.get())) {
+        if (!rendererOff) effects.add(*p);
+      } else if (const auto* w = dynamic_cast<const WheelEffects*>(c.get())) {
+        effects.add(*w);
+      } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
+        cameras.push_back(cam);
+      } else if (const auto* light = dynamic_cast<const Light*>(c.get())) {
+        sceneLights.push_back(light);
+      }
     }
     for (const SceneObject* child : o.children()) gather(*child);
   }
@@ -634,10 +649,7 @@ struct GlRenderer::Impl {
     stats.samples = samples;
 
     gatherItems(scene);
-    const Lights lights = gatherLights(scene);
-    std::vector<Camera*> cameras;
-    for (Camera* c : scene.findComponents<Camera>())
-      if (c->isEnabled()) cameras.push_back(c);
+    const Lights lights = gatherLights();
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
     // The shadow map follows the camera drawn last onto the screen: the one the player looks through.

@@ -295,6 +295,15 @@ TEST_F(OffscreenRender, ParticlesAndSkidTrailsInViewShowAtEveryQualityLevel) {
     EXPECT_GT(rubberPixels(withoutTrail), 150) << "the skid trail gives no dark pixels";
     EXPECT_GT(renderer_->stats().trailSegments, 10);
   }
+  // A mesh renderer switched off beside the emitter hides its particles, as the hose's key 1 does.
+  auto& cloudRenderer = scene().find("Cloud")->addComponent<MeshRenderer>();
+  cloudRenderer.size = Vec3(0.01f);
+  cloudRenderer.setEnabled(false);
+  frame();
+  EXPECT_EQ(renderer_->stats().particles, 0);
+  cloudRenderer.setEnabled(true);
+  frame();
+  EXPECT_EQ(renderer_->stats().particles, 250);
 }
 
 TEST_F(OffscreenRender, AParticleIsASoftDiscBlendedFarToNearAndHiddenBehindSolids) {
