@@ -44,7 +44,7 @@ void BM_RaceFrameWithEffects(benchmark::State& state) {
   wr::registerGameComponents();
   wr::PreferenceStore prefs;
   wr::SimulatedClock clock(60);
-  wr::Engine engine({.assetDir = WR_DEFAULT_ASSET_DIR}, prefs, clock);
+  wr::Engine engine(wr::Engine::Options{WR_DEFAULT_ASSET_DIR, 1, {}}, prefs, clock);
   engine.log().setEcho(false);
   if (!engine.loadBuildOrder(error)) {
     state.SkipWithError(error.c_str());
