@@ -27,8 +27,8 @@ class AutopilotRace : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
-  // Runs the simulator on the race. The ad network never fills, so no advert depends on how
-  // fast the wall clock runs against the simulated one.
+  // Runs the simulator on the race. The ad network never fills, so no advert covers the race
+  // and its end panel: these runs are about the driving and the payout.
   std::vector<nlohmann::json> race(const std::string& extra, double seconds) {
     const std::string trace = (dir / "trace.jsonl").string();
     const std::string cmd = "WR_AD_FILL_RATE=0 WR_AD_LATENCY=0 " + std::string(WR_SIM_EXECUTABLE) + " --start-scene Race --data-dir " +
