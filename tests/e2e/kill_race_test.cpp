@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -155,10 +156,11 @@ int envInt(const char* name, int fallback) {
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-// One worksite-sim race on `dir`, watched through the changes to the store's log file.
+// One worksite-sim race on `dir`, watched through the changes to the store's log file. The end
+// of a race is the first write after a quiet spell of `quiet` seconds, and what follows it.
 class SimRace {
  public:
-  explicit SimRace(const fs::path& dir) : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  SimRace(const fs::path& dir, double quiet) : quiet_(quiet), watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     ::inotify_add_watch(watch_, dir.c_str(), IN_MODIFY);
     const std::string dataDir = dir.string();
     std::vector<std::string> args = {WR_SIM_EXECUTABLE, "--start-scene", "Race", "--set-pref", "LevelChosen=int:1",
@@ -190,6 +192,8 @@ class SimRace {
     return !reap();
   }
   int logWrites() const { return writes_; }
+  // Writes to the log since the quiet spell before the end of the race (0 before it).
+  int endWrites() const { return endWrites_; }
   // Ends the race now; true when it was still running (a real kill).
   bool kill() {
     if (reap()) return false;
@@ -210,23 +214,33 @@ class SimRace {
   void drain() {
     alignas(inotify_event) char buf[4096];
     ssize_t n;
+    int seen = 0;
     while ((n = ::read(watch_, buf, sizeof buf)) > 0) {
       for (char* at = buf; at < buf + n;) {
         auto* e = reinterpret_cast<inotify_event*>(at);
-        if (e->len && std::string(e->name) == "preferences.sqlite-wal") ++writes_;
+        if (e->len && std::string(e->name) == "preferences.sqlite-wal") ++seen;
         at += sizeof(inotify_event) + e->len;
       }
     }
+    if (!seen) return;
+    const double now = elapsed();
+    // A race on a store that already holds its start-up values writes nothing until its end.
+    if (endWrites_ || now - lastWrite_ >= quiet_) endWrites_ += seen;
+    writes_ += seen;
+    lastWrite_ = now;
   }
   bool reap() {
     if (exited_) return true;
     if (::waitpid(pid_, nullptr, WNOHANG) == pid_) exited_ = true;
     return exited_;
   }
+  double quiet_;
   int watch_;
   pid_t pid_ = -1;
   bool exited_ = false;
   int writes_ = 0;
+  int endWrites_ = 0;
+  double lastWrite_ = 0;  // seconds after the start
   Clock::time_point start_;
 };
 
@@ -285,7 +299,7 @@ TEST(KilledRaces, LeaveAWholeStoreThatNeverLosesAPayoutOrCredits) {
   std::vector<double> writeTimes;
   double raceSeconds = 0;
   {
-    SimRace race(dir);
+    SimRace race(dir, INFINITY);
     ASSERT_TRUE(race.started());
     int seen = 0;
     while (race.waitForWrite(0.002)) {
@@ -303,26 +317,24 @@ TEST(KilledRaces, LeaveAWholeStoreThatNeverLosesAPayoutOrCredits) {
   std::size_t endFrom = 1;
   for (std::size_t i = 1; i < writeTimes.size(); ++i)
     if (writeTimes[i] - writeTimes[i - 1] > writeTimes[endFrom] - writeTimes[endFrom - 1]) endFrom = i;
-  // Armed half-way through the quiet spell; counted from there, the end's writes.
-  const double armAt = (writeTimes[endFrom - 1] + writeTimes[endFrom]) / 2;
+  // A quarter of the quiet spell tells the end apart on a machine up to four times faster.
+  const double quiet = (writeTimes[endFrom] - writeTimes[endFrom - 1]) / 4;
   const int endWrites = int(writeTimes.size() - endFrom);
 
   int credits = won.credits, killed = 0, atEnd = 0, finished = 0, advanced = 0, torn = 0, corrupt = 0;
   float record = won.record;
   for (int k = 0; k < kills; ++k) {
-    SimRace race(dir);
+    SimRace race(dir, quiet);
     ASSERT_TRUE(race.started());
     bool wasKilled = false;
     const bool aimAtEnd = k % 3 != 0;  // two kills in three around the end of the race
     if (aimAtEnd) {
       ++atEnd;
-      // After one of the end's writes (or just before the first), then up to 2 ms later.
-      const int after = std::uniform_int_distribution<int>(0, endWrites)(draw);
+      // After one of the end's writes, then up to 2 ms later.
+      const int after = std::uniform_int_distribution<int>(1, endWrites)(draw);
       const double delay = std::uniform_real_distribution<double>(0, 0.002)(draw);
       bool running = true;
-      while (running && race.elapsed() < armAt) running = race.waitForWrite(armAt - race.elapsed());
-      const int armed = race.logWrites();
-      while (running && race.logWrites() - armed < after) running = race.waitForWrite(0.05);
+      while (running && race.endWrites() < after) running = race.waitForWrite(0.05);
       if (running) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
       wasKilled = running && race.kill();
     } else {
@@ -355,9 +367,9 @@ TEST(KilledRaces, LeaveAWholeStoreThatNeverLosesAPayoutOrCredits) {
     credits = std::max(credits, s.credits);
     record = s.record;
   }
-  std::printf("killed races: %d races, %d killed (%d aimed at the end), %d ran to their end; %d stored a won race; "
-              "%d torn, %d damaged; credits %d\n",
-              kills, killed, atEnd, finished, advanced, torn, corrupt, credits);
+  std::printf("killed races: %d races, %d killed (%d aimed at the end's %d writes to the log), %d ran to their end; "
+              "%d stored a won race; %d torn, %d damaged; credits %d\n",
+              kills, killed, atEnd, endWrites, finished, advanced, torn, corrupt, credits);
   RecordProperty("killed", killed);
   RecordProperty("torn", torn);
   RecordProperty("damaged", corrupt);
