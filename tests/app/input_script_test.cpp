@@ -1,7 +1,11 @@
 // Input scripts are checked line by line before the run starts: a value that is not a plain
 // number in range, or an axis or key that nothing in the game reads, fails with its line number.
-#include <filesystem>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +50,23 @@ TEST(InputScript, OnlyAFileIsAScript) {
     EXPECT_NE(error.find(path), std::string::npos) << error;
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(InputScript, ABadLineStopsTheSimulatorBeforeTheGameStarts) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("wr-script-run-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "drive.txt") << "0 axis Vertical 1\n2 axis Horizontal -1\n# brake\n9 keydown space\n";
+  const fs::path out = dir / "out.txt";
+  const std::string cmd = std::string(WR_SIM_EXECUTABLE) + " --seconds 30 --data-dir " + (dir / "data").string() +
+                          " --input-script " + (dir / "drive.txt").string() + " >" + out.string() + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream in(out);
+  const std::string printed((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << printed;
+  EXPECT_NE(printed.find("input script line 4: unknown key \"space\""), std::string::npos) << printed;
+  EXPECT_FALSE(fs::exists(dir / "data")) << "no store is opened for a run that does not start";
+  fs::remove_all(dir);
 }
 
 }  // namespace
