@@ -1,15 +1,50 @@
 #include "app/app_options.h"
 
-#include <charconv>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include "app/number_text.h"
 
 namespace wr {
 
 namespace {
-bool parseDouble(const std::string& s, double& out) {
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size();
+// Longer runs than this are typing mistakes (about 116 days of play); they also keep the frame
+// count and the clocks far from where their precision runs out.
+constexpr double kMostSeconds = 1e7;
+
+std::string range(double lo, double hi) {
+  auto text = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return std::string(buf);
+  };
+  return text(lo) + " to " + text(hi);
+}
+
+// The simulated ad networks' settings, which both run modes read from the environment: a value
+// that is set must be a plain number in range, so that a mistake is not silently a default.
+bool checkAdEnvironment(std::string& error) {
+  struct Setting {
+    const char* name;
+    double lo, hi;
+    const char* what;
+  } settings[] = {{"WR_AD_LATENCY", 0, 3600, "seconds"},
+                  {"WR_AD_FILL_RATE", 0, 1, "a fill rate"},
+                  {"WR_ADMOB_FILL_RATE", 0, 1, "a fill rate"},
+                  {"WR_AUDIENCE_FILL_RATE", 0, 1, "a fill rate"}};
+  for (const Setting& s : settings) {
+    const char* text = std::getenv(s.name);
+    if (!text || !*text) continue;
+    const auto v = parseDecimal(text);
+    if (!v || *v < s.lo || *v > s.hi) {
+      error = std::string(s.name) + " must be " + s.what + " from " + range(s.lo, s.hi) + ", got \"" + text + "\"";
+      return false;
+    }
+  }
+  return true;
 }
 }  // namespace
 
@@ -50,19 +85,40 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       }
       return std::string(argv[++i]);
     };
-    auto number = [&](double& out) {
+    // A finite decimal from `lo` to `hi`, the whole value.
+    auto number = [&](double& out, double lo, double hi) {
       auto v = value();
       if (!v) return false;
-      if (!parseDouble(*v, out)) {
-        error = arg + ": not a number: " + *v;
+      const auto n = parseDecimal(*v);
+      if (!n || *n < lo || *n > hi) {
+        error = arg + " must be a number from " + range(lo, hi) + ", got \"" + *v + "\"";
         return false;
       }
+      out = *n;
       return true;
     };
-    double d = 0;
+    auto whole = [&](int& out, int lo, int hi) {
+      auto v = value();
+      if (!v) return false;
+      const auto n = parseWhole<int>(*v);
+      if (!n || *n < lo || *n > hi) {
+        error = arg + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got \"" +
+                *v + "\"";
+        return false;
+      }
+      out = *n;
+      return true;
+    };
     if (arg == "--start-scene") {
       auto v = value();
       if (!v) return std::nullopt;
+      // A build index is plain digits; anything else that reads as a number is neither an index
+      // nor a scene name.
+      const bool digits = !v->empty() && v->find_first_not_of("0123456789") == std::string::npos;
+      if ((digits && !parseWhole<int>(*v)) || v->empty() || v->find_first_of(" \t+-") == 0) {
+        error = "--start-scene expects a scene name or build index, got \"" + *v + "\"";
+        return std::nullopt;
+      }
       o.startScene = *v;
     } else if (arg == "--data-dir") {
       auto v = value();
@@ -73,8 +129,14 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       if (!v) return std::nullopt;
       o.assetDir = *v;
     } else if (arg == "--seed") {
-      if (!number(d)) return std::nullopt;
-      o.seed = static_cast<std::uint64_t>(d);
+      auto v = value();
+      if (!v) return std::nullopt;
+      const auto n = parseWhole<std::uint64_t>(*v);
+      if (!n) {
+        error = "--seed must be a whole number from 0 to " + std::to_string(UINT64_MAX) + ", got \"" + *v + "\"";
+        return std::nullopt;
+      }
+      o.seed = *n;
     } else if (arg == "--set-pref") {
       auto v = value();
       if (!v) return std::nullopt;
@@ -86,17 +148,18 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       }
       PrefSetting p{v->substr(0, eq), PrefSetting::Kind::Int, v->substr(colon + 1)};
       const std::string kind = v->substr(eq + 1, colon - eq - 1);
+      // The store holds 32-bit integers and single-precision floats: a value must fit.
       if (kind == "int") {
-        long long n = 0;
-        auto [ptr, ec] = std::from_chars(p.value.data(), p.value.data() + p.value.size(), n);
-        if (ec != std::errc() || ptr != p.value.data() + p.value.size()) {
-          error = "--set-pref " + p.key + ": not a whole number: " + p.value;
+        if (!parseWhole<int>(p.value)) {
+          error = "--set-pref " + p.key + ": not a whole number from " + std::to_string(INT_MIN) + " to " +
+                  std::to_string(INT_MAX) + ": " + p.value;
           return std::nullopt;
         }
       } else if (kind == "float") {
         p.kind = PrefSetting::Kind::Float;
-        if (!parseDouble(p.value, d)) {
-          error = "--set-pref " + p.key + ": not a number: " + p.value;
+        const auto n = parseDecimal(p.value);
+        if (!n || std::abs(*n) > FLT_MAX) {
+          error = "--set-pref " + p.key + ": not a number within a float's range: " + p.value;
           return std::nullopt;
         }
       } else if (kind == "text") {
@@ -107,17 +170,11 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       }
       o.prefs.push_back(std::move(p));
     } else if (!windowMode && arg == "--fps") {
-      if (!number(o.fps)) return std::nullopt;
-      if (o.fps <= 0 || o.fps > 10000) {
-        error = "--fps must be between 0 and 10000";
-        return std::nullopt;
-      }
+      // The engine holds a frame to at most a third of a second, so fewer frames would not
+      // simulate the seconds asked for.
+      if (!number(o.fps, 3, 10000)) return std::nullopt;
     } else if (!windowMode && arg == "--seconds") {
-      if (!number(o.seconds)) return std::nullopt;
-      if (o.seconds < 0) {
-        error = "--seconds must not be negative";
-        return std::nullopt;
-      }
+      if (!number(o.seconds, 0, kMostSeconds)) return std::nullopt;
     } else if (!windowMode && arg == "--input-script") {
       auto v = value();
       if (!v) return std::nullopt;
@@ -131,7 +188,7 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       if (!v) return std::nullopt;
       o.sample = *v;
     } else if (!windowMode && arg == "--sample-every") {
-      if (!number(o.sampleEvery)) return std::nullopt;
+      if (!number(o.sampleEvery, 0, kMostSeconds)) return std::nullopt;
       if (o.sampleEvery <= 0) {
         error = "--sample-every must be positive";
         return std::nullopt;
@@ -143,18 +200,19 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       if (!v) return std::nullopt;
       o.screenshot = *v;
     } else if (windowMode && arg == "--frames") {
-      if (!number(d)) return std::nullopt;
-      o.frames = static_cast<int>(d);
+      if (!whole(o.frames, 1, 1000000)) return std::nullopt;
     } else if (windowMode && arg == "--size") {
       auto v = value();
       if (!v) return std::nullopt;
-      int w = 0, h = 0;
-      if (std::sscanf(v->c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {
-        error = "--size expects WxH, got " + *v;
+      const auto x = v->find('x');
+      const auto w = x == std::string::npos ? std::nullopt : parseWhole<int>(std::string_view(*v).substr(0, x));
+      const auto h = x == std::string::npos ? std::nullopt : parseWhole<int>(std::string_view(*v).substr(x + 1));
+      if (!w || !h || *w < 64 || *h < 64 || *w > 16384 || *h > 16384) {
+        error = "--size expects WxH, each from 64 to 16384, got " + *v;
         return std::nullopt;
       }
-      o.width = w;
-      o.height = h;
+      o.width = *w;
+      o.height = *h;
     } else if (windowMode && arg == "--fullscreen") {
       o.fullscreen = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -165,6 +223,7 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       return std::nullopt;
     }
   }
+  if (!checkAdEnvironment(error)) return std::nullopt;
   if (windowMode && !o.screenshot.empty() && o.frames <= 0) o.frames = 60;
   return o;
 }

@@ -1,9 +1,11 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/number_text.h"
 #include "platform/engine.h"
 #include "platform/component.h"
 #include "platform/scene.h"
@@ -17,6 +19,23 @@ std::vector<PressTarget*> findPressTargets(Engine& engine, const std::string& na
   Scene* scene = engine.activeScene();
   SceneObject* o = scene ? scene->find(name) : nullptr;
   return o ? o->getComponents<PressTarget>() : std::vector<PressTarget*>{};
+}
+// The axes the game reads: the player's input and the virtual-input layer of the simple driver.
+// A script that names another one would drive nothing, silently.
+constexpr const char* kAxes[] = {"Horizontal", "Vertical", "Jump"};
+constexpr const char* kVirtualAxes[] = {"Horizontal", "Vertical"};
+
+// Keys by the names the keyboard gives them, as the game compares them (letters upper case).
+bool knownKey(const std::string& k) {
+  static const char* const named[] = {"Space", "Escape", "Return", "Tab", "Backspace", "Left", "Right", "Up", "Down"};
+  if (k.size() == 1) return (k[0] >= 'A' && k[0] <= 'Z') || (k[0] >= '0' && k[0] <= '9');
+  if (std::find(std::begin(named), std::end(named), k) != std::end(named)) return true;
+  const auto f = k.size() > 1 && k[0] == 'F' ? parseWhole<int>(std::string_view(k).substr(1)) : std::nullopt;
+  return f && *f >= 1 && *f <= 12 && k[1] != '0';
+}
+
+template <std::size_t N> bool oneOf(const std::string& name, const char* const (&names)[N]) {
+  return std::find_if(std::begin(names), std::end(names), [&](const char* n) { return name == n; }) != std::end(names);
 }
 }  // namespace
 
@@ -37,9 +56,9 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     };
     InputCommand c;
     c.line = lineNo;
-    char* end = nullptr;
-    c.at = std::strtod(at.c_str(), &end);
-    if (*end != '\0' || c.at < 0) return bad("a time in seconds must come first, got \"" + at + "\"");
+    const auto when = parseDecimal(at);
+    if (!when || *when < 0) return bad("a time in seconds must come first, got \"" + at + "\"");
+    c.at = *when;
     if (!(line >> verb >> target)) return bad("expected SECONDS VERB TARGET [VALUE]");
     static const std::pair<const char*, InputCommand::Verb> verbs[] = {
         {"axis", InputCommand::Verb::Axis},   {"vaxis", InputCommand::Verb::VirtualAxis},
@@ -50,12 +69,22 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     if (it == std::end(verbs)) return bad("unknown verb \"" + verb + "\"");
     c.verb = it->second;
     c.target = target;
-    if (c.verb == InputCommand::Verb::Axis || c.verb == InputCommand::Verb::VirtualAxis) {
+    const bool virtualAxis = c.verb == InputCommand::Verb::VirtualAxis;
+    if (c.verb == InputCommand::Verb::Axis || virtualAxis) {
+      if (!(virtualAxis ? oneOf(target, kVirtualAxes) : oneOf(target, kAxes)))
+        return bad("unknown axis \"" + target + "\"" +
+                   (virtualAxis ? " (virtual axes: Horizontal, Vertical)" : " (axes: Horizontal, Vertical, Jump)"));
       std::string v;
       if (!(line >> v)) return bad("axis needs a value");
-      c.value = std::strtof(v.c_str(), &end);
-      if (*end != '\0') return bad("not a number: \"" + v + "\"");
+      // Axes run from -1 to 1, as a stick or the on-screen wheel gives them.
+      const auto n = parseDecimal(v);
+      if (!n || *n < -1 || *n > 1) return bad("an axis value is a number from -1 to 1, got \"" + v + "\"");
+      c.value = static_cast<float>(*n);
     }
+    const bool keyVerb = c.verb == InputCommand::Verb::Key || c.verb == InputCommand::Verb::KeyDown ||
+                         c.verb == InputCommand::Verb::KeyUp;
+    if (keyVerb && !knownKey(target))
+      return bad("unknown key \"" + target + "\" (keys as the keyboard names them: A, 1, Space, Escape, Left, F11)");
     if (line >> extra) return bad("unexpected \"" + extra + "\"");
     script.commands_.push_back(c);
   }
@@ -65,6 +94,12 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
 }
 
 std::optional<InputScript> InputScript::load(const std::string& file, std::string& error) {
+  // A folder opens as an empty stream, and a device never ends: only a file is a script.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    error = "input script " + file + " is not a file";
+    return std::nullopt;
+  }
   std::ifstream in(file);
   if (!in) {
     error = "cannot open input script " + file;

@@ -1,6 +1,7 @@
 #include "race/earnings_controller.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -23,6 +24,21 @@ constexpr std::int64_t kLeastCredits = std::numeric_limits<int>::min();
 int saturate(std::int64_t credits) { return static_cast<int>(std::clamp(credits, kLeastCredits, kMostCredits)); }
 }  // namespace
 
+void RaceResults::store(PreferenceStore& prefs) const {
+  std::array<PreferenceStore::Entry, 3> entries;
+  std::size_t n = 0;
+  if (nextLevel) entries[n++] = {"LevelChosen", *nextLevel};
+  if (recordKey) entries[n++] = {recordKey, recordTime};
+  if (creditsTotal) entries[n++] = {"CreditsTotal", *creditsTotal};
+  // The store takes one commit's values as a braced list.
+  switch (n) {
+    case 1: prefs.setAll({entries[0]}); break;
+    case 2: prefs.setAll({entries[0], entries[1]}); break;
+    case 3: prefs.setAll({entries[0], entries[1], entries[2]}); break;
+    default: break;
+  }
+}
+
 void EarningsController::begin() {
   playerWealth = scene().findComponent<PlayerWealth>();
   raceController = scene().findComponent<RaceController>();
@@ -42,11 +58,12 @@ void EarningsController::WaterRefillBonus() {
   if (OSD && OSD->fuelBonus) OSD->fuelBonus->setText("+ " + std::to_string(fuelRefillBonus));
 }
 
-void EarningsController::RaceEarnings() {
+void EarningsController::RaceEarnings(RaceResults results) {
   // Earning never lowers the total: only a purchase in the garage does.
   const std::int64_t earned = std::max(0, bonusCreditsEarned) + std::int64_t(std::max(0, fuelRefillBonus));
   levelCompletedTotal = saturate(std::int64_t(creditsTotal) + earned);
-  engine().prefs().setInt("CreditsTotal", levelCompletedTotal);
+  results.creditsTotal = levelCompletedTotal;
+  results.store(engine().prefs());
   if (OSD) OSD->ShowCreditsEarned(creditsTotal, bonusCreditsEarned, fuelRefillBonus, levelCompletedTotal);
 }
 

@@ -313,14 +313,17 @@ TimedSequence RaceController::EndRaceControl() {
     clearLabel(OSD->timeLimitText);
     clearLabel(OSD->jobDonePercent);
   }
-  PreferenceStore& prefs = engine().prefs();
+  RaceResults results;
   if (raceWon) {
-    if (currentLevel < 4) prefs.setInt("LevelChosen", currentLevel + 1);
+    if (currentLevel < 4) results.nextLevel = currentLevel + 1;
     if (nextRaceButton) nextRaceButton->setInteractable(true);
     // A stored time of 1 second or less is no record (a fresh store holds 0).
     if (raceTime < bestRaceTime || bestRaceTime <= 1) {
       formatTime(raceTime, bestMinutes, bestSeconds, bestMiliseconds);
-      if (currentLevel >= 1 && currentLevel <= 4) prefs.setFloat(kBestTimeKeys[currentLevel - 1], raceTime);
+      if (currentLevel >= 1 && currentLevel <= 4) {
+        results.recordKey = kBestTimeKeys[currentLevel - 1];
+        results.recordTime = raceTime;
+      }
       if (OSD) OSD->EndRaceInfoNewRecord();
     } else {
       if (OSD) OSD->EndRaceInfo();
@@ -330,7 +333,11 @@ TimedSequence RaceController::EndRaceControl() {
     if (earningsController) earningsController->finishBonus = 0;
     if (OSD) OSD->EndRaceGameOver();
   }
-  if (earningsController) earningsController->RaceEarnings();
+  // The next level and the record are stored with the credits, in the earnings step's commit.
+  if (earningsController)
+    earningsController->RaceEarnings(results);
+  else
+    results.store(engine().prefs());
 }
 
 void RaceController::describe(ComponentFields<RaceController>& f) {

@@ -1,0 +1,138 @@
+// The run modes' options: every number is the whole text, finite and in range, or the run is
+// refused with a message naming the option and what was typed.
+#include <cstdlib>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "app/app_options.h"
+
+namespace wr {
+namespace {
+
+struct Parsed {
+  std::optional<AppOptions> options;
+  std::string error;
+};
+
+Parsed parse(std::vector<std::string> args, bool windowMode = false) {
+  args.insert(args.begin(), windowMode ? "worksite-rush" : "worksite-sim");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  Parsed p;
+  p.options = parseAppOptions(int(argv.size()), argv.data(), windowMode, p.error);
+  return p;
+}
+
+// Sets an environment variable for the life of the guard.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() { old_ ? (void)::setenv(name_, old_->c_str(), 1) : (void)::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(AppOptions, RefusesNumbersThatAreNotWholeFiniteAndInRangeNamingTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    bool windowMode;
+    const char* message;  // part of the error
+  } cases[] = {
+      // Runs that never ended, or passed the range checks as NaN.
+      {{"--seconds", "inf"}, false, "--seconds must be a number from 0 to 10000000, got \"inf\""},
+      {{"--seconds", "1e300"}, false, "--seconds must be a number"},
+      {{"--seconds", "nan"}, false, "--seconds must be a number"},
+      {{"--seconds", " 5"}, false, "got \" 5\""},
+      {{"--seconds", "0x10"}, false, "--seconds"},
+      {{"--fps", "nan"}, false, "--fps must be a number from 3 to 10000, got \"nan\""},
+      {{"--fps", "2"}, false, "--fps must be a number from 3"},  // became 3 without a word
+      {{"--fps", "inf"}, false, "--fps"},
+      {{"--sample-every", "nan"}, false, "--sample-every must be a number"},
+      {{"--sample-every", "inf"}, false, "--sample-every"},
+      // Wrapped to scene 4, or read as an index by the scene's loader.
+      {{"--start-scene", "4294967300"}, false, "--start-scene expects a scene name or build index, got \"4294967300\""},
+      {{"--start-scene", " 4"}, false, "--start-scene expects"},
+      {{"--start-scene", "+4"}, false, "--start-scene expects"},
+      {{"--start-scene", ""}, false, "--start-scene expects"},
+      // Casts of a double to the seed's unsigned type that were undefined.
+      {{"--seed", "-1"}, false, "--seed must be a whole number from 0 to 18446744073709551615, got \"-1\""},
+      {{"--seed", "1e30"}, false, "--seed must be a whole number"},
+      {{"--seed", "2.5"}, false, "--seed must be a whole number"},
+      // Values the store cannot hold: an int became 1215752191, a float became inf.
+      {{"--set-pref", "CreditsTotal=int:99999999999"}, false,
+       "--set-pref CreditsTotal: not a whole number from -2147483648 to 2147483647: 99999999999"},
+      {{"--set-pref", "Level1=float:1e39"}, false, "--set-pref Level1: not a number within a float's range: 1e39"},
+      {{"--set-pref", "Level1=float:nan"}, false, "--set-pref Level1: not a number"},
+      {{"--set-pref", "Level1=float:inf"}, false, "--set-pref Level1: not a number"},
+      // The window's frames: an undefined cast, or a silent 60.
+      {{"--screenshot", "x.png", "--frames", "1e30"}, true, "--frames must be a whole number from 1 to 1000000, got \"1e30\""},
+      {{"--screenshot", "x.png", "--frames", "-5"}, true, "--frames must be a whole number"},
+      {{"--screenshot", "x.png", "--frames", "2.5"}, true, "--frames must be a whole number"},
+      {{"--size", "800x600junk"}, true, "--size expects WxH, each from 64 to 16384, got 800x600junk"},
+      {{"--size", "99999999999x600"}, true, "--size expects WxH"},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = parse(c.args, c.windowMode);
+    EXPECT_FALSE(p.options) << c.args[0] << " " << c.args.back();
+    EXPECT_NE(p.error.find(c.message), std::string::npos) << c.args.back() << ": " << p.error;
+  }
+}
+
+TEST(AppOptions, TakesEveryValueInRangeAsTyped) {
+  const Parsed p = parse({"--seconds", "1e7", "--fps", "3", "--sample-every", "0.05", "--seed", "18446744073709551615",
+                          "--start-scene", "4", "--set-pref", "CreditsTotal=int:-2147483648", "--set-pref",
+                          "Level1=float:3.4e38"});
+  ASSERT_TRUE(p.options) << p.error;
+  EXPECT_EQ(p.options->seconds, 1e7);
+  EXPECT_EQ(p.options->fps, 3);
+  EXPECT_EQ(p.options->sampleEvery, 0.05);
+  EXPECT_EQ(p.options->seed, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(p.options->startScene, "4");
+  ASSERT_EQ(p.options->prefs.size(), 2u);
+  EXPECT_EQ(p.options->prefs[0].value, "-2147483648");
+  EXPECT_EQ(parse({"--start-scene", "Race", "--seconds", "0"}).options->startScene, "Race");
+  const Parsed w = parse({"--screenshot", "x.png", "--frames", "1", "--size", "64x16384"}, true);
+  ASSERT_TRUE(w.options) << w.error;
+  EXPECT_EQ(w.options->frames, 1);
+  EXPECT_EQ(w.options->width, 64);
+  EXPECT_EQ(w.options->height, 16384);
+}
+
+TEST(AppOptions, RefusesAdNetworkSettingsThatAreNotNumbersInRange) {
+  struct Case {
+    const char* name;
+    const char* value;
+    bool accepted;
+  } cases[] = {
+      {"WR_AD_LATENCY", "inf", false},    // showed the advert at once
+      {"WR_AD_LATENCY", "abc", false},    // became the default without a word
+      {"WR_AD_LATENCY", "-1", false},     // became 0
+      {"WR_AD_LATENCY", "1e300", false},  // an advert that never answers
+      {"WR_AD_LATENCY", "0.25", true},
+      {"WR_AD_FILL_RATE", "abc", false},
+      {"WR_AD_FILL_RATE", "nan", false},
+      {"WR_AD_FILL_RATE", "2", false},  // became 1
+      {"WR_AD_FILL_RATE", "0", true},
+      {"WR_ADMOB_FILL_RATE", "0.5x", false},
+      {"WR_AUDIENCE_FILL_RATE", "-0.1", false},
+      {"WR_AUDIENCE_FILL_RATE", "1", true},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv env(c.name, c.value);
+    const Parsed p = parse({"--seconds", "1"});
+    EXPECT_EQ(bool(p.options), c.accepted) << c.name << "=" << c.value;
+    if (!c.accepted) {
+      EXPECT_NE(p.error.find(c.name), std::string::npos) << p.error;
+      EXPECT_NE(p.error.find(std::string("got \"") + c.value + "\""), std::string::npos) << p.error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wr

@@ -1,0 +1,73 @@
+// Input scripts are checked line by line before the run starts: a value that is not a plain
+// number in range, or an axis or key that nothing in the game reads, fails with its line number.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/input_script.h"
+
+namespace wr {
+namespace {
+
+TEST(InputScript, RefusesBadNumbersAndUnknownAxesAndKeysWithTheLineNumber) {
+  const std::pair<const char*, const char*> bad[] = {
+      {"1 axis Horizontal nan\n", "line 1: an axis value is a number from -1 to 1, got \"nan\""},  // reached the drive model
+      {"1 axis Vertical inf\n", "line 1: an axis value is a number from -1 to 1"},
+      {"1 axis Vertical 1.5\n", "an axis value is a number from -1 to 1, got \"1.5\""},
+      {"1 vaxis Horizontal -2\n", "an axis value is a number from -1 to 1"},
+      {"1 axis Vertical 0x1\n", "got \"0x1\""},
+      {"# steer\n1 axis Horizontl 1\n", "line 2: unknown axis \"Horizontl\" (axes: Horizontal, Vertical, Jump)"},
+      {"1 vaxis Jump 1\n", "unknown axis \"Jump\" (virtual axes: Horizontal, Vertical)"},
+      {"0 key Space\n3 key Spacebar\n", "line 2: unknown key \"Spacebar\""},
+      {"1 keydown space\n", "unknown key \"space\""},  // the game compares "Space"
+      {"1 keyup F13\n", "unknown key \"F13\""},
+      {"nan press SandButton\n", "line 1: a time in seconds must come first, got \"nan\""},
+      {"inf press SandButton\n", "a time in seconds must come first, got \"inf\""},
+      {"1e999 press SandButton\n", "a time in seconds must come first"},
+  };
+  for (auto [text, message] : bad) {
+    std::string error;
+    EXPECT_FALSE(InputScript::parse(text, error)) << text;
+    EXPECT_NE(error.find(message), std::string::npos) << text << " gave: " << error;
+  }
+  std::string error;
+  auto good = InputScript::parse("0 axis Jump 1\n0 vaxis Vertical -1\n0 key A\n0 keydown F11\n0 keyup 1\n0 key Escape\n", error);
+  ASSERT_TRUE(good) << error;
+  EXPECT_EQ(good->commands().size(), 6u);
+}
+
+TEST(InputScript, OnlyAFileIsAScript) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("wr-script-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const std::string& path : {dir.string(), std::string("/dev/zero"), (dir / "missing.txt").string()}) {
+    std::string error;
+    EXPECT_FALSE(InputScript::load(path, error)) << path;  // a folder read as an empty script
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(InputScript, ABadLineStopsTheSimulatorBeforeTheGameStarts) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("wr-script-run-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "drive.txt") << "0 axis Vertical 1\n2 axis Horizontal -1\n# brake\n9 keydown space\n";
+  const fs::path out = dir / "out.txt";
+  const std::string cmd = std::string(WR_SIM_EXECUTABLE) + " --seconds 30 --data-dir " + (dir / "data").string() +
+                          " --input-script " + (dir / "drive.txt").string() + " >" + out.string() + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream in(out);
+  const std::string printed((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << printed;
+  EXPECT_NE(printed.find("input script line 4: unknown key \"space\""), std::string::npos) << printed;
+  EXPECT_FALSE(fs::exists(dir / "data")) << "no store is opened for a run that does not start";
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace wr
