@@ -295,7 +295,7 @@ void PreferenceStore::setInt(const std::string& key, int value) { setAll({{key, 
 void PreferenceStore::setFloat(const std::string& key, float value) { setAll({{key, value}}); }
 void PreferenceStore::setString(const std::string& key, const std::string& value) { setAll({{key, value}}); }
 
-void PreferenceStore::setAll(std::initializer_list<Entry> entries) {
+void PreferenceStore::setAll(std::span<const Entry> entries) {
   for (const Entry& e : entries) remember(e.key, e.value);
   flush();
 }

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -61,7 +62,8 @@ class PreferenceStore {
   void setFloat(const std::string& key, float value);
   void setString(const std::string& key, const std::string& value);
   // Writes every entry in one commit: after a crash either all of them are on disk or none.
-  void setAll(std::initializer_list<Entry> entries);
+  void setAll(std::span<const Entry> entries);
+  void setAll(std::initializer_list<Entry> entries) { setAll(std::span<const Entry>(entries.begin(), entries.size())); }
   void deleteAll();
 
   // Where the damaged file was moved, if that happened when opening.

@@ -30,13 +30,7 @@ void RaceResults::store(PreferenceStore& prefs) const {
   if (nextLevel) entries[n++] = {"LevelChosen", *nextLevel};
   if (recordKey) entries[n++] = {recordKey, recordTime};
   if (creditsTotal) entries[n++] = {"CreditsTotal", *creditsTotal};
-  // The store takes one commit's values as a braced list.
-  switch (n) {
-    case 1: prefs.setAll({entries[0]}); break;
-    case 2: prefs.setAll({entries[0], entries[1]}); break;
-    case 3: prefs.setAll({entries[0], entries[1], entries[2]}); break;
-    default: break;
-  }
+  if (n > 0) prefs.setAll(std::span<const PreferenceStore::Entry>(entries.data(), n));
 }
 
 void EarningsController::begin() {
