@@ -200,3 +200,61 @@ TEST(CarBegin, TakesTheDifficultyIncreaseIntoTheTopSpeedAndFlipsTheLayerMask) {
 }
 
 }  // namespace wr::test
+
+namespace wr::test {
+
+TEST(CarPositionSave, HappensAtTheFirstTickAfterFourRealSecondsOnTheRoadAboveForty) {
+  struct Case {
+    const char* what;
+    float timeScale;
+    double offRoadUntil;  // real seconds
+    float maxSpeed;
+    bool saves;
+  };
+  const Case cases[] = {
+      {"time scale 1", 1, 0, 60, true},
+      {"time scale 2: four real seconds are eight of game time", 2, 0, 60, true},
+      {"off the road until 7 s", 1, 7, 60, true},
+      {"never above 40", 1, 0, 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrafficFixture t;
+    t.load("Race", {groundObject(), pathObject("Path", {{0, 0, 400}, {0, 0, 500}}),
+                    carObject("Car", {0, 0.5f, 0}, 0, "Path", "\"maxSpeed\": " + std::to_string(c.maxSpeed))});
+    t.engine().setTimeScale(c.timeScale);
+    CarPropEngine& car = t.car("Car");
+    t.fx.frames(1, 0.02 / c.timeScale);  // begin keeps the start as the first respawn point
+    double real = 0.02 / c.timeScale;
+    int saves = 0;
+    bool due = false;  // four real seconds have passed since the start or the last save
+    for (int step = 0; step < 500 && saves < 1; ++step) {
+      car.circuitOut = real < c.offRoadUntil;
+      const Vec3 before = car.currentPosition;
+      t.fx.frames(1, 0.02 / c.timeScale);
+      real += 0.02 / c.timeScale;
+      if (real > 4 + 1e-4) due = true;
+      const bool may = due && !car.circuitOut && car.currentSpeed > 40;
+      const bool saved = car.currentPosition != before;
+      if (real < 4 - 1e-4) {
+        ASSERT_FALSE(saved) << "at " << real << " s";
+      }
+      if (due) {
+        ASSERT_EQ(saved, may) << "at " << real << " s, speed " << car.currentSpeed;
+      }
+      if (saved) {
+        ++saves;
+        EXPECT_LT(glm::distance(car.currentPosition, car.transform().position()), 0.5f) << "where the car was in that tick";
+        EXPECT_EQ(car.currentRotation, Quat(1, 0, 0, 0));
+        EXPECT_EQ(car.saveCurrentNode, car.currentNode);
+        EXPECT_EQ(car.savePositionTimer, 4);
+        if (c.offRoadUntil > 0) {
+          EXPECT_NEAR(real, c.offRoadUntil, 0.05);
+        }
+      }
+    }
+    EXPECT_EQ(saves > 0, c.saves);
+  }
+}
+
+}  // namespace wr::test
