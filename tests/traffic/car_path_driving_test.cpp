@@ -38,6 +38,17 @@ TEST(CarRoute, IsEveryActiveDescendantOfThePathInHierarchyOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"A", "A1", "C"}));
 }
 
+TEST(CarRoute, AStartingWaypointTheSceneSetsIsKeptWhenItExistsAndIsTheFirstOtherwise) {
+  for (const int start : {2, 3, -1}) {
+    SCOPED_TRACE(start);
+    TrafficFixture t;
+    t.load("Race", {groundObject(), pathObject("Path", {{0, 0, 50}, {50, 0, 50}, {50, 0, 0}}),
+                    carObject("Car", {0, 0.5f, 0}, 0, "Path", "\"currentNode\": " + std::to_string(start))});
+    t.steps(20);
+    EXPECT_EQ(t.car("Car").currentNode, start == 2 ? 2 : 0);
+  }
+}
+
 TEST(CarRoute, WaypointsArePassedWithinEightUnitsAndTheLastLeadsBackToTheFirst) {
   struct Case {
     int node;

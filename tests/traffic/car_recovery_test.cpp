@@ -204,25 +204,35 @@ TEST(CarRespawn, InTheMainMenuNothingEverStartsOneButTheFirstBlinkRuns) {
 }
 
 TEST(CarRespawn, PutsAStoppedCarBackAtItsLastSaveAfterFourRealSeconds) {
-  RecoveryScene s;
-  CarPropEngine& car = *s.car;
-  s.engine().setTimeScale(2);  // the countdown runs in real time
-  s.fx.runReal(1);
-  car.transform().setPositionAndRotation({30, 0.5f, 10}, math::euler(0, 90, 0));
-  car.currentNode = 1;
-  car.triggerStay(s.volume("Other"));
-  s.fx.runReal(3.9);
-  EXPECT_EQ(s.said("respawned! at (0.00, 0.50, 0.00)"), 0);
-  s.fx.runReal(0.2);
-  EXPECT_EQ(s.said("respawned! at (0.00, 0.50, 0.00)"), 1) << "before the first save: back at the start";
-  EXPECT_LT(glm::distance(car.transform().position(), Vec3(0, 0.5f, 0)), 0.2f);
-  EXPECT_NEAR(car.transform().up().y, 1, 1e-3f);
-  EXPECT_NEAR(car.transform().forward().z, 1, 1e-3f) << "the unset rotation counts as no rotation";
-  EXPECT_EQ(car.currentNode, 0);
-  EXPECT_EQ(car.respawnTimer, 4);
-  EXPECT_TRUE(car.awaitingRespawn) << "until its blink ends";
-  s.fx.runReal(1);
-  EXPECT_FALSE(car.awaitingRespawn);
+  for (const bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "after a save" : "before the first save: back at the start");
+    RecoveryScene s;
+    CarPropEngine& car = *s.car;
+    s.engine().setTimeScale(2);  // the countdown runs in real time
+    s.fx.runReal(1);
+    const Vec3 spot = saved ? Vec3(-20, 0.5f, 40) : Vec3(0, 0.5f, 0);
+    if (saved) {
+      car.transform().setPositionAndRotation(spot, math::euler(0, -60, 0));
+      car.currentNode = 1;
+      car.SavePosition();
+    }
+    car.transform().setPositionAndRotation({30, 0.5f, 10}, math::euler(0, 90, 0));
+    car.currentNode = saved ? 0 : 1;
+    car.triggerStay(s.volume("Other"));
+    const std::string line = saved ? "respawned! at (-20.00, 0.50, 40.00)" : "respawned! at (0.00, 0.50, 0.00)";
+    s.fx.runReal(3.9);
+    EXPECT_EQ(s.said(line), 0);
+    s.fx.runReal(0.2);
+    EXPECT_EQ(s.said(line), 1);
+    EXPECT_LT(glm::distance(car.transform().position(), spot), 0.2f);
+    EXPECT_NEAR(car.transform().up().y, 1, 1e-3f);
+    EXPECT_NEAR(car.transform().forward().z, 1, 1e-3f) << "no rotation, the unset one included";
+    EXPECT_EQ(car.currentNode, saved ? 1 : 0);
+    EXPECT_EQ(car.respawnTimer, 4);
+    EXPECT_TRUE(car.awaitingRespawn) << "until its blink ends";
+    s.fx.runReal(1);
+    EXPECT_FALSE(car.awaitingRespawn);
+  }
 }
 
 TEST(CarRespawn, ACarStillMovingWhenTheCountdownEndsStaysAndStartsNoOtherUntilTheTenSecondRelease) {
