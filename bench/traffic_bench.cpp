@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "game/game_components.h"
@@ -52,10 +54,16 @@ std::string loopScene(int cars) {
   return s + "]}";
 }
 
+// WR_BENCH_ASSET_DIR measures another asset folder's scenes (a level designer's work in progress).
+std::filesystem::path assetDir() {
+  const char* dir = std::getenv("WR_BENCH_ASSET_DIR");
+  return dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(WR_DEFAULT_ASSET_DIR);
+}
+
 struct Bench {
   PreferenceStore prefs;
   SimulatedClock clock{60};
-  Engine engine{Engine::Options{WR_DEFAULT_ASSET_DIR, 1}, prefs, clock};
+  Engine engine{Engine::Options{assetDir(), 1}, prefs, clock};
   Bench() {
     engine.log().setEcho(false);
     registerGameComponents();
