@@ -47,7 +47,7 @@ void CarPropEngine::begin() {
   if (path)
     for (SceneObject* o : path->object().descendants())
       if (o->activeInHierarchy()) nodes.push_back(&o->transform());
-  // A scene's starting waypoint past the end of its route starts the loop from the first.
+  // A starting waypoint that the scene set outside the route starts the loop from the first.
   if (currentNode < 0 || currentNode >= static_cast<int>(nodes.size())) currentNode = 0;
   if (thisScene->name() != kMainMenu) startSequence(ActivateRespawn());
 }
