@@ -18,16 +18,24 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     if (o == self) return false;
     const RigidBody* mine = trigger.impl()->body;
     const auto kind = static_cast<OwnerKind>(o->getUserIndex());
+    const int layer = trigger.object().layer();
     if (kind == OwnerKind::Body) {
       const auto* b = static_cast<const RigidBody::Impl*>(o->getUserPointer());
-      return &b->self != mine && !b->solids.empty();
+      if (&b->self == mine) return false;
+      // A body none of whose parts may meet this trigger's layer is not worth the shape test
+      // (a car against a road volume the size of the level).
+      for (const Collider* solid : b->solids)
+        if (PhysicsWorld::layersCollide(layer, solid->object().layer())) return true;
+      return false;
     }
     if (kind != OwnerKind::Collider) return false;
     const auto* c = static_cast<const Collider*>(o->getUserPointer());
     const RigidBody* theirs = c->impl()->body;
     if (!theirs && !mine) return false;  // two statics never meet
     if (theirs == mine) return false;    // parts of one body
-    return PhysicsWorld::layersCollide(trigger.object().layer(), c->object().layer());
+    // Two triggers meet once: the test of the one that joined first finds the other.
+    if (c->isTrigger && c->impl()->id < trigger.impl()->id) return false;
+    return PhysicsWorld::layersCollide(layer, c->object().layer());
   }
 
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
