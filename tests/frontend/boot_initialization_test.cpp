@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -346,6 +348,30 @@ TEST_F(BootTest, OnlyTheAdsObjectsOfElementsZeroOneAndThreeAreRead) {
                         {"GoogleInterstitial2", "g2"},   {"FacebookAdsID", "fb-inside"},
                         {"FacebookInterstitial1", ""},   {"FacebookInterstitial2", ""}};
   EXPECT_EQ(stored(), expected);
+}
+
+TEST_F(BootTest, TheExampleFileInTheRepositoryWorksAsItSays) {
+  std::ifstream in(std::string(WR_TEST_DATA_DIR) + "/../../docs/remote-config.example.json");
+  ASSERT_TRUE(in);
+  const std::string example((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ConfigServer config([example](int port) {
+    std::string text = example;
+    const std::string local = "http://127.0.0.1:8000/promo.png";
+    const auto at = text.find(local);
+    if (at != std::string::npos) text.replace(at, local.size(), "http://127.0.0.1:" + std::to_string(port) + "/promo.png");
+    return text;
+  });
+  boot(config.server.url("/config.json"));
+  ASSERT_TRUE(reachesPromotion()) << leftFor;
+  const Ids expected = {{"GoogleAdsID", "ca-app-pub-3940256099942544~3347511713"},
+                        {"GoogleInterstitial1", "ca-app-pub-3940256099942544/1033173712"},
+                        {"GoogleInterstitial2", "ca-app-pub-3940256099942544/1033173712"},
+                        {"FacebookAdsID", "1234567890123456"},
+                        {"FacebookInterstitial1", "1234567890123456_1111111111111111"},
+                        {"FacebookInterstitial2", "1234567890123456_2222222222222222"}};
+  EXPECT_EQ(stored(), expected);
+  tap("Canvas/AutoPromoButton");
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"https://example.com/worksite-rush"});
 }
 
 // The picture fails: no promotion, but the file's identifiers are stored all the same.
