@@ -30,9 +30,9 @@ constexpr std::size_t kAdMobElement = 1;
 constexpr std::size_t kPromotionElement = 3;
 constexpr std::size_t kElementsNeeded = 4;
 
-// Room the promotion leaves around its picture, in the canvas's reference pixels: the close
-// button's corner at the top, the promotional button at the bottom.
-constexpr float kPictureMarginX = 140;
+// Room the promotion leaves around its picture, in the canvas's reference pixels: a border at
+// the sides, the close button's corner above and the promotional button below.
+constexpr float kPictureMarginX = 40;
 constexpr float kPictureMarginY = 150;
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
