@@ -9,7 +9,16 @@
 #include <functional>
 #include <iterator>
 #include <map>
+// libstdc++'s regex compiler trips GCC's uninitialised-use analysis under the sanitizers (a
+// false alarm inside std::function): silenced for the header alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,12 +231,17 @@ TEST(BootDefaults, TheBuiltInIdentifiersHaveThePublishedForms) {
 }
 
 TEST(BootAddress, TheEnvironmentOverridesTheBuildsAddress) {
-  ASSERT_EQ(std::getenv("WR_REMOTE_CONFIG_URL"), nullptr) << "the suite runs without an address";
+  const char* before = std::getenv("WR_REMOTE_CONFIG_URL");
+  const std::string saved = before ? before : "";
   ::setenv("WR_REMOTE_CONFIG_URL", "http://127.0.0.1:9/own.json", 1);
   EXPECT_EQ(Initialization::configurationAddress(), "http://127.0.0.1:9/own.json");
   ::setenv("WR_REMOTE_CONFIG_URL", "", 1);  // set to nothing: no file at all
   EXPECT_EQ(Initialization::configurationAddress(), "");
-  ::unsetenv("WR_REMOTE_CONFIG_URL");
+  if (before) {
+    ::setenv("WR_REMOTE_CONFIG_URL", saved.c_str(), 1);
+  } else {
+    ::unsetenv("WR_REMOTE_CONFIG_URL");
+  }
 }
 
 // No file to be had: a first run stores the built-in identifiers and goes straight on.
