@@ -9,6 +9,8 @@
 #include "app/trace.h"
 #include "platform/ads/ad_backend.h"
 #include "platform/ads/simulated_ad_network.h"
+#include "platform/net/recording_url_opener.h"
+#include "platform/net/url_opener.h"
 
 namespace wr {
 
@@ -27,6 +29,9 @@ int runSimulator(const AppOptions& options) {
   ads::SimulatedAdSettings adSettings = ads::SimulatedAdSettings::fromEnvironment();
   adSettings.seed = options.seed;
   ads::configureSimulatedAds(adSettings);
+  // A headless run never starts a browser: links the game opens are only remembered.
+  RecordingUrlOpener links;
+  ScopedUrlOpener linkOpener(links);
   GameSession session(options, std::make_unique<SimulatedClock>(options.fps));
   Engine& engine = session.engine();
   std::unique_ptr<Trace> trace;

@@ -1,3 +1,4 @@
+#include "frontend/initialization.h"
 #include "frontend/scene_advance.h"
 #include "game/game_components.h"
 #include "platform/component_registry.h"
@@ -7,6 +8,7 @@ namespace wr {
 // The screens before the race.
 void registerFrontendComponents() {
   ComponentRegistry& r = ComponentRegistry::global();
+  r.add<Initialization>("Initialization");
   r.add<SceneAdvance>("SceneAdvance");
 }
 

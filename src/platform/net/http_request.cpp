@@ -103,7 +103,7 @@ HttpRequest::Outcome HttpRequest::Transfer::run(const std::string& url, const Ht
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);  // time-outs must not use signals off the main thread
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, HttpRequest::redirectProtocolsFor(url));
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits.maxRedirects < 0 ? 0L : limits.maxRedirects);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMilliseconds(limits.connectTimeoutSeconds));
@@ -164,6 +164,14 @@ HttpRequest::Outcome HttpRequest::Transfer::run(const std::string& url, const Ht
     if (code == CURLE_OPERATION_TIMEDOUT) out.error = "timed out: " + out.error;
   }
   return out;
+}
+
+const char* HttpRequest::redirectProtocolsFor(std::string_view url) {
+  constexpr std::string_view kHttps = "https:";
+  const bool secure = url.size() >= kHttps.size() && std::equal(kHttps.begin(), kHttps.end(), url.begin(), [](char a, char b) {
+                        return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+                      });
+  return secure ? "https" : "http,https";
 }
 
 std::shared_ptr<HttpRequest> HttpRequest::get(std::string url, HttpLimits limits) {

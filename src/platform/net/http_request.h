@@ -8,7 +8,8 @@
 //
 // What holds for every request:
 // - only http and https, for the first address and for every redirect; at most
-//   `HttpLimits::maxRedirects` hops are followed;
+//   `HttpLimits::maxRedirects` hops are followed, and a request that starts on https stays on
+//   https (a redirect to plain http fails it: the first address promised an encrypted answer);
 // - TLS certificates and host names are verified against the system's store;
 // - a connect time-out and a total time-out, both in real seconds, so a server that accepts
 //   and never answers costs the game nothing but the wait;
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/timed_sequence.h"
@@ -77,6 +79,8 @@ class HttpRequest final : public AsyncOperation, public std::enable_shared_from_
   bool isHttpError() const { return result_ == HttpResult::HttpError; }
   // Why the request failed, for the log; empty on success.
   const std::string& error() const { return error_; }
+  // The schemes a request for `url` may be redirected to, in libcurl's list form.
+  static const char* redirectProtocolsFor(std::string_view url);
   // The last HTTP status received (0 when no answer came).
   long responseCode() const { return responseCode_; }
   const std::string& url() const { return url_; }

@@ -359,3 +359,24 @@ TEST(HttpRequestTest, ASceneThatEndsMidDownloadHearsNothingMore) {
 
 }  // namespace
 }  // namespace wr
+
+namespace wr {
+namespace {
+
+// A request that starts encrypted may only be redirected to encrypted addresses; a plain one
+// may go either way.
+TEST(HttpRequestTest, ARequestThatStartsOnHttpsIsNeverRedirectedToPlainHttp) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://example.com/config.json", "https"},
+      {"HTTPS://example.com/config.json", "https"},
+      {"hTtPs://example.com/", "https"},
+      {"http://example.com/config.json", "http,https"},
+      {"HTTP://example.com/", "http,https"},
+      {"httpsx", "http,https"},
+      {"", "http,https"},
+  };
+  for (const auto& [url, protocols] : cases) EXPECT_STREQ(HttpRequest::redirectProtocolsFor(url), protocols) << url;
+}
+
+}  // namespace
+}  // namespace wr

@@ -28,6 +28,7 @@ struct HttpReply {
   std::vector<std::pair<std::string, std::string>> headers;
   bool chunked = false;  // no length up front: the body's size is only known as it arrives
   bool silent = false;   // read the request, keep the connection open, never answer
+  bool stallAfterHeaders = false;  // send the status and headers (with the body's length), then nothing
 };
 
 class LoopbackHttpServer {
@@ -120,6 +121,10 @@ class LoopbackHttpServer {
         }
         const HttpReply reply = handler_(path, port_);
         if (reply.silent) continue;
+        if (reply.stallAfterHeaders) {
+          sendHead(c.fd, reply);
+          continue;
+        }
         sendReply(c.fd, reply);
         closeClient(c);
       }
@@ -144,6 +149,12 @@ class LoopbackHttpServer {
       if (n <= 0) return;  // the client hung up (it refused the body): fine
       sent += static_cast<std::size_t>(n);
     }
+  }
+
+  static void sendHead(int fd, const HttpReply& reply) {
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Reply\r\nConnection: close\r\n";
+    for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+    sendAll(fd, head + "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n");
   }
 
   static void sendReply(int fd, const HttpReply& reply) {
