@@ -5,6 +5,8 @@
 #include "app/app_options.h"
 #include "app/game_session.h"
 #include "app/window.h"
+#include "platform/ads/ad_backend.h"
+#include "platform/ads/simulated_ad_network.h"
 
 // worksite-rush: the game in a window, on the real clock.
 int main(int argc, char** argv) {
@@ -19,6 +21,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "worksite-rush: SDL: %s\n", SDL_GetError());
     return 1;
   }
+  // The desktop's stand-in ad networks draw their fills from the run's seed, as in the simulator.
+  wr::ads::SimulatedAdSettings adSettings = wr::ads::SimulatedAdSettings::fromEnvironment();
+  adSettings.seed = options->seed;
+  wr::ads::configureSimulatedAds(adSettings);
   int code = 1;
   {
     wr::GameSession session(*options, std::make_unique<wr::RealClock>());
