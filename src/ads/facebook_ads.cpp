@@ -40,7 +40,7 @@ void FacebookAds::goOn() {
 
 void FacebookAds::describe(ComponentFields<FacebookAds>& f) {
   f.inspect<bool>("isLoaded", &FacebookAds::isLoaded)
-      .inspectValue("shown", [](const FacebookAds& a) { return a.audienceShown(); });
+      .inspectValue("onScreen", [](const FacebookAds& a) { return a.audienceOnScreen(); });
 }
 
 }  // namespace wr

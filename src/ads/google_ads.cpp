@@ -48,7 +48,7 @@ void GoogleAds::goOn() {
 
 void GoogleAds::describe(ComponentFields<GoogleAds>& f) {
   f.inspectValue("adMobLoaded", [](const GoogleAds& a) { return a.interstitialAdMob && a.interstitialAdMob->IsLoaded(); })
-      .inspectValue("shown", [](const GoogleAds& a) { return a.adMobShown(); });
+      .inspectValue("onScreen", [](const GoogleAds& a) { return a.adMobOnScreen(); });
 }
 
 }  // namespace wr

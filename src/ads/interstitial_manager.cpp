@@ -191,6 +191,7 @@ void InterstitialManager::whenNothingShown(WhenNothingShown what) {
 
 void InterstitialManager::destroyAdMob() {
   if (interstitialAdMob) interstitialAdMob->Destroy();
+  adMobReleased_ = true;
 }
 
 void InterstitialManager::disposeFacebook() {

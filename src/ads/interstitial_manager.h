@@ -93,10 +93,9 @@ class InterstitialManager : public Component {
   // Shows the loaded Audience Network interstitial; otherwise logs so and does what the rules say.
   void ShowInterstitial();
 
-  // Whether this visit has put an interstitial on screen, and whether the Audience Network's is
-  // still there (shown and not yet disposed).
-  bool adMobShown() const { return adMobShown_; }
-  bool audienceShown() const { return audienceShown_; }
+  // Whether this visit's interstitial of each network is on screen: shown and not yet destroyed
+  // or disposed (a close, a click or the player leaving for the advertiser ends it).
+  bool adMobOnScreen() const { return adMobShown_ && !adMobReleased_; }
   bool audienceOnScreen() const { return audienceShown_ && !audienceReleased_; }
 
   void HandleOnAdFailedToLoad(const std::string& message);
@@ -122,7 +121,7 @@ class InterstitialManager : public Component {
 
   InterstitialRules rules_;
   bool adMobRequested_ = false, audienceRequested_ = false;
-  bool adMobShown_ = false, audienceShown_ = false, audienceReleased_ = false;
+  bool adMobShown_ = false, audienceShown_ = false, adMobReleased_ = false, audienceReleased_ = false;
   // Reactions handed over by the AdMob client's thread. The handlers hold it weakly, so once
   // this component is gone nothing they post can reach it.
   std::shared_ptr<MainThreadQueue> adMobEvents_ = std::make_shared<MainThreadQueue>();

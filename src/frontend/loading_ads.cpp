@@ -40,18 +40,17 @@ TimedSequence LoadingAds::LoadingScreen() {
     timer += time().fixedDeltaTime();
   }
   timer = 0;
-  firstInterstitialAsked_ = true;
   if (adMobAds) adMobAds->FirstInterstitial();
   startSequence(WaitForAnAdvert());
   co_await NextPhysicsStep();
 }
 
 TimedSequence LoadingAds::WaitForAnAdvert() {
-  co_await WaitRealSeconds(adWaitSeconds);
   const FacebookAds* facebook = scene().findComponent<FacebookAds>();
-  const bool shown = (adMobAds && adMobAds->adMobShown()) || (facebook && facebook->audienceShown());
-  if (shown) co_return;
-  log("No advert after " + std::to_string(int(adWaitSeconds)) + " s; main menu");
+  auto onScreen = [&] { return (adMobAds && adMobAds->adMobOnScreen()) || (facebook && facebook->audienceOnScreen()); };
+  do co_await WaitRealSeconds(adWaitSeconds);
+  while (onScreen());
+  log("No advert on screen; on to the main menu");
   LoadMainMenu();
 }
 

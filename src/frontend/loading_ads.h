@@ -6,9 +6,10 @@
 // The scene lists GoogleAds and FacebookAds before this component: begins run in scene order,
 // and this begin calls into GoogleAds, which must have found its partners by then.
 //
-// So that the screen always ends in the main menu, even when no network ever answers, the main
-// menu also loads `adWaitSeconds` of real time after the four seconds when no advert has been put
-// on screen by then. An advert on screen is never cut short: its close leads on.
+// So that the screen always ends in the main menu, even when no network ever answers (or the
+// player followed an advert whose close never comes back), the main menu also loads once no
+// advert is on screen at a check, every `adWaitSeconds` of real time after the four seconds. An
+// advert on screen is never cut short: its close leads on.
 #include <string>
 
 #include "platform/component.h"
@@ -25,7 +26,7 @@ class LoadingAds : public Component {
   double timer = 0;  // game seconds since the animation began
   std::string googleAdsID, googleInterstitial1, googleInterstitial2;
   std::string facebookAdsID, facebookInterstitial1, facebookInterstitial2;
-  float adWaitSeconds = 6;  // real seconds after the first interstitial was asked for
+  float adWaitSeconds = 6;  // real seconds between checks for an advert on screen
 
   void begin() override;
 
@@ -39,7 +40,6 @@ class LoadingAds : public Component {
   TimedSequence WaitForAnAdvert();
 
   GoogleAds* adMobAds = nullptr;
-  bool firstInterstitialAsked_ = false;
 };
 
 }  // namespace wr
