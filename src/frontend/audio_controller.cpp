@@ -1,5 +1,6 @@
 #include "frontend/audio_controller.h"
 
+#include "platform/audio/audio_source.h"
 #include "platform/engine.h"
 #include "platform/preference_store.h"
 #include "platform/scene_object.h"
@@ -24,10 +25,21 @@ void AudioController::begin() {
   }
 }
 
+namespace {
+// A source plays on awake only at its first begin; switched back on, the container's music and
+// ambience must start again rather than stay silent.
+void switchOn(SceneObject* container) {
+  if (!container) return;
+  container->setActive(true);
+  for (AudioSource* source : container->getComponentsInChildren<AudioSource>())
+    if (source->playOnAwake && !source->isPlaying()) source->play();
+}
+}  // namespace
+
 void AudioController::flip(int& setting, SceneObject* container, const char* key) {
   if (setting == 0) {
     setting = 1;
-    if (container) container->setActive(true);
+    switchOn(container);
   } else if (setting == 1) {
     setting = 0;
     if (container) container->setActive(false);
