@@ -89,7 +89,7 @@ loading = {"name": "Loading", "objects": [
     # The two ad components come first: begins run in scene order, and LoadingAds's begin calls
     # into GoogleAds, which finds its partners at its own begin.
     {"name": "LoadingAdverts", "components": [{"type": "GoogleAds"}, {"type": "FacebookAds"}]},
-    {"name": "LoadingScreen", "components": [{"type": "LoadingAds", "loadingText": "Canvas/LoadingText"}]},
+    {"name": "LoadingScreen", "components": [{"type": "LoadingAds", "loadingText": "Canvas/LoadingText", "adWaitSeconds": 3}]},
 ]}
 write("assets/scenes/loading.json", loading)
 
@@ -260,7 +260,7 @@ level_selection = {"name": "LevelSelection", "objects": [
         {"name": "Stripe", "components": [rect((0, 180), (0, 10), (0, 0.5), (1, 0.5)), {"type": "Image", "color": YELLOW}]},
         label("Title", "Select a level", (0, 250), (900, 100), 60, "#ffd21fff", True),
         *level_buttons,
-        button("MainMenuButton", "Main menu", "LevelSelection", "SelectLevelAdsNoFB.MainMenuButtonAd", (0, -230), (320, 80), 32),
+        button("LevelSelectionBackButton", "Main menu", "LevelSelection", "SelectLevelAdsNoFB.MainMenuButtonAd", (0, -230), (320, 80), 32),
     ]},
 ]}
 write("assets/scenes/level_selection.json", level_selection)
