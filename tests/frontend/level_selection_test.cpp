@@ -45,8 +45,8 @@ TEST_F(FrontEndLevelSelection, ALevelButtonStartsTheRaceAtOnceOrAfterTheAdvertIt
       {"nothing loaded", Loading, "Level2Button", 2, "Race"},
       {"AdMob failed", Failed, "Level3Button", 3, "Race"},
       {"AdMob loaded", Loaded, "Level4Button", 4, "Race"},
-      {"main menu, nothing loaded", Loading, "MainMenuButton", 0, "MainMenu"},
-      {"main menu, AdMob loaded", Loaded, "MainMenuButton", 0, "MainMenu"},
+      {"main menu, nothing loaded", Loading, "LevelSelectionBackButton", 0, "MainMenu"},
+      {"main menu, AdMob loaded", Loaded, "LevelSelectionBackButton", 0, "MainMenu"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
