@@ -40,7 +40,8 @@ def toggle(name, text, target, action, pos, group=None, on=True):
 
 
 def panel(name, size, color="#101820e6", pos=(0, 0), active=True, components=(), children=()):
-    o = {"name": name, "components": [rect(pos, size), {"type": "Image", "color": color, "rounded": True}, *components],
+    # Square corners: the painter rounds by a quarter of the shorter side, too much for a panel.
+    o = {"name": name, "components": [rect(pos, size), {"type": "Image", "color": color}, *components],
          "children": list(children)}
     if not active:
         o["active"] = False
@@ -84,7 +85,8 @@ loading = {"name": "Loading", "objects": [
         {"name": "Background", "components": [rect(**FULL), {"type": "Image", "color": "#1d2b3aff"}]},
         {"name": "Stripe", "components": [rect((0, -40), (0, 18), (0, 0.5), (1, 0.5)), {"type": "Image", "color": YELLOW}]},
         label("Title", "Worksite Rush", (0, 110), (900, 120), 84, "#ffd21fff", True),
-        label("LoadingText", "Loading", (0, -130), (500, 70), 44, WHITE, False),
+        # Left-aligned from where "Loading" starts centred, so the dots grow to the right.
+        label("LoadingText", "Loading", (-82, -130), (300, 70), 44, WHITE, False, 0, pivot=(0, 0.5)),
     ]},
     # The two ad components come first: begins run in scene order, and LoadingAds's begin calls
     # into GoogleAds, which finds its partners at its own begin.
@@ -141,17 +143,21 @@ def stat(name, text, y):
                                       "fillColor": [0.95, 0.72, 0.1, 1], "backgroundColor": [0.1, 0.1, 0.1, 0.85]}]}]}
 
 
-lock = {"name": "LockImage", "active": False, "components": [rect((0, 40), (150, 170))], "children": [
-    {"name": "Shackle", "components": [rect((0, 45), (90, 90)), {"type": "Image", "color": "#d8d8d8ff", "rounded": True, "raycastTarget": False}],
-     "children": [{"name": "ShackleHole", "components": [rect((0, -8), (54, 70)), {"type": "Image", "color": "#00000000", "raycastTarget": False}]}]},
-    {"name": "LockBody", "components": [rect((0, -30), (150, 110)), {"type": "Image", "color": "#c99a10ff", "rounded": True, "raycastTarget": False}],
-     "children": [{"name": "KeyHole", "components": [rect((0, 5), (22, 44)), {"type": "Image", "color": "#1a1a1aff", "rounded": True, "raycastTarget": False}]}]},
-    label("LockText", "Not enough credits", (0, -120), (360, 40), 26, "#ffd21fff", True),
+GREY = "#d8d8d8ff"
+lock = {"name": "LockImage", "active": False, "components": [rect((0, 40), (220, 260))], "children": [
+    # A padlock: the shackle as three bars over the body, the keyhole in it.
+    {"name": "ShackleLeft", "components": [rect((-46, 70), (22, 90)), {"type": "Image", "color": GREY, "raycastTarget": False}]},
+    {"name": "ShackleRight", "components": [rect((46, 70), (22, 90)), {"type": "Image", "color": GREY, "raycastTarget": False}]},
+    {"name": "ShackleTop", "components": [rect((0, 104), (114, 22)), {"type": "Image", "color": GREY, "raycastTarget": False}]},
+    {"name": "LockBody", "components": [rect((0, -20), (170, 130)), {"type": "Image", "color": "#c99a10ff", "rounded": True, "raycastTarget": False}],
+     "children": [{"name": "KeyHole", "components": [rect((0, 5), (26, 52)), {"type": "Image", "color": "#1a1a1aff", "rounded": True, "raycastTarget": False}]}]},
+    {"name": "LockNote", "components": [rect((0, -118), (340, 48)), {"type": "Image", "color": "#101820dd", "rounded": True, "raycastTarget": False}],
+     "children": [label("LockText", "Not enough credits", size=(340, 48), font=26, color="#ffd21fff", bold=True)]},
 ]}
 
 garage = {"name": "Garage", "active": False, "components": [rect(**FULL), {
-    "type": "CarSelection", "carPriceText": "Garage/PricePanel/CarPrice", "prevCarArrow": "Garage/PrevCarArrow",
-    "nextCarArrow": "Garage/NextCarArrow", "buyCarButton": "Garage/PricePanel/BuyCarButton", "lockImage": "Garage/LockImage",
+    "type": "CarSelection", "carPriceText": "Garage/BuyCarOffer/CarPrice", "prevCarArrow": "Garage/PrevCarArrow",
+    "nextCarArrow": "Garage/NextCarArrow", "buyCarButton": "Garage/BuyCarOffer", "lockImage": "Garage/LockImage",
     "playButton": "Garage/GaragePlayButton", "speedSlider": "Garage/StatsPanel/SpeedBarRow/SpeedBar",
     "powerSlider": "Garage/StatsPanel/PowerBarRow/PowerBar", "steerSlider": "Garage/StatsPanel/SteerBarRow/SteerBar",
     "allCars": []}], "children": [
@@ -160,12 +166,13 @@ garage = {"name": "Garage", "active": False, "components": [rect(**FULL), {
     button("PrevCarArrow", "<", "Garage", "CarSelection.PrevCar", (80, 30), (100, 120), 64, (0, 0.5)),
     button("NextCarArrow", ">", "Garage", "CarSelection.NextCar", (-80, 30), (100, 120), 64, (1, 0.5)),
     lock,
-    {"name": "StatsPanel", "components": [rect((250, 110), (460, 170), (0, 0)), {"type": "Image", "color": "#101820cc", "rounded": True}],
-     "children": [stat("SpeedBar", "Speed", 140 - 85 + 50), stat("PowerBar", "Power", 140 - 85), stat("SteerBar", "Steering", 140 - 85 - 50)]},
-    {"name": "PricePanel", "components": [rect((-250, 110), (460, 170), (1, 0)), {"type": "Image", "color": "#101820cc", "rounded": True}],
+    {"name": "StatsPanel", "components": [rect((250, 110), (460, 170), (0, 0)), {"type": "Image", "color": "#101820cc"}],
+     "children": [stat("SpeedBar", "Speed", 125), stat("PowerBar", "Power", 85), stat("SteerBar", "Steering", 45)]},
+    # The offer card: price line and buy button, hidden together once the vehicle is owned.
+    {"name": "BuyCarOffer", "components": [rect((-250, 110), (460, 170), (1, 0)), {"type": "Image", "color": "#101820cc"}, {"type": "BuyCar"}],
      "children": [label("CarPrice", "", (0, 45), (420, 50), 32, WHITE, True),
-                  button("BuyCarButton", "Buy", "Garage/PricePanel/BuyCarButton", "BuyCar.BuyActiveCar", (0, -30), (260, 72), 34, extra=[{"type": "BuyCar"}])]},
-    button("GaragePlayButton", "Play", ".", "MainMenuAds.PlayButtonAd", (-150, -60), (220, 70), 34, (1, 1)),
+                  button("BuyCarButton", "Buy", "Garage/BuyCarOffer", "BuyCar.BuyActiveCar", (0, -30), (260, 72), 34)]},
+    button("GaragePlayButton", "Play", ".", "MainMenuAds.PlayButtonAd", (-150, -140), (220, 70), 34, (1, 1)),
 ]}
 # The template's root holds the menu's controllers; the scene points them at its cameras and models.
 ui = {"root": {"name": "MainMenuUI", "components": [
@@ -228,7 +235,7 @@ main_menu = {"name": "MainMenu", "objects": [
     {"name": "Garage3D", "position": list(GARAGE), "children": [
         box("GarageFloor", (0, 0, 0), (60, 1, 60), (0.22, 0.23, 0.26), 4, shadows=False),
         box("GarageWall", (0, 8, 14), (60, 16, 0.5), (0.3, 0.31, 0.35)),
-        box("TurntableDisc", (0, 0.1, 0), (9, 0.2, 9), (0.55, 0.55, 0.58), 1),
+        box("TurntableDisc", (0, 0.1, 0), (9, 0.2, 9), (0.33, 0.34, 0.37), 1),
         box("StripeL", (-6, 0.03, 0), (0.3, 0.02, 14), (0.95, 0.72, 0.1), shadows=False),
         box("StripeR", (6, 0.03, 0), (0.3, 0.02, 14), (0.95, 0.72, 0.1), shadows=False),
         {"name": "GarageLamp", "position": [0, 7, -4], "components": [{"type": "Light", "lightType": 1, "color": [1, 0.95, 0.85], "intensity": 2.5, "range": 18}]},

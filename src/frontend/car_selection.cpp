@@ -65,7 +65,8 @@ void CarSelection::showOwnership(bool storeWhenOwned) {
   setActive(buyCarButton, true);
   if (carPriceText) carPriceText->setText("Price: " + std::to_string(price) + " cr");
   const bool affordable = playerWealth && playerWealth->creditsInPossession >= price;
-  if (Button* buy = on<Button>(buyCarButton)) buy->setInteractable(affordable);
+  // The button may be the object itself or sit on it with the price (an offer card).
+  if (Button* buy = buyCarButton ? buyCarButton->getComponentInChildren<Button>(true) : nullptr) buy->setInteractable(affordable);
   setActive(lockImage, !affordable);
 }
 

@@ -23,7 +23,7 @@ class CarSelection : public Component {
   TextLabel* carPriceText = nullptr;
   SceneObject* prevCarArrow = nullptr;
   SceneObject* nextCarArrow = nullptr;
-  SceneObject* buyCarButton = nullptr;
+  SceneObject* buyCarButton = nullptr;  // the buy button, or the card holding it and the price
   SceneObject* lockImage = nullptr;
   Button* playButton = nullptr;  // wired in the scene; the browser leaves it alone
   Slider* speedSlider = nullptr;

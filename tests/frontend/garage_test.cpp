@@ -22,10 +22,10 @@ class FrontEndGarage : public MenuFixture {
   CarSelection& browser() { return on<CarSelection>("MainMenuUI/Garage"); }
   int shown() { return browser().carDisplay; }
   bool arrow(const char* name) { return active(std::string("MainMenuUI/Garage/") + name); }
-  bool buyShown() { return active("MainMenuUI/Garage/PricePanel/BuyCarButton"); }
-  bool buyInteractable() { return on<Button>("MainMenuUI/Garage/PricePanel/BuyCarButton").isInteractable(); }
+  bool buyShown() { return active("MainMenuUI/Garage/BuyCarOffer/BuyCarButton"); }
+  bool buyInteractable() { return on<Button>("MainMenuUI/Garage/BuyCarOffer/BuyCarButton").isInteractable(); }
   bool locked() { return active("MainMenuUI/Garage/LockImage"); }
-  std::string price() { return text("MainMenuUI/Garage/PricePanel/CarPrice"); }
+  std::string price() { return text("MainMenuUI/Garage/BuyCarOffer/CarPrice"); }
   // Exactly one model shown, the one at the browser's index.
   void expectOnlyModel(int index) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(browser().allCars[i]->activeSelf(), i == index) << "model " << i;
@@ -121,7 +121,7 @@ TEST_F(FrontEndGarage, APurchaseThePlayerCannotAffordIsRefusedEvenWhenTheButtonI
   tap("NextCarArrow");
   EXPECT_FALSE(buyInteractable());
   tap("BuyCarButton");  // a locked button does not answer the player
-  on<BuyCar>("MainMenuUI/Garage/PricePanel/BuyCarButton").BuyActiveCar();  // nor a stray call
+  on<BuyCar>("MainMenuUI/Garage/BuyCarOffer").BuyActiveCar();  // nor a stray call
   EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 3999);
   EXPECT_EQ(prefs().getInt("OwnedCarNumber2", -1), 0);
   EXPECT_FALSE(prefs().hasKey("CarsInPossession"));
