@@ -17,6 +17,7 @@
 #include "frontend/main_menu_controller.h"
 #include "game/game_components.h"
 #include "platform/ads/fake_ad_clients.h"
+#include "platform/ads/simulated_ad_network.h"
 #include "platform/engine.h"
 #include "platform/preference_store.h"
 #include "platform/scene.h"
@@ -204,6 +205,52 @@ TEST_F(InterstitialManagerTest, SelectLevelAdsFallsBackToAdMobWhenTheAudienceNet
   // Once the advert closed, the buttons go on at once.
   m.MainMenuButtonAd();
   EXPECT_EQ(did, (Did{"StartRace", "ReturnToMainMenu"}));
+}
+
+// The AdMob client's thread may still be reporting when the player has already moved on: what
+// it reports for a scene that is gone reaches nothing, with the fake's own thread and with the
+// game's simulated network alike.
+TEST_F(InterstitialManagerTest, AdMobEventsArrivingAfterTheirSceneWasReplacedReachNothing) {
+  const std::function<void(InterstitialManagerTest&)> members[] = {
+      [](InterstitialManagerTest& t) { t.add<MainMenuAds>("Ads"); },
+      [](InterstitialManagerTest& t) { t.add<RecordingSelectLevelAdsNoFB>("Ads"); },
+      [](InterstitialManagerTest& t) {
+        SceneObject& ads = t.scene->createObject("LoadingAdverts");
+        ads.addComponent<GoogleAds>();
+        ads.addComponent<FacebookAds>();
+        t.scene->createObject("LoadingScreen").addComponent<LoadingAds>();
+      },
+  };
+  for (const auto& member : members) {
+    fresh();
+    member(*this);
+    env.runReal(1);
+    ASSERT_EQ(fake.admobClient.created.size(), 1u);
+    // Fired on the fake's thread while the main thread replaces the scene.
+    admob().load();
+    admob().open();
+    admob().close();
+    fresh();
+    env.frames(3);
+    EXPECT_FALSE(logged("HandleAdClosed event received"));
+    EXPECT_TRUE(did.empty());
+  }
+  {
+    SCOPED_TRACE("the simulated network");
+    ads::SimulatedAdSettings quick;
+    quick.latencySeconds = 0.05;
+    quick.fillRate = 0;
+    ads::SimulatedAdNetwork net(env.engine(), quick);
+    ads::setAdBackend(&net);
+    fresh();
+    add<RecordingSelectLevelAdsNoFB>("Ads");
+    env.runReal(0.12);  // requested at 0.1 s, answered at 0.15 s
+    fresh();
+    env.runReal(1);
+    ads::setAdBackend(&fake);
+    EXPECT_TRUE(did.empty());
+    EXPECT_FALSE(logged("HandleFailedToReceiveAd event received with message: No fill"));
+  }
 }
 
 // The main menu with its real partners: Play loads level selection (the next scene in build
