@@ -196,6 +196,8 @@ ui = {"root": {"name": "MainMenuUI", "components": [
 write("assets/prefabs/main_menu_ui.json", ui)
 
 # ---------------------------------------------------------------- main menu scene
+# The menu's street. It stands in for one copy of prefabs/main_menu_town.json (the town with its
+# traffic) until that template exists: the copy replaces this object's children.
 backdrop = {"name": "Backdrop", "children": [
     box("Ground", (0, 0, 0), (400, 1, 400), (0.42, 0.52, 0.3), 4, shadows=False),
     box("Road", (0, 0.02, 0), (9, 0.04, 300), (0.3, 0.3, 0.32), shadows=False),
