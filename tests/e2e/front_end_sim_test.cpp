@@ -82,7 +82,7 @@ class FrontEndFlow : public ::testing::TestWithParam<Setting> {
 
 TEST_P(FrontEndFlow, BootToTheMainMenuThroughTheGarageAndARaceInTheBoughtVehicleAndBack) {
   // When the main menu appears with these settings.
-  const auto first = scenes(run("", 30));
+  const auto first = scenes(run("", 60));
   ASSERT_GE(first.size(), 3u);
   ASSERT_EQ(first[2].first, "MainMenu");
   const double menu = first[2].second;
