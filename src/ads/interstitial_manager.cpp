@@ -56,13 +56,32 @@ TimedSequence InterstitialManager::CallFirstAds() {
   }
 }
 
-void InterstitialManager::AdMobInitialize() { ads::adBackend(engine()).admob().Initialize(googleAdsID); }
+InterstitialRules InterstitialRules::menuFamily(std::vector<AdStartStep> startUp) {
+  using enum AdStep;
+  InterstitialRules r;
+  r.startUp = std::move(startUp);
+  r.adMobFailedToLoad = {Release};
+  r.adMobClosed = {Log, Release};
+  r.adMobLeftApplication = {Log, Release};
+  r.audienceLoaded = {Log, MarkLoaded};
+  r.audienceFailed = {Log, Release};
+  r.audienceImpression = {Log};
+  r.audienceClicked = {Log, Release};
+  r.audienceClosed = {Log, Release};
+  return r;
+}
+
+void InterstitialManager::AdMobInitialize() {
+  takeIdentifiers();
+  ads::adBackend(engine()).admob().Initialize(googleAdsID);
+}
 
 void InterstitialManager::AdsServersConnect() { RequestInterstitial(); }
 
 void InterstitialManager::RequestInterstitial() {
   if (adMobRequested_) return;  // one per visit, whatever became of it
   adMobRequested_ = true;
+  takeIdentifiers();
   interstitialAdMob = ads::adBackend(engine()).admob().CreateInterstitial(googleInterstitial1);
   // Runs on the client's thread: only hand the reaction over.
   std::weak_ptr<MainThreadQueue> queue = adMobEvents_;
@@ -79,15 +98,17 @@ void InterstitialManager::RequestInterstitial() {
 
 void InterstitialManager::AdMobInterstitial() {
   // One that has not been created yet counts as not loaded.
-  if (interstitialAdMob && interstitialAdMob->IsLoaded())
+  if (interstitialAdMob && interstitialAdMob->IsLoaded()) {
     interstitialAdMob->Show();
-  else
+    adMobShown_ = true;
+  } else
     whenNothingShown(rules_.adMobMissing);
 }
 
 void InterstitialManager::LoadInterstitial() {
   if (audienceRequested_) return;  // one per visit, whatever became of it
   audienceRequested_ = true;
+  takeIdentifiers();
   interstitialAdFacebook = ads::adBackend(engine()).audienceNetwork().CreateInterstitial(facebookInterstitial1);
   interstitialAdFacebook->RegisterForAdActivity(object());
   // These run on the main thread, in this object's frame ticks.
@@ -108,6 +129,7 @@ void InterstitialManager::ShowInterstitial() {
   if (isLoaded && interstitialAdFacebook) {
     interstitialAdFacebook->Show();
     isLoaded = false;
+    audienceShown_ = true;
     return;
   }
   log("Interstitial Ad not loaded!");
@@ -169,11 +191,13 @@ void InterstitialManager::whenNothingShown(WhenNothingShown what) {
 
 void InterstitialManager::destroyAdMob() {
   if (interstitialAdMob) interstitialAdMob->Destroy();
+  adMobReleased_ = true;
 }
 
 void InterstitialManager::disposeFacebook() {
   if (interstitialAdFacebook) interstitialAdFacebook->Dispose();
   isLoaded = false;
+  audienceReleased_ = true;
 }
 
 }  // namespace wr

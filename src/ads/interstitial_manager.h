@@ -57,6 +57,9 @@ struct InterstitialRules {
   AdReaction audienceLoaded, audienceFailed, audienceImpression, audienceClicked, audienceClosed;
   WhenNothingShown adMobMissing = WhenNothingShown::Nothing;     // after AdMobInterstitial
   WhenNothingShown audienceMissing = WhenNothingShown::Nothing;  // after ShowInterstitial has logged so
+
+  // The rows the menu and level-selection managers share; each member changes a few of them.
+  static InterstitialRules menuFamily(std::vector<AdStartStep> startUp);
 };
 
 class InterstitialManager : public Component {
@@ -90,6 +93,11 @@ class InterstitialManager : public Component {
   // Shows the loaded Audience Network interstitial; otherwise logs so and does what the rules say.
   void ShowInterstitial();
 
+  // Whether this visit's interstitial of each network is on screen: shown and not yet destroyed
+  // or disposed (a close, a click or the player leaving for the advertiser ends it).
+  bool adMobOnScreen() const { return adMobShown_ && !adMobReleased_; }
+  bool audienceOnScreen() const { return audienceShown_ && !audienceReleased_; }
+
   void HandleOnAdFailedToLoad(const std::string& message);
   void HandleOnAdOpened();
   void HandleOnAdClosed();
@@ -100,6 +108,9 @@ class InterstitialManager : public Component {
   virtual void readIdentifiers();
   // Where the screen goes on after an advert or instead of one.
   virtual void goOn() {}
+  // Called before each request and initialisation: a manager whose identifiers live with a
+  // partner rather than in the store takes them from it here.
+  virtual void takeIdentifiers() {}
 
  private:
   enum class Network { AdMob, Audience };
@@ -110,6 +121,7 @@ class InterstitialManager : public Component {
 
   InterstitialRules rules_;
   bool adMobRequested_ = false, audienceRequested_ = false;
+  bool adMobShown_ = false, audienceShown_ = false, adMobReleased_ = false, audienceReleased_ = false;
   // Reactions handed over by the AdMob client's thread. The handlers hold it weakly, so once
   // this component is gone nothing they post can reach it.
   std::shared_ptr<MainThreadQueue> adMobEvents_ = std::make_shared<MainThreadQueue>();

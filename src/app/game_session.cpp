@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/asset_location.h"
 #include "game/game_components.h"
 
 namespace wr {
@@ -22,7 +23,7 @@ GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock
     }
   }
   Engine::Options eo;
-  eo.assetDir = options_.assetDir.empty() ? std::filesystem::path(WR_DEFAULT_ASSET_DIR) : std::filesystem::path(options_.assetDir);
+  eo.assetDir = options_.assetDir.empty() ? defaultAssetDir() : std::filesystem::path(options_.assetDir);
   eo.seed = options_.seed;
   engine_ = std::make_unique<Engine>(eo, *prefs_, *clock_);
 }

@@ -46,7 +46,7 @@ TEST_F(GameControllerTest, InTheMainMenuStartRaceLoadsTheNextSceneInBuildOrder) 
   ASSERT_TRUE(engine().loadSceneNow("MainMenu"));
   frames(2);
   EXPECT_FLOAT_EQ(engine().time().timeScale, 1.2f);
-  tap("MainMenuUI/PlayButton");
+  tap("MainMenuUI/Menu/PlayButton");
   frames(1);
   EXPECT_EQ(scene().name(), "LevelSelection");
 }

@@ -78,13 +78,19 @@ TEST(ShippedScenes, BootLeadsToTheMainMenuWhosePlayButtonLeadsOnToTheRace) {
   ASSERT_TRUE(s.fx.engine().loadSceneNow(0));
   s.fx.runReal(6);
   ASSERT_EQ(s.fx.engine().activeScene()->name(), "MainMenu") << "the menu waits for the player";
-  SceneObject* play = s.fx.engine().activeScene()->find("PlayButton");
-  ASSERT_NE(play, nullptr);
-  auto* button = play->getComponent<PressTarget>();
-  ASSERT_NE(button, nullptr);
-  button->pressFromPlayer();
-  button->releaseFromPlayer();
+  auto tap = [&](const char* name) {
+    SceneObject* o = s.fx.engine().activeScene()->find(name);
+    ASSERT_NE(o, nullptr) << name;
+    auto* button = o->getComponent<PressTarget>();
+    ASSERT_NE(button, nullptr) << name;
+    button->pressFromPlayer();
+    button->releaseFromPlayer();
+  };
+  tap("PlayButton");
   s.fx.runReal(6);
+  ASSERT_EQ(s.fx.engine().activeScene()->name(), "LevelSelection") << "level selection waits for a level";
+  tap("Level1Button");
+  s.fx.runReal(1);
   EXPECT_EQ(s.fx.engine().activeScene()->name(), "Race");
 }
 

@@ -360,16 +360,19 @@ class SimAudienceInterstitial final : public AudienceNetworkInterstitial, Simula
   void waitThen(double realTime, std::function<void()> f) {
     if (!queue_) return;
     std::weak_ptr<bool> alive = alive_;
-    auto queue = queue_;
+    // Held weakly: the queue holds the step while it waits, and a step holding its queue would
+    // keep both alive for ever when the answer is never due.
+    std::weak_ptr<AdActivityQueue> weakQueue = queue_;
     Engine* engine = &net_.engine();
     // Re-queued every frame until due: the latency counts on the game's real clock.
     auto step = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> weakStep = step;
-    *step = [alive, queue, engine, realTime, f, weakStep] {
+    *step = [alive, weakQueue, engine, realTime, f, weakStep] {
       auto a = alive.lock();
       if (!a || !*a) return;
       if (engine->time().realTime + 1e-9 < realTime) {
-        if (auto s = weakStep.lock()) queue->post([s] { (*s)(); });
+        auto queue = weakQueue.lock();
+        if (auto s = weakStep.lock(); s && queue) queue->post([s] { (*s)(); });
         return;
       }
       f();

@@ -108,6 +108,50 @@ std::vector<float> chime() {
   return s;
 }
 
+// The main menu's tune: eight bars at 120 beats a minute over I-vi-IV-V in C, a plucked bass on
+// each beat and a square-ish lead on the off-beats. Sixteen seconds, the loop point on a bar line.
+std::vector<float> menuMusic() {
+  const double beat = 0.5;
+  const double roots[4] = {130.81, 110.00, 174.61, 196.00};  // C3 A2 F3 G3
+  const double lead[32] = {523.25, 659.25, 783.99, 659.25, 440.00, 523.25, 659.25, 523.25,
+                           349.23, 440.00, 523.25, 440.00, 392.00, 493.88, 587.33, 493.88,
+                           523.25, 659.25, 783.99, 1046.5, 440.00, 523.25, 659.25, 880.00,
+                           349.23, 440.00, 523.25, 698.46, 392.00, 493.88, 587.33, 392.00};
+  const int perBeat = samplesFor(beat), n = 32 * perBeat;
+  std::vector<float> s(n, 0.0f);
+  for (int b = 0; b < 32; ++b) {
+    const double root = roots[(b / 4) % 4];
+    for (int i = 0; i < perBeat; ++i) {
+      const double t = double(i) / kRate;
+      const float pluck = float(std::exp(-6.0 * t));
+      const double bass = std::sin(kTau * root * t) + 0.3 * std::sin(kTau * 2 * root * t);
+      const double half = t - beat / 2;
+      double tone = 0;
+      if (half >= 0) {
+        const double ph = kTau * lead[b] * half;
+        tone = std::exp(-5.0 * half) * (std::sin(ph) + 0.33 * std::sin(3 * ph) + 0.2 * std::sin(5 * ph));
+      }
+      s[b * perBeat + i] = envelope(i, perBeat, 0.003, 0.01) * float(0.28 * pluck * bass + 0.16 * tone);
+    }
+  }
+  return s;
+}
+
+// A quiet street: a low rumble of distant traffic under a bird now and then.
+std::vector<float> townAmbience() {
+  std::vector<float> s = noise(6.0, 0.97f, 1.2f, 0);
+  const double chirps[4] = {0.7, 1.1, 3.4, 4.9};
+  for (double at : chirps) {
+    const int start = samplesFor(at), len = samplesFor(0.12);
+    for (int i = 0; i < len && start + i < int(s.size()); ++i) {
+      const double t = double(i) / kRate;
+      const double hz = 3200 + 1800 * std::sin(kTau * 9 * t);
+      s[start + i] += 0.12f * envelope(i, len, 0.01, 0.05) * float(std::sin(kTau * hz * t));
+    }
+  }
+  return s;
+}
+
 std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> buildClips() {
   std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
   auto add = [&](const char* name, std::vector<float> samples) {
@@ -120,6 +164,8 @@ std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> buildClips() {
   add("skid", noise(1.0, 0.3f, 0.4f, 1800));
   add("delivery_chime", chime());
   add("water", noise(1.0, 0.85f, 0.8f, 0));
+  add("menu_music", menuMusic());
+  add("town_ambience", townAmbience());
   return clips;
 }
 

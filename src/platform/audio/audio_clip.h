@@ -1,6 +1,7 @@
 #pragma once
 // A sound, synthesised in code at start-up: "countdown_beep", "start", "siren", "engine",
-// "skid", "delivery_chime", "water". Scene fields name clips by these names.
+// "skid", "delivery_chime", "water", "menu_music",
+// "town_ambience". Scene fields name clips by these names.
 #include <string>
 #include <vector>
 

@@ -1,0 +1,30 @@
+#pragma once
+// The loading screen's Audience Network interstitial: loaded only when AdMob had nothing ready at
+// four seconds, and shown as soon as it loads, so that the loading screen never waits on AdMob
+// alone. Its end (failed, clicked or closed) sends the player on to the main menu.
+#include "ads/interstitial_manager.h"
+#include "platform/component_registry.h"
+
+namespace wr {
+
+class LoadingAds;
+
+class FacebookAds : public InterstitialManager {
+ public:
+  FacebookAds();
+
+  void begin() override;
+
+  static const InterstitialRules& rules();
+  static void describe(ComponentFields<FacebookAds>& f);
+
+ protected:
+  void readIdentifiers() override {}
+  void takeIdentifiers() override;
+  void goOn() override;
+
+ private:
+  LoadingAds* loadingAds = nullptr;
+};
+
+}  // namespace wr

@@ -1,0 +1,72 @@
+#include "frontend/loading_ads.h"
+
+#include "ads/facebook_ads.h"
+#include "ads/google_ads.h"
+#include "frontend/loading_label.h"
+#include "platform/engine.h"
+#include "platform/preference_store.h"
+#include "platform/scene.h"
+#include "platform/ui/text_label.h"
+
+namespace wr {
+
+void LoadingAds::begin() {
+  adMobAds = scene().findComponent<GoogleAds>();
+  GetAllIDs();
+}
+
+void LoadingAds::GetAllIDs() {
+  PreferenceStore& prefs = engine().prefs();
+  googleAdsID = prefs.getString("GoogleAdsID", "");
+  googleInterstitial1 = prefs.getString("GoogleInterstitial1", "");
+  googleInterstitial2 = prefs.getString("GoogleInterstitial2", "");
+  facebookAdsID = prefs.getString("FacebookAdsID", "");
+  facebookInterstitial1 = prefs.getString("FacebookInterstitial1", "");
+  facebookInterstitial2 = prefs.getString("FacebookInterstitial2", "");
+  if (adMobAds) {
+    adMobAds->AdMobInitialize();
+    adMobAds->RequestInterstitial();
+  }
+  startSequence(LoadingScreen());
+}
+
+TimedSequence LoadingAds::LoadingScreen() {
+  // The first step counts the frame it starts in; every later one a physics step of game time.
+  timer += time().deltaTime;
+  while (true) {
+    if (loadingText) loadingText->setText(LoadingLabelFor(timer));
+    if (timer >= 4) break;
+    co_await NextPhysicsStep();
+    timer += time().fixedDeltaTime();
+  }
+  timer = 0;
+  if (adMobAds) adMobAds->FirstInterstitial();
+  startSequence(WaitForAnAdvert());
+  co_await NextPhysicsStep();
+}
+
+TimedSequence LoadingAds::WaitForAnAdvert() {
+  const FacebookAds* facebook = scene().findComponent<FacebookAds>();
+  auto onScreen = [&] { return (adMobAds && adMobAds->adMobOnScreen()) || (facebook && facebook->audienceOnScreen()); };
+  do co_await WaitRealSeconds(adWaitSeconds);
+  while (onScreen());
+  log("No advert on screen; on to the main menu");
+  LoadMainMenu();
+}
+
+void LoadingAds::LoadMainMenu() {
+  log("Carga de Menú principal en proceso...");
+  // Several reactions may ask; the engine merges the requests, so the menu is entered once.
+  engine().loadSceneAsync(scene().buildIndex() + 1);
+}
+
+void LoadingAds::describe(ComponentFields<LoadingAds>& f) {
+  using L = LoadingAds;
+  f.field("loadingText", &L::loadingText)
+      .field("adWaitSeconds", &L::adWaitSeconds)
+      .inspect("timer", &L::timer)
+      .inspect("googleInterstitial1", &L::googleInterstitial1)
+      .inspect("facebookInterstitial1", &L::facebookInterstitial1);
+}
+
+}  // namespace wr

@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Writes the front-end screens (loading, main menu with its UI template, level selection) as
+scene files. Run from the repository root; the output is checked in."""
+import json
+
+YELLOW, DARK, WHITE = "#f2b81cff", "#1a1a1aff", "#ffffffff"
+
+
+def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), anchor_max=None, pivot=None):
+    r = {"type": "UiRect", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
+         "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+FULL = dict(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))
+
+
+def label(name, text, pos=(0, 0), size=(300, 60), font=32, color=WHITE, bold=False, align=1, anchor=(0.5, 0.5), pivot=None):
+    return {"name": name, "components": [rect(pos, size, anchor, pivot=pivot),
+            {"type": "TextLabel", "text": text, "fontSize": font, "bold": bold, "align": align, "color": color}]}
+
+
+def button(name, text, target, action, pos, size, font=32, anchor=(0.5, 0.5), color=YELLOW, extra=(), argument=None):
+    click = {"target": target, "action": action}
+    if argument is not None:
+        click["argument"] = argument
+    return {"name": name, "components": [rect(pos, size, anchor), {"type": "Image", "color": color, "rounded": True},
+            {"type": "Button", "onClick": click}, *extra],
+            "children": [label(name + "Label", text, size=size, font=font, color=DARK, bold=True)]}
+
+
+def toggle(name, text, target, action, pos, group=None, on=True):
+    t = {"type": "Toggle", "isOn": on, "onValueChanged": {"target": target, "action": action}}
+    if group:
+        t["group"] = group
+    return {"name": name, "components": [rect(pos, (240, 52)), {"type": "Image", "color": "#ffffff22", "rounded": True}, t],
+            "children": [label(name + "Label", text, pos=(26, 0), size=(180, 52), font=26, align=0)]}
+
+
+def panel(name, size, color="#101820e6", pos=(0, 0), active=True, components=(), children=()):
+    # Square corners: the painter rounds by a quarter of the shorter side, too much for a panel.
+    o = {"name": name, "components": [rect(pos, size), {"type": "Image", "color": color}, *components],
+         "children": list(children)}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def box(name, pos, size, color, mesh=0, rotation=None, shadows=True):
+    o = {"name": name, "position": list(pos),
+         "components": [{"type": "MeshRenderer", "mesh": mesh, "size": list(size), "color": list(color), "castShadows": shadows}]}
+    if rotation:
+        o["rotation"] = list(rotation)
+    return o
+
+
+# Everything of a player vehicle that drives, collides or sounds, switched off: what is left is
+# its look, for the garage's turntable and the menu's parked vehicle.
+def parked(prefab, name=None, pos=(0, 0, 0), rotation=(0, 0, 0)):
+    off = [{"component": t, "enabled": False} for t in ("RigidBody", "CarController", "CarUserControl", "CraneControl", "AudioSource")]
+    off += [{"object": "Body", "component": t, "enabled": False} for t in ("BoxCollider", "BrakeLight")]
+    for w in ("WheelFL", "WheelFR", "WheelRL", "WheelRR"):
+        off += [{"object": w, "component": t, "enabled": False} for t in ("WheelCollider", "WheelEffects", "AudioSource")]
+    off += [{"object": "Crane/CraneBody/CraneReach", "component": "SphereCollider", "enabled": False},
+            {"object": "EngineNote", "component": "AudioSource", "enabled": False},
+            {"object": "EngineNote", "component": "EngineSound", "enabled": False}]
+    o = {"prefab": prefab, "position": list(pos), "rotation": list(rotation), "overrides": off}
+    if name:
+        o["name"] = name
+    return o
+
+
+def write(path, data):
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+# ---------------------------------------------------------------- loading
+loading = {"name": "Loading", "objects": [
+    {"name": "Camera", "components": [{"type": "Camera", "backgroundColor": [0.11, 0.16, 0.22, 1]}]},
+    {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], "children": [
+        {"name": "Background", "components": [rect(**FULL), {"type": "Image", "color": "#1d2b3aff"}]},
+        {"name": "Stripe", "components": [rect((0, -40), (0, 18), (0, 0.5), (1, 0.5)), {"type": "Image", "color": YELLOW}]},
+        label("Title", "Worksite Rush", (0, 110), (900, 120), 84, "#ffd21fff", True),
+        # Left-aligned from where "Loading" starts centred, so the dots grow to the right.
+        label("LoadingText", "Loading", (-82, -130), (300, 70), 44, WHITE, False, 0, pivot=(0, 0.5)),
+    ]},
+    # The two ad components come first: begins run in scene order, and LoadingAds's begin calls
+    # into GoogleAds, which finds its partners at its own begin.
+    {"name": "LoadingAdverts", "components": [{"type": "GoogleAds"}, {"type": "FacebookAds"}]},
+    {"name": "LoadingScreen", "components": [{"type": "LoadingAds", "loadingText": "Canvas/LoadingText", "adWaitSeconds": 3}]},
+]}
+write("assets/scenes/loading.json", loading)
+
+# ---------------------------------------------------------------- main menu UI template
+# The garage's vehicles, in the order of the race's player vehicles: number, template, price, stats.
+CARS = [
+    (1, "prefabs/player_crane_truck.json", 0, (5, 6, 6)),
+    (2, "prefabs/player_fire_truck.json", 4000, (4, 8, 4)),
+    (3, "prefabs/player_pickup.json", 6000, (7, 5, 8)),
+    (4, "prefabs/player_dump_truck.json", 9000, (3, 10, 3)),
+    (5, "prefabs/player_service_van.json", 12000, (9, 4, 9)),
+]
+GARAGE = (200, 0, 0)
+
+menu = {"name": "Menu", "components": [rect(**FULL), {"type": "CanvasGroup"}], "children": [
+    label("Title", "Worksite Rush", (80, -40), (700, 110), 76, "#ffd21fff", True, 0, (0, 1), (0, 1)),
+    label("Subtitle", "Drive. Load. Deliver.", (84, -140), (700, 50), 30, WHITE, False, 0, (0, 1), (0, 1)),
+    button("PlayButton", "Play", ".", "MainMenuAds.PlayButtonAd", (250, 80), (340, 96), 44, (0, 0.5)),
+    button("GarageButton", "Garage", ".", "MainMenuController.PlayOpenCarSelection", (250, -40), (340, 80), 34, (0, 0.5)),
+    button("OptionsButton", "Options", ".", "MainMenuAds.OptionsButtonAd", (250, -140), (340, 80), 34, (0, 0.5)),
+    button("QuitButton", "Quit", ".", "MainMenuAds.QuitButtonAd", (250, -240), (340, 70), 30, (0, 0.5)),
+]}
+credits = {"name": "Credits", "components": [rect((-170, -60), (280, 64), (1, 1)), {"type": "Image", "color": "#000000aa", "rounded": True}],
+           "children": [label("CreditsLabel", "5000 cr", size=(260, 64), font=34, color="#ffd21fff", bold=True)]}
+
+options = panel("OptionsPanel", (760, 560), active=False, children=[
+    label("OptionsTitle", "Options", (0, 230), (600, 70), 48, WHITE, True),
+    label("AudioHeading", "Menu", (-190, 160), (300, 44), 28, "#ffd21fff", True),
+    toggle("MusicToggle", "Music", ".", "AudioController.MusicControl", (-190, 105)),
+    toggle("SoundToggle", "Sounds", ".", "AudioController.SoundControl", (-190, 45)),
+    label("GameHeading", "Game", (190, 160), (300, 44), 28, "#ffd21fff", True),
+    toggle("GameSoundToggle", "Sound", ".", "GameController.SoundOption", (190, 105)),
+    label("QualityHeading", "Graphics", (-190, -25), (300, 44), 28, "#ffd21fff", True),
+    toggle("LowQualityToggle", "Low", ".", "GameController.ChangeQualitySettings", (-190, -80), "Quality", False),
+    toggle("MedQualityToggle", "Medium", ".", "GameController.ChangeQualitySettings", (-190, -140), "Quality", False),
+    toggle("HiQualityToggle", "High", ".", "GameController.ChangeQualitySettings", (-190, -200), "Quality", False),
+    label("SteeringHeading", "Steering", (190, -25), (300, 44), 28, "#ffd21fff", True),
+    toggle("WheelControlToggle", "Wheel", ".", "GameController.ChangeControlMethod", (190, -80), "Steering", False),
+    toggle("ArrowControlToggle", "Arrows", ".", "GameController.ChangeControlMethod", (190, -140), "Steering", False),
+    button("OptionsCloseButton", "Close", ".", "MainMenuController.OptionsMenuClose", (190, -215), (220, 64), 28),
+])
+
+
+def stat(name, text, y):
+    return {"name": name + "Row", "components": [rect((230, y), (420, 40), (0, 0))], "children": [
+        label(name + "Label", text, (-140, 0), (140, 40), 24, WHITE, True, 0),
+        {"name": name, "components": [rect((60, 0), (240, 18)),
+                                     {"type": "Slider", "minValue": 0, "maxValue": 10, "value": 5,
+                                      "fillColor": [0.95, 0.72, 0.1, 1], "backgroundColor": [0.1, 0.1, 0.1, 0.85]}]}]}
+
+
+GREY = "#d8d8d8ff"
+lock = {"name": "LockImage", "active": False, "components": [rect((0, 40), (220, 260))], "children": [
+    # A padlock: the shackle as three bars over the body, the keyhole in it.
+    {"name": "ShackleLeft", "components": [rect((-46, 70), (22, 90)), {"type": "Image", "color": GREY, "raycastTarget": False}]},
+    {"name": "ShackleRight", "components": [rect((46, 70), (22, 90)), {"type": "Image", "color": GREY, "raycastTarget": False}]},
+    {"name": "ShackleTop", "components": [rect((0, 104), (114, 22)), {"type": "Image", "color": GREY, "raycastTarget": False}]},
+    {"name": "LockBody", "components": [rect((0, -20), (170, 130)), {"type": "Image", "color": "#c99a10ff", "rounded": True, "raycastTarget": False}],
+     "children": [{"name": "KeyHole", "components": [rect((0, 5), (26, 52)), {"type": "Image", "color": "#1a1a1aff", "rounded": True, "raycastTarget": False}]}]},
+    {"name": "LockNote", "components": [rect((0, -118), (340, 48)), {"type": "Image", "color": "#101820dd", "rounded": True, "raycastTarget": False}],
+     "children": [label("LockText", "Not enough credits", size=(340, 48), font=26, color="#ffd21fff", bold=True)]},
+]}
+
+garage = {"name": "Garage", "active": False, "components": [rect(**FULL), {
+    "type": "CarSelection", "carPriceText": "Garage/BuyCarOffer/CarPrice", "prevCarArrow": "Garage/PrevCarArrow",
+    "nextCarArrow": "Garage/NextCarArrow", "buyCarButton": "Garage/BuyCarOffer", "lockImage": "Garage/LockImage",
+    "playButton": "Garage/GaragePlayButton", "speedSlider": "Garage/StatsPanel/SpeedBarRow/SpeedBar",
+    "powerSlider": "Garage/StatsPanel/PowerBarRow/PowerBar", "steerSlider": "Garage/StatsPanel/SteerBarRow/SteerBar",
+    "allCars": []}], "children": [
+    label("GarageTitle", "Garage", (0, -60), (600, 80), 56, "#ffd21fff", True, 1, (0.5, 1)),
+    button("GarageBackButton", "Back", ".", "MainMenuController.PlayCloseCarSelection", (110, -60), (160, 64), 28, (0, 1)),
+    button("PrevCarArrow", "<", "Garage", "CarSelection.PrevCar", (80, 30), (100, 120), 64, (0, 0.5)),
+    button("NextCarArrow", ">", "Garage", "CarSelection.NextCar", (-80, 30), (100, 120), 64, (1, 0.5)),
+    lock,
+    {"name": "StatsPanel", "components": [rect((250, 110), (460, 170), (0, 0)), {"type": "Image", "color": "#101820cc"}],
+     "children": [stat("SpeedBar", "Speed", 125), stat("PowerBar", "Power", 85), stat("SteerBar", "Steering", 45)]},
+    # The offer card: price line and buy button, hidden together once the vehicle is owned.
+    {"name": "BuyCarOffer", "components": [rect((-250, 110), (460, 170), (1, 0)), {"type": "Image", "color": "#101820cc"}, {"type": "BuyCar"}],
+     "children": [label("CarPrice", "", (0, 45), (420, 50), 32, WHITE, True),
+                  button("BuyCarButton", "Buy", "Garage/BuyCarOffer", "BuyCar.BuyActiveCar", (0, -30), (260, 72), 34)]},
+    button("GaragePlayButton", "Play", ".", "MainMenuAds.PlayButtonAd", (-150, -140), (220, 70), 34, (1, 1)),
+]}
+# The template's root holds the menu's controllers; the scene points them at its cameras and models.
+ui = {"root": {"name": "MainMenuUI", "components": [
+    {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
+    rect(**FULL),
+    {"type": "PlayerWealth"},
+    {"type": "GameController", "quitMenu": "QuitMenu", "soundToggle": "OptionsPanel/GameSoundToggle",
+     "lowQualityToggle": "OptionsPanel/LowQualityToggle", "medQualityToggle": "OptionsPanel/MedQualityToggle",
+     "hiQualityToggle": "OptionsPanel/HiQualityToggle", "wheelControlToggle": "OptionsPanel/WheelControlToggle",
+     "arrowControlToggle": "OptionsPanel/ArrowControlToggle"},
+    {"type": "MainMenuController", "coinsText": "Credits/CreditsLabel", "mainMenu": "Menu", "carSelection": "Garage",
+     "optionsMenu": "OptionsPanel"},
+    {"type": "AudioController", "musicToggle": "OptionsPanel/MusicToggle", "soundToggle": "OptionsPanel/SoundToggle"},
+    {"type": "MainMenuAds"},
+], "children": [menu, credits, options, garage,
+    {"name": "QuitMenu", "active": False, "components": [rect(**FULL), {"type": "Image", "color": "#000000cc"}], "children": [
+        label("QuitQuestion", "Quit the game?", (0, 80), (600, 70), 48, WHITE, True),
+        button("QuitConfirmButton", "Quit", ".", "GameController.QuitConfirm", (-140, -40), (220, 80), 30),
+        button("QuitCancelButton", "Cancel", ".", "GameController.QuitCancel", (140, -40), (220, 80), 30)]},
+]}}
+write("assets/prefabs/main_menu_ui.json", ui)
+
+# ---------------------------------------------------------------- main menu scene
+# The menu's street. It stands in for one copy of prefabs/main_menu_town.json (the town with its
+# traffic) until that template exists: the copy replaces this object's children.
+backdrop = {"name": "Backdrop", "children": [
+    box("Ground", (0, 0, 0), (400, 1, 400), (0.42, 0.52, 0.3), 4, shadows=False),
+    box("Road", (0, 0.02, 0), (9, 0.04, 300), (0.3, 0.3, 0.32), shadows=False),
+    *[box("Lane%d" % i, (0, 0.05, -60 + 8 * i), (0.2, 0.01, 3.5), (0.95, 0.95, 0.9), shadows=False) for i in range(16)],
+    box("Pavement", (7, 0.08, 0), (5, 0.16, 300), (0.62, 0.6, 0.58), shadows=False),
+    box("Building0", (16, 6, 30), (10, 12, 10), (0.75, 0.72, 0.68)),
+    box("Building1", (17, 9, 48), (10, 18, 12), (0.62, 0.66, 0.72)),
+    box("Building2", (-18, 5, 40), (10, 10, 14), (0.72, 0.62, 0.55)),
+    box("Building3", (-20, 8, 62), (12, 16, 10), (0.66, 0.7, 0.62)),
+    box("Building4", (18, 4, 70), (10, 8, 12), (0.8, 0.76, 0.66)),
+    box("SandPile", (-9, 0, 22), (8, 3.6, 8), (0.87, 0.72, 0.45), 2),
+    box("Cone1", (4.2, 0.4, 12), (0.45, 0.8, 0.45), (1, 0.45, 0.05), 3),
+    box("Cone2", (4.2, 0.4, 16), (0.45, 0.8, 0.45), (1, 0.45, 0.05), 3),
+    box("Cone3", (4.2, 0.4, 20), (0.45, 0.8, 0.45), (1, 0.45, 0.05), 3),
+    box("CraneTower", (-14, 9, 34), (1, 18, 1), (0.95, 0.55, 0.05), 1),
+    box("CraneJib", (-10, 18.2, 34), (12, 0.6, 0.7), (0.95, 0.55, 0.05)),
+    parked("prefabs/player_crane_truck.json", "ParkedVehicle", (2.6, 0.85, 14), (0, -25, 0)),
+]}
+garage_cars = []
+for number, prefab, price, (speed, power, steering) in CARS:
+    garage_cars.append({"name": "GarageCar%d" % number, "active": False, "components": [
+        {"type": "CarPossessionStatus", "carNumber": number, "carValue": price},
+        {"type": "CarStats", "speed": speed, "power": power, "steering": steering}],
+        "children": [parked(prefab, pos=(0, 0.85, 0))]})
+ui_copy = {"prefab": "prefabs/main_menu_ui.json", "name": "MainMenuUI", "overrides": [
+    {"component": "MainMenuController", "mainCamera": "MainCamera", "secondaryCamera": "GarageCamera"},
+    {"component": "AudioController", "musicContainer": "Music", "soundContainer": "Sounds"},
+    {"object": "Garage", "component": "CarSelection", "allCars": ["Garage3D/Turntable/GarageCar%d" % c[0] for c in CARS]},
+]}
+main_menu = {"name": "MainMenu", "objects": [
+    {"name": "Sun", "rotation": [42, -40, 0], "components": [{"type": "Light", "intensity": 1.0, "color": [1, 0.95, 0.86], "ambient": [0.4, 0.42, 0.48]}]},
+    {"name": "MainCamera", "tag": "MainCamera", "position": [-4.5, 3.6, -6], "rotation": [8, 14, 0],
+     "components": [{"type": "Camera", "fieldOfView": 55, "depth": 1, "farClip": 600, "backgroundColor": [0.55, 0.74, 0.92, 1]}]},
+    {"name": "GarageCamera", "active": False, "position": [GARAGE[0], 3.0, -10.5], "rotation": [10, 0, 0],
+     "components": [{"type": "Camera", "fieldOfView": 45, "depth": 1, "backgroundColor": [0.14, 0.15, 0.18, 1]}]},
+    backdrop,
+    {"name": "Garage3D", "position": list(GARAGE), "children": [
+        box("GarageFloor", (0, 0, 0), (60, 1, 60), (0.22, 0.23, 0.26), 4, shadows=False),
+        box("GarageWall", (0, 8, 14), (60, 16, 0.5), (0.3, 0.31, 0.35)),
+        box("TurntableDisc", (0, 0.1, 0), (9, 0.2, 9), (0.33, 0.34, 0.37), 1),
+        box("StripeL", (-6, 0.03, 0), (0.3, 0.02, 14), (0.95, 0.72, 0.1), shadows=False),
+        box("StripeR", (6, 0.03, 0), (0.3, 0.02, 14), (0.95, 0.72, 0.1), shadows=False),
+        {"name": "GarageLamp", "position": [0, 7, -4], "components": [{"type": "Light", "lightType": 1, "color": [1, 0.95, 0.85], "intensity": 2.5, "range": 18}]},
+        {"name": "Turntable", "position": [0, 0.2, 0], "rotation": [0, 30, 0],
+         "components": [{"type": "GeneralRotation", "rotationSpeedY": 0.4}], "children": garage_cars},
+    ]},
+    {"name": "Music", "components": [{"type": "AudioSource", "clip": "menu_music", "loop": True, "playOnAwake": True, "volume": 0.5}]},
+    {"name": "Sounds", "components": [{"type": "AudioSource", "clip": "town_ambience", "loop": True, "playOnAwake": True, "volume": 0.35}]},
+    ui_copy,
+]}
+write("assets/scenes/main_menu.json", main_menu)
+
+# ---------------------------------------------------------------- level selection
+LEVELS = ["Level 1", "Level 2", "Level 3", "Level 4"]
+level_buttons = []
+for i, name in enumerate(LEVELS):
+    x = -450 + 300 * i
+    level_buttons.append({"name": "Level%dButton" % (i + 1), "components": [
+        rect((x, 10), (260, 220)), {"type": "Image", "color": YELLOW, "rounded": True},
+        {"type": "Button", "onClick": {"target": "Canvas/Level%dButton" % (i + 1), "action": "ButtonLevel.PlayLevel"}},
+        {"type": "ButtonLevel", "levelToPlay": i + 1, "bestTimeText": "Canvas/Level%dButton/Level%dBest" % (i + 1, i + 1)}],
+        "children": [label("Level%dLabel" % (i + 1), name, (0, 40), (240, 70), 40, DARK, True),
+                     label("Level%dBest" % (i + 1), "No record yet", (0, -45), (240, 44), 24, DARK, False)]})
+level_selection = {"name": "LevelSelection", "objects": [
+    {"name": "Camera", "components": [{"type": "Camera", "backgroundColor": [0.2, 0.3, 0.45, 1]}]},
+    {"name": "LevelSelection", "components": [{"type": "LevelSelection"}, {"type": "SelectLevelAdsNoFB"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], "children": [
+        {"name": "Background", "components": [rect(**FULL), {"type": "Image", "color": "#1d2b3aff"}]},
+        {"name": "Stripe", "components": [rect((0, 180), (0, 10), (0, 0.5), (1, 0.5)), {"type": "Image", "color": YELLOW}]},
+        label("Title", "Select a level", (0, 250), (900, 100), 60, "#ffd21fff", True),
+        *level_buttons,
+        button("LevelSelectionBackButton", "Main menu", "LevelSelection", "SelectLevelAdsNoFB.MainMenuButtonAd", (0, -230), (320, 80), 32),
+    ]},
+]}
+write("assets/scenes/level_selection.json", level_selection)
