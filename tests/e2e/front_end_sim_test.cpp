@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(AdFillRates, FrontEndFlow,
                          ::testing::Values(Setting{"fill 1", "WR_AD_FILL_RATE=1"}, Setting{"fill 0", "WR_AD_FILL_RATE=0"},
                                            Setting{"fill 0.5, seed 1", "WR_AD_FILL_RATE=0.5", 1},
                                            Setting{"fill 0.5, seed 2", "WR_AD_FILL_RATE=0.5", 2},
-                                           Setting{"no network ever answers", "WR_AD_FILL_RATE=1 WR_AD_LATENCY=1000000"}),
+                                           Setting{"no network ever answers", "WR_AD_FILL_RATE=1 WR_AD_LATENCY=3600"}),
                          settingName);
 
 }  // namespace

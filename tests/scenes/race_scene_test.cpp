@@ -27,6 +27,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text_label.h"
 #include "platform/scene_loader.h"
+#include "platform/ads/simulated_ad_network.h"
 #include "race/earnings_controller.h"
 #include "race/finish_trigger.h"
 #include "race/game_controller.h"
@@ -77,6 +78,16 @@ TEST(ShippedScenes, BootLeadsToTheMainMenuWhosePlayButtonLeadsOnToTheRace) {
   ShippedScenes s;
   ASSERT_TRUE(s.fx.engine().loadSceneNow(0));
   s.fx.runReal(6);
+  // The boot stores the built-in advert identifiers, so the loading screen shows its interstitial
+  // and goes on when the player closes it.
+  auto closeTheAdvert = [&](const char* where) {
+    auto* advert = s.fx.engine().activeScene()->findComponent<ads::SimulatedInterstitial>();
+    ASSERT_NE(advert, nullptr) << "an interstitial is on screen in " << where;
+    advert->Close();
+    s.fx.runReal(1);
+  };
+  ASSERT_EQ(s.fx.engine().activeScene()->name(), "Loading");
+  closeTheAdvert("the loading screen");
   ASSERT_EQ(s.fx.engine().activeScene()->name(), "MainMenu") << "the menu waits for the player";
   auto tap = [&](const char* name) {
     SceneObject* o = s.fx.engine().activeScene()->find(name);
@@ -91,6 +102,8 @@ TEST(ShippedScenes, BootLeadsToTheMainMenuWhosePlayButtonLeadsOnToTheRace) {
   ASSERT_EQ(s.fx.engine().activeScene()->name(), "LevelSelection") << "level selection waits for a level";
   tap("Level1Button");
   s.fx.runReal(1);
+  ASSERT_EQ(s.fx.engine().activeScene()->name(), "LevelSelection") << "the loaded interstitial shows first";
+  closeTheAdvert("level selection");
   EXPECT_EQ(s.fx.engine().activeScene()->name(), "Race");
 }
 
