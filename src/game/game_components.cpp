@@ -15,6 +15,7 @@ void registerGameComponents() {
   registerMinigameComponents();
   registerFrontendComponents();
   registerAdsComponents();
+  registerTrafficComponents();
 }
 
 }  // namespace wr

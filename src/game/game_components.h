@@ -11,4 +11,5 @@ void registerCameraComponents();
 void registerMinigameComponents();
 void registerFrontendComponents();
 void registerAdsComponents();
+void registerTrafficComponents();
 }  // namespace wr

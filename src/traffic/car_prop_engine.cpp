@@ -1,0 +1,363 @@
+#include "traffic/car_prop_engine.h"
+
+#include <cstdio>
+
+#include "cameras/general_rotation.h"
+#include "platform/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/preference_store.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene.h"
+#include "traffic/max_speed_limiter.h"
+
+namespace wr {
+
+namespace {
+
+constexpr const char* kMainMenu = "MainMenu";
+// Wheel radius x rpm x this / 1000 gives the traffic's speed unit (2.1 pi and 3.6 pi).
+constexpr float kForwardSpeedFactor = 6.5973444f;
+constexpr float kReverseSpeedFactor = 11.309733f;
+
+std::string positionText(const Vec3& p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+  return text;
+}
+
+}  // namespace
+
+void CarPropEngine::begin() {
+  thisScene = &scene();
+  maxSpeed += engine().prefs().getFloat("DifficultyIncrease", 0);
+  layerMask = ~layerMask;
+  currentPosition = transform().position();
+  startSequence(BeginBlinking());
+  body_ = getComponent<RigidBody>();
+  if (body_) {
+    body_->setCenterOfMass(centerOfMass);
+    originalDrag = body_->drag;
+  }
+  originalMaxSpeed = maxSpeed;
+  originalSteerAngle = maxSteerAngle;
+  nodes.clear();
+  if (path)
+    for (SceneObject* o : path->object().descendants())
+      if (o->activeInHierarchy()) nodes.push_back(&o->transform());
+  if (thisScene->name() != kMainMenu) startSequence(ActivateRespawn());
+}
+
+bool CarPropEngine::canDrive() {
+  const bool wheelsThere = wheelFL && wheelFR && wheelRL && wheelRR;
+  if (wheelsThere && !nodes.empty()) return true;
+  if (!saidCannotDrive_) {
+    saidCannotDrive_ = true;
+    engine().log().warning(typeName(), object().name() + (wheelsThere ? " has no waypoints on its path and stays where it is"
+                                                                      : " lacks a wheel collider and stays where it is"));
+  }
+  if (wheelsThere) setMotorTorque(0);
+  return false;
+}
+
+void CarPropEngine::physicsTick() {
+  if (!controlsEnabled) return;
+  if (!canDrive()) return;
+  Sensors();
+  ApplySteer();
+  if (isDrivingBackwards) DriveInverse();
+  else Drive();
+  CheckWaypointDistance();
+  Braking();
+  LerpToSteerAngle();
+  savePositionTimer -= time().fixedUnscaledDeltaTime();
+  if (savePositionTimer < 0 && !circuitOut && currentSpeed > 40) {
+    SavePosition();
+    savePositionTimer = 4;
+  }
+}
+
+// ---- sensors ----
+
+CarPropEngine::HitKind CarPropEngine::cast(const Vec3& origin, const Vec3& direction, float length, RaycastHit& hit) const {
+  if (!PhysicsWorld::of(*thisScene).raycast(origin, direction, hit, length, layerMask)) return HitKind::Nothing;
+  const std::string& tag = hit.collider->tag();
+  if (tag == "Circuit") return HitKind::Road;
+  if (tag == "Terrain") return HitKind::Terrain;
+  return HitKind::Obstacle;
+}
+
+void CarPropEngine::Sensors() {
+  const Transform& t = transform();
+  const Vec3 forward = t.forward(), up = t.up(), right = t.right();
+  const Vec3 sensorPoint = t.position() + forward * frontSensorPosition.z + up * frontSensorPosition.y;
+  const Vec3 rightOrigin = sensorPoint + right * frontSideSensorPosition;
+  const Vec3 leftOrigin = rightOrigin - right * (2 * frontSideSensorPosition);
+  isBraking = false;
+  avoiding = false;
+  float factor = 0;
+
+  auto turned = [&](float degrees) { return math::angleAxis(degrees, up) * forward; };
+  auto brakeTest = [&](const Vec3& origin, const RaycastHit& hit) {
+    if (!isDrivingBackwards && currentSpeed > 10 && glm::distance(origin, hit.point) < sensorLength / 3) isBraking = true;
+  };
+  struct Ray {
+    Vec3 direction;
+    float length;
+    bool brakes;
+  };
+  // The shortest ray of a side first; a longer or wider one only when the one before met nothing.
+  auto sideGroup = [&](const Vec3& origin, float sign, bool rightSide) {
+    const Ray rays[3] = {{forward, sensorLength / 1.5f, true},
+                         {turned(sign * frontSensorAngle), sensorLength, true},
+                         {turned(sign * 5 * frontSensorAngle), sensorLength * 0.25f, false}};
+    for (const Ray& ray : rays) {
+      RaycastHit hit;
+      const HitKind kind = cast(origin, ray.direction, ray.length, hit);
+      if (kind == HitKind::Nothing) continue;
+      if (kind == HitKind::Terrain) avoiding = false;
+      if (kind == HitKind::Obstacle) {
+        avoiding = true;
+        factor = rightSide ? -0.5f : factor + 0.5f;
+        if (ray.brakes) brakeTest(origin, hit);
+      }
+      return;
+    }
+  };
+  sideGroup(rightOrigin, 1, true);
+  sideGroup(leftOrigin, -1, false);
+
+  RaycastHit hit;
+  switch (cast(leftOrigin, forward, sensorLength, hit)) {
+    case HitKind::Nothing:
+    case HitKind::Road:
+      break;
+    case HitKind::Terrain:
+      avoiding = false;
+      return;
+    case HitKind::Obstacle:
+      factor = hit.normal.x < 0 ? -0.5f : 0.5f;
+      avoiding = true;
+      brakeTest(leftOrigin, hit);
+      break;
+  }
+  if (avoiding) targetSteerAngle = factor * maxSteerAngle;
+}
+
+// ---- driving ----
+
+void CarPropEngine::ApplySteer() {
+  if (avoiding) return;
+  const Vec3 v = transform().inverseTransformPoint(nodes[currentNode]->position());
+  const float length = glm::length(v);
+  // A waypoint at the car's own pivot has no direction: hold the wheels straight.
+  targetSteerAngle = length > 0 ? v.x / length * maxSteerAngle : 0;
+}
+
+void CarPropEngine::setMotorTorque(float torque) {
+  wheelFL->motorTorque = torque;
+  wheelFR->motorTorque = torque;
+  wheelRL->motorTorque = torque;
+  wheelRR->motorTorque = torque;
+}
+
+void CarPropEngine::Drive() {
+  if (currentSpeed > 35) maxSteerAngle = (maxSpeed / currentSpeed + originalSteerAngle) / 1.5f;
+  currentSpeed = wheelFL->radius * kForwardSpeedFactor * wheelFL->rpm() * 60 / 1000;
+  setMotorTorque(currentSpeed < maxSpeed && !isBraking ? maxMotorTorque : 0);
+}
+
+void CarPropEngine::DriveInverse() {
+  log("Vamos allá, marcha atrás");
+  for (SceneObject* w : wheels)
+    if (auto* spin = w ? w->getComponent<GeneralRotation>() : nullptr) spin->rotationSpeedX = 15;
+  currentSpeed = wheelFL->radius * kReverseSpeedFactor * wheelFL->rpm() * 60 / 1000;
+  if (currentSpeed < maxSpeed && !isBraking) {
+    setMotorTorque(-maxMotorTorque);
+    targetSteerAngle = maxSteerAngle;
+  }
+  if (reverseDriving > 0 && isDrivingBackwards) reverseDriving -= time().fixedDeltaTime();
+  if (reverseDriving <= 0 && isDrivingBackwards) {
+    isDrivingBackwards = false;
+    hasCollided = false;
+    maxSteerAngle -= 20;
+    turnSpeed -= 2;
+  }
+}
+
+void CarPropEngine::CheckWaypointDistance() {
+  if (glm::distance(transform().position(), nodes[currentNode]->position()) < 8) {
+    if (currentNode == static_cast<int>(nodes.size()) - 1) currentNode = 0;
+    else ++currentNode;
+  }
+}
+
+void CarPropEngine::Braking() {
+  const float torque = isBraking ? maxBrakeTorque : 0;
+  wheelRL->brakeTorque = torque;
+  wheelRR->brakeTorque = torque;
+}
+
+void CarPropEngine::LerpToSteerAngle() {
+  const float fraction = time().fixedDeltaTime() * turnSpeed;
+  wheelFL->steerAngle = math::lerp(wheelFL->steerAngle, targetSteerAngle, fraction);
+  wheelFR->steerAngle = math::lerp(wheelFR->steerAngle, targetSteerAngle, fraction);
+}
+
+void CarPropEngine::SavePosition() {
+  currentPosition = transform().position();
+  currentRotation = Quat(1, 0, 0, 0);  // the heading is not kept
+  saveCurrentNode = currentNode;
+}
+
+// ---- trigger reactions ----
+
+void CarPropEngine::triggerEnter(Collider& other) {
+  if (other.tag() == "CircuitBarrier" && !hasCollided) {
+    reverseTimer = 1;
+    hasCollided = true;
+    reverseDriving = 2.2f;
+    log("Contra la barrera");
+    startSequence(BeginReverseDriving());
+  }
+  if (other.tag() == "Circuit" && circuitOut) {
+    circuitOut = false;
+    maxSpeed = originalMaxSpeed * 3;
+    if (body_) body_->setDrag(originalDrag);
+  }
+  if (other.tag() == "BrakeZone" && !circuitOut) {
+    // A zone without its limit is not a speed zone: the top speed stays as it is.
+    if (auto* limiter = other.object().getComponent<MaxSpeedLimiter>()) {
+      maxSpeed = limiter->maxSpeedLimit;
+    } else if (!saidZoneWithoutLimit_) {
+      saidZoneWithoutLimit_ = true;
+      engine().log().warning(typeName(), "BrakeZone " + other.object().path() + " has no MaxSpeedLimiter");
+    }
+  }
+}
+
+void CarPropEngine::triggerExit(Collider& other) {
+  if (other.tag() == "Circuit") {
+    circuitOut = true;
+    maxSpeed /= 3;
+    if (body_) body_->setDrag(0.3f);
+  }
+  if (other.tag() == "BrakeZone" && !circuitOut) maxSpeed = originalMaxSpeed;
+}
+
+void CarPropEngine::triggerStay(Collider& other) {
+  const std::string& tag = other.tag();
+  const bool stuck = (tag == "Terrain" && circuitOut) || tag == "Enemy" || tag == "Player";
+  if (stuck && !awaitingRespawn && thisScene->name() != kMainMenu) {
+    awaitingRespawn = true;
+    startSequence(BeginRespawn());
+  }
+}
+
+// ---- timed sequences ----
+
+TimedSequence CarPropEngine::BeginReverseDriving() {
+  while (reverseTimer > 0) {
+    log("¿Volvemos?");
+    reverseTimer -= time().deltaTime;
+    if (reverseTimer <= 0.5f && !isDrivingBackwards) {
+      maxSteerAngle += 20;
+      turnSpeed += 2;
+      log("Sí, volvemos");
+      isDrivingBackwards = true;
+    }
+    co_await NextFrame();
+  }
+}
+
+TimedSequence CarPropEngine::BeginRespawn() {
+  log("begin respawning...");
+  while (respawnTimer > 0) {
+    respawnTimer -= time().unscaledDeltaTime;
+    co_await NextFrame();
+  }
+  if (currentSpeed < 10 && respawnTimer < 0) {
+    transform().setPosition(currentPosition);
+    // Before the first save the rotation is all zero, which stands for no rotation.
+    const bool unset = currentRotation.w == 0 && currentRotation.x == 0 && currentRotation.y == 0 && currentRotation.z == 0;
+    transform().setRotation(unset ? Quat(1, 0, 0, 0) : currentRotation);
+    log("respawned! at " + positionText(transform().position()));
+    currentSpeed = 30;
+    currentNode = saveCurrentNode;
+    respawnTimer = 4;
+    startSequence(BeginBlinking());
+  } else {
+    respawnTimer = 4;
+  }
+}
+
+TimedSequence CarPropEngine::BeginBlinking() {
+  const std::vector<Collider*> colliders = object().getComponentsInChildren<Collider>();
+  for (Collider* c : colliders) c->setEnabled(false);
+  if (body_ || (body_ = getComponent<RigidBody>())) body_->setUseGravity(false);
+  for (WheelCollider* w : {wheelRR, wheelRL, wheelFR, wheelFL})
+    if (w) w->setEnabled(true);
+  std::vector<MeshRenderer*> renderers;
+  if (auto* r = getComponent<MeshRenderer>()) renderers.push_back(r);
+  for (SceneObject* o : object().descendants())
+    if (auto* r = o->getComponent<MeshRenderer>()) renderers.push_back(r);
+  co_await WaitGameSeconds(0.1);
+  for (int step = 0; step < 6; ++step) {
+    const bool visible = step % 2 == 1;
+    for (MeshRenderer* r : renderers) r->setEnabled(visible);
+    if (step < 5) co_await WaitGameSeconds(0.1);
+  }
+  for (Collider* c : colliders) c->setEnabled(true);
+  if (body_) body_->setUseGravity(true);
+  co_await WaitRealSeconds(0.1);
+  awaitingRespawn = false;
+}
+
+TimedSequence CarPropEngine::ActivateRespawn() {
+  co_await WaitRealSeconds(10);
+  awaitingRespawn = false;
+}
+
+void CarPropEngine::describe(ComponentFields<CarPropEngine>& f) {
+  f.field("path", &CarPropEngine::path)
+      .field("maxSteerAngle", &CarPropEngine::maxSteerAngle)
+      .field("turnSpeed", &CarPropEngine::turnSpeed)
+      .field("wheelFL", &CarPropEngine::wheelFL)
+      .field("wheelFR", &CarPropEngine::wheelFR)
+      .field("wheelRL", &CarPropEngine::wheelRL)
+      .field("wheelRR", &CarPropEngine::wheelRR)
+      .field("maxMotorTorque", &CarPropEngine::maxMotorTorque)
+      .field("maxBrakeTorque", &CarPropEngine::maxBrakeTorque)
+      .inspect("currentSpeed", &CarPropEngine::currentSpeed)
+      .field("maxSpeed", &CarPropEngine::maxSpeed)
+      .field("centerOfMass", &CarPropEngine::centerOfMass)
+      .field("wheels", &CarPropEngine::wheels)
+      .inspect("isBraking", &CarPropEngine::isBraking)
+      .field("sensorLength", &CarPropEngine::sensorLength)
+      .field("frontSensorPosition", &CarPropEngine::frontSensorPosition)
+      .field("frontSideSensorPosition", &CarPropEngine::frontSideSensorPosition)
+      .field("frontSensorAngle", &CarPropEngine::frontSensorAngle)
+      .inspect("nodes", &CarPropEngine::nodes)
+      .field("currentNode", &CarPropEngine::currentNode)
+      .inspect("avoiding", &CarPropEngine::avoiding)
+      .inspect("targetSteerAngle", &CarPropEngine::targetSteerAngle)
+      .inspect("reverseTimer", &CarPropEngine::reverseTimer)
+      .inspect("reverseDriving", &CarPropEngine::reverseDriving)
+      .inspect("originalDrag", &CarPropEngine::originalDrag)
+      .inspect("originalMaxSpeed", &CarPropEngine::originalMaxSpeed)
+      .inspect("originalSteerAngle", &CarPropEngine::originalSteerAngle)
+      .inspect("isDrivingBackwards", &CarPropEngine::isDrivingBackwards)
+      .inspect("hasCollided", &CarPropEngine::hasCollided)
+      .inspect("circuitOut", &CarPropEngine::circuitOut)
+      .inspect("currentPosition", &CarPropEngine::currentPosition)
+      .inspect("savePositionTimer", &CarPropEngine::savePositionTimer)
+      .inspect("saveCurrentNode", &CarPropEngine::saveCurrentNode)
+      .inspect("respawnTimer", &CarPropEngine::respawnTimer)
+      .inspect("awaitingRespawn", &CarPropEngine::awaitingRespawn)
+      .field("controlsEnabled", &CarPropEngine::controlsEnabled)
+      .field("layerMask", &CarPropEngine::layerMask);
+}
+
+}  // namespace wr

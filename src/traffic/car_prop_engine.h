@@ -1,0 +1,136 @@
+#pragma once
+// Drives one traffic car round a closed loop of waypoints on the engine's wheel colliders:
+// every physics tick it looks ahead with seven rays, steers to the next waypoint unless it is
+// avoiding something, drives up to its top speed, brakes when the rays ask for it and now and
+// then remembers where to respawn. Barrier contacts make it back up at full lock, leaving the
+// road slows it, brake zones cap its speed, and a car stuck off the road or against other
+// traffic is put back at its last saved spot and blinks while it passes through everything.
+//
+// Speeds are in the traffic's own unit: wheel radius x 6.5973444 x rpm x 60 / 1000 (about
+// 1.05 km/h, or 3.78 per metre a second). Angles are degrees, torques N m per wheel.
+//
+// Templates (assets/prefabs/):
+//   traffic_car.json     a small hatchback, the base of the others: RigidBody, CarPropEngine,
+//                        four WheelColliders (WheelFL, WheelFR, WheelRL, WheelRR), visible
+//                        wheels spinning by GeneralRotation (WheelMeshFL ... WheelMeshRR), a solid
+//                        "Body" box and a trigger "Shell" round it
+//   traffic_van.json     a taller, heavier and slower delivery van
+//   traffic_pickup.json  a long pickup with an open bed
+// The root and every collider carry the tag "Enemy", so that traffic cars touching each other
+// start their respawn countdowns. The solid "Body" lives on kTrafficBodyLayer, which takes part
+// in no trigger contact: only the "Shell" meets road, barrier, zone and terrain volumes, so that
+// one road exit is one exit (every exit divides the top speed by 3).
+//
+// A copy placed in a scene must set, on its CarPropEngine:
+//   "path"            the object whose descendants are the loop's waypoints, in hierarchy order
+//                     (a car heads for waypoint "currentNode", 0 unless set, and passes it within
+//                     8 units, so waypoints on a loop lie well over 8 apart);
+// and may set "maxSpeed" (100 by default in the template: about 26 m/s), "controlsEnabled"
+// (true in the templates), "currentNode" (the first waypoint to head for), "maxMotorTorque",
+// "maxBrakeTorque", the sensor geometry and "layerMask". The templates' layerMask is
+// 1 << kRayIgnoredLayer: brake zones, finish zones and other trigger volumes that are not
+// obstacles belong on that layer, or the rays take them for obstacles. Road volumes are tagged
+// "Circuit", barriers "CircuitBarrier", the ground off the road "Terrain", speed-limit zones
+// "BrakeZone" with a MaxSpeedLimiter on the same object. Road volumes are best one trigger per
+// loop (a MeshCollider sheet the car's Shell cuts through), since every exit from one counts
+// as leaving the road even when another overlaps it.
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/component_registry.h"
+#include "platform/math.h"
+
+namespace wr {
+
+class WheelCollider;
+class RigidBody;
+class Scene;
+struct RaycastHit;
+
+// The layer of a traffic car's solid body collider: it collides with bodies and the ground by
+// its root's layer but takes part in no trigger contact (set up with the traffic's components).
+inline constexpr int kTrafficBodyLayer = 12;
+// The layer of trigger volumes that the traffic's rays do not see (the templates' layerMask).
+inline constexpr int kRayIgnoredLayer = 2;
+
+class CarPropEngine : public Component {
+ public:
+  // ---- scene values ----
+  Transform* path = nullptr;    // its descendants are the waypoints
+  float maxSteerAngle = 45;     // current steer limit; narrowed at speed, +20 while reversing
+  float turnSpeed = 5;          // steer easing rate (fraction per game second); +2 while reversing
+  WheelCollider* wheelFL = nullptr;
+  WheelCollider* wheelFR = nullptr;
+  WheelCollider* wheelRL = nullptr;
+  WheelCollider* wheelRR = nullptr;
+  float maxMotorTorque = 80;    // per wheel, all four drive
+  float maxBrakeTorque = 150;   // per rear wheel
+  float currentSpeed = 0;       // measured by the last drive step (negative in reverse)
+  float maxSpeed = 100;         // current top speed; begin, road and brake zones change it
+  Vec3 centerOfMass{0};         // given to the rigid body at begin, car's local frame
+  std::vector<SceneObject*> wheels;  // visible wheels, each with a GeneralRotation
+  bool isBraking = false;       // written by Sensors each tick
+  float sensorLength = 3;       // base length of the sensor rays
+  Vec3 frontSensorPosition{0, 0.2f, 0.5f};  // z along forward, y along up; x unused
+  float frontSideSensorPosition = 0.2f;     // sideways offset of the two ray origins
+  float frontSensorAngle = 30;  // angle of the angled rays
+  bool controlsEnabled = false;  // the car drives only while true; only the scene sets it
+  unsigned layerMask = 0;       // layers the rays ignore; complemented at begin
+
+  // ---- run-time state ----
+  Scene* thisScene = nullptr;
+  std::vector<Transform*> nodes;  // the waypoints in route order
+  int currentNode = 0;            // index in nodes of the waypoint being driven to
+  bool avoiding = false;          // the sensors own the steer target this tick
+  float targetSteerAngle = 0;     // what the front wheels ease toward
+  float reverseTimer = 1;         // game seconds of the barrier reaction left
+  float reverseDriving = 2.2f;    // game seconds of reverse left
+  float originalDrag = 0;
+  float originalMaxSpeed = 0;     // maxSpeed at begin, difficulty included
+  float originalSteerAngle = 0;
+  bool isDrivingBackwards = false;
+  bool hasCollided = false;       // a barrier reaction is under way
+  bool circuitOut = false;        // the car has left the road volume
+  Vec3 currentPosition{0};        // where a respawn puts the car
+  Quat currentRotation{0, 0, 0, 0};  // (w, x, y, z); all zero until the first save
+  float savePositionTimer = 4;    // real seconds until a save may happen
+  int saveCurrentNode = 0;        // currentNode at the last save
+  float respawnTimer = 4;         // real seconds of a respawn countdown left
+  bool awaitingRespawn = true;    // a respawn is pending or blocked; no new one starts
+
+  void begin() override;
+  void physicsTick() override;
+  void triggerEnter(Collider& other) override;
+  void triggerExit(Collider& other) override;
+  void triggerStay(Collider& other) override;
+
+  // The steps of one physics tick, in their order (public so that tests can take them singly).
+  void Sensors();
+  void ApplySteer();
+  void Drive();
+  void DriveInverse();
+  void CheckWaypointDistance();
+  void Braking();
+  void LerpToSteerAngle();
+  void SavePosition();
+
+  TimedSequence BeginReverseDriving();
+  TimedSequence BeginRespawn();
+  TimedSequence BeginBlinking();
+  TimedSequence ActivateRespawn();
+
+  static void describe(ComponentFields<CarPropEngine>& f);
+
+ private:
+  enum class HitKind { Nothing, Road, Terrain, Obstacle };
+  HitKind cast(const Vec3& origin, const Vec3& direction, float length, RaycastHit& hit) const;
+  // False (said once in the log) for a car that has no waypoint or lacks a wheel collider.
+  bool canDrive();
+  void setMotorTorque(float torque);
+
+  RigidBody* body_ = nullptr;
+  bool saidCannotDrive_ = false;
+  bool saidZoneWithoutLimit_ = false;
+};
+
+}  // namespace wr
