@@ -19,10 +19,11 @@ constexpr double kBarrierGap = 0.3;     // from the road's edge to the barrier's
 constexpr double kVolumeMargin = 0.8;   // the road volume reaches past the barriers
 constexpr double kVergeWidth = 4.5;
 constexpr double kSurfaceHeight = 0.03;
-constexpr double kBrakeApproach = 18;   // metres of straight before a curve inside its brake zone
-constexpr double kBrakeArcShare = 0.7;  // share of the curve inside its brake zone
+constexpr double kBrakeApproach = 20;   // metres of straight before a curve inside its brake zone
+constexpr double kBrakeArcShare = 0.5;  // share of the curve inside its brake zone
+constexpr double kBrakeZoneGap = 10;    // metres of road at least between two brake zones
 // Heights of the road volume's layers: a car's colliders cross at least one of them.
-const double kVolumeHeights[] = {0.25, 0.55, 0.85, 1.15};
+const double kVolumeHeights[] = {0.4, 0.8};
 
 Json vec(std::initializer_list<double> v) {
   Json a = Json::array();
@@ -277,6 +278,31 @@ struct Builder {
   // way round it, so that a car enters the zone once and leaves it as the road straightens.
   void addBrakeZones(Json& into, const Road& road) {
     const auto& corners = road.line.corners();
+    // A car entering one zone before it has left another takes the second limit and then, on
+    // leaving the first, the full top speed: zones keep well apart along the road.
+    std::vector<std::pair<double, double>> spans;  // along the centre line, with the corner
+    std::vector<int> which;
+    {
+      double start = 0;
+      for (const Piece& piece : road.line.pieces()) {
+        if (piece.corner >= 0 && corners[piece.corner].limit > 0) {
+          spans.push_back({start - kBrakeApproach, start + piece.length * kBrakeArcShare});
+          which.push_back(piece.corner);
+        }
+        start += piece.length;
+      }
+      const double length = road.line.length();
+      for (std::size_t k = 0; k < spans.size(); ++k) {
+        const std::size_t next = (k + 1) % spans.size();
+        if (next == k) break;
+        double gap = spans[next].first - spans[k].second;
+        if (next == 0) gap += length;
+        if (gap < kBrakeZoneGap)
+          throw LevelError(where("road " + road.name + ": the brake zones of points " + std::to_string(which[k]) + " and " +
+                                 std::to_string(which[next]) + " come within " + std::to_string(static_cast<int>(kBrakeZoneGap)) +
+                                 " m of each other"));
+      }
+    }
     for (int i = 0; i < static_cast<int>(corners.size()); ++i) {
       if (corners[i].limit <= 0) continue;
       const Piece* arc = road.line.arcOf(i);
@@ -311,19 +337,20 @@ struct Builder {
     }
   }
 
-  // Each car gets its own path, the road's loop starting with the first waypoint ahead of it,
-  // so that every car sets off forwards wherever it stands. On a curve the waypoints lie
-  // outside the centre line by as much as a car that turns to the next one at `lookAhead`
-  // cuts inside it.
+  // Each car gets its own path, the road's loop starting with the first waypoint ahead of it:
+  // a car sets off forwards wherever it stands, and a respawn before its first position save
+  // (which puts it back at its start, heading for waypoint 0) sends it the right way. On a
+  // curve the waypoints lie outside the centre line by as much as a car that turns to the next
+  // one at `lookAhead` cuts inside it.
   void addTraffic(Json& paths, Json& cars, const Road& road) {
     if (!road.line.closed()) throw LevelError(where("road " + road.name + ": traffic needs a closed loop"));
     const Json& t = road.spec.at("traffic");
     const int count = t.value("count", 0);
     std::vector<std::string> prefabs;
     for (const Json& p : t.value("prefabs", Json::array())) prefabs.push_back(p);
-    if (prefabs.empty()) prefabs.push_back(settings.defaultPrefab);
+    if (prefabs.empty()) prefabs = settings.prefabs;
     const double L = settings.lookAhead;
-    std::vector<RoadPoint> nodes = road.line.sample(settings.waypointSpacing, 30);
+    const std::vector<RoadPoint> nodes = road.line.sample(settings.waypointSpacing, 30);
     std::vector<Vec2d> at;
     for (const RoadPoint& p : nodes) {
       const double out = p.radius > 0 ? std::sqrt(p.radius * p.radius + L * L) - p.radius : 0;
@@ -336,8 +363,11 @@ struct Builder {
       const std::string name = road.name + "Car" + std::to_string(c + 1);
       std::size_t first = 0;
       while (first < nodes.size() && nodes[first].along < s + 2) ++first;
-      first %= nodes.size();
       Json path = object(name + "Path");
+      Json pathComp;
+      pathComp["type"] = "Path";
+      if (road.spec.contains("barrier")) pathComp["lineColor"] = road.spec["barrier"];
+      path["components"] = Json::array({pathComp});
       Json wps = Json::array();
       for (std::size_t k = 0; k < nodes.size(); ++k) {
         const Vec2d w = at[(first + k) % nodes.size()];
@@ -345,24 +375,21 @@ struct Builder {
         o["position"] = vec({w.x, settings.carHeight, w.z});
         wps.push_back(o);
       }
-      Json pathComp;
-      pathComp["type"] = "Path";
-      path["components"] = Json::array({pathComp});
       path["children"] = wps;
       paths.push_back(path);
 
       Json car;
       car["prefab"] = prefabs[c % prefabs.size()];
       car["name"] = name;
-      car["tag"] = "Enemy";
       car["position"] = vec({p.at.x, settings.carHeight, p.at.z});
       car["rotation"] = vec({0, p.yaw, 0});
       Json engine;
       engine["component"] = "CarPropEngine";
       engine["path"] = settings.referenceRoot + "Paths/" + name + "Path";
-      engine["controlsEnabled"] = true;
       engine["maxSpeed"] = t.value("maxSpeed", 50.0);
-      engine["layerMask"] = 1 << settings.volumeLayer;
+      // The templates' long side rays would see both barriers of a road at once and hold the
+      // wheels straight; these reach a metre and a half short of them from the road's middle.
+      engine["sensorLength"] = t.value("sensorLength", settings.sensorLength);
       car["overrides"] = Json::array({engine});
       cars.push_back(car);
     }

@@ -40,8 +40,10 @@ class LevelError : public std::runtime_error {
 struct BuildSettings {
   std::string referenceRoot;   // path prefix of the place's object in its file ("Mission1/" or "")
   int volumeLayer = 2;         // layer of the road, verge and zone volumes, which the cars' rays skip
-  std::string defaultPrefab = "prefabs/traffic_car.json";
-  double carHeight = 0.6;      // height of a car's pivot when placed, and of its waypoints
+  // Templates that a road's cars take in turn when it names none.
+  std::vector<std::string> prefabs = {"prefabs/traffic_car.json", "prefabs/traffic_van.json", "prefabs/traffic_pickup.json"};
+  double sensorLength = 7;     // the cars' base ray length, for roads 10 m wide
+  double carHeight = 0.25;      // height of a car's pivot when placed, and of its waypoints
   double waypointSpacing = 10; // metres between waypoints on straights
   double lookAhead = 8;        // distance at which a car takes the next waypoint
 };
