@@ -146,7 +146,8 @@ TEST(LevelTool, EachCarSetsOffTowardsAWaypointAheadOnItsOwnLoopAndZonesSitBefore
     const double dx = nodes[0]["position"][0].get<double>() - car["position"][0].get<double>();
     const double dz = nodes[0]["position"][2].get<double>() - car["position"][2].get<double>();
     EXPECT_GT(dx * std::sin(yaw) + dz * std::cos(yaw), 2);
-    EXPECT_LT(std::hypot(dx, dz), 15);
+    EXPECT_GT(std::hypot(dx, dz), settings.lookAhead);
+    EXPECT_LT(std::hypot(dx, dz), 20);
     // Consecutive waypoints are more than the passing distance apart, so none is skipped.
     for (std::size_t k = 0; k < nodes.size(); ++k) {
       const Json& a = nodes[k]["position"];

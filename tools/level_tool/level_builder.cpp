@@ -362,7 +362,7 @@ struct Builder {
       const RoadPoint p = road.line.at(s);
       const std::string name = road.name + "Car" + std::to_string(c + 1);
       std::size_t first = 0;
-      while (first < nodes.size() && nodes[first].along < s + 2) ++first;
+      while (first < nodes.size() && nodes[first].along < s + L + 1) ++first;
       Json path = object(name + "Path");
       Json pathComp;
       pathComp["type"] = "Path";
