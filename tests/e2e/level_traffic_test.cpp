@@ -131,7 +131,8 @@ TEST_P(LevelTraffic, EveryCarGoesRoundItsLoopAndStaysOnItsWheels) {
   const double carMinutes = run.minutes * run.cars.size();
   std::printf("level %d: %zu cars, %.2f reverses and %.2f respawns per car-minute (%d respawn lines)\n", level,
               run.cars.size(), reverses / carMinutes, respawns / carMinutes, run.respawnLines);
-  EXPECT_EQ(respawns, run.respawnLines) << "every jump is a logged respawn";
+  // A respawn at a spot the car has hardly left is no jump, so jumps can only be fewer.
+  EXPECT_LE(respawns, run.respawnLines) << "every jump is a logged respawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelTraffic, ::testing::Values(1, 2, 3, 4));

@@ -170,8 +170,8 @@ TEST(LevelTool, EachCarSetsOffTowardsAWaypointAheadOnItsOwnLoopAndZonesSitBefore
   EXPECT_GT(centreX + along / 2, 32 + 20 - 1e-6);  // from 20 m before the curve
   EXPECT_LT(centreX - along / 2, 32);               // into it
   EXPECT_NEAR(z["position"][2].get<double>(), 0, 4);
-  // The road and verge volumes are trigger meshes on the layer the cars' rays skip.
-  for (const char* name : {"RoadVolume", "Verge"}) {
+  // The road volume is a trigger mesh on the layer the cars' rays skip.
+  for (const char* name : {"RoadVolume"}) {
     const Json* v = child(place, name);
     ASSERT_NE(v, nullptr) << name;
     EXPECT_EQ((*v)["layer"], settings.volumeLayer);

@@ -17,13 +17,12 @@ constexpr double kBarrierThickness = 0.4;
 constexpr double kBarrierHeight = 0.9;
 constexpr double kBarrierGap = 0.3;     // from the road's edge to the barrier's centre
 constexpr double kVolumeMargin = 0.8;   // the road volume reaches past the barriers
-constexpr double kVergeWidth = 4.5;
 constexpr double kSurfaceHeight = 0.03;
 constexpr double kBrakeApproach = 20;   // metres of straight before a curve inside its brake zone
 constexpr double kBrakeArcShare = 0.5;  // share of the curve inside its brake zone
 constexpr double kBrakeZoneGap = 10;    // metres of road at least between two brake zones
-// Heights of the road volume's layers: a car's colliders cross at least one of them.
-const double kVolumeHeights[] = {0.4, 0.8};
+// Height of the road volume's sheet: every traffic template's shell cuts through it.
+const double kVolumeHeights[] = {0.6};
 
 Json vec(std::initializer_list<double> v) {
   Json a = Json::array();
@@ -206,7 +205,7 @@ struct Builder {
     Json root = object(place);
     Json surfaces = Json::array(), barriers = Json::array(), zones = Json::array(), paths = Json::array(),
          cars = Json::array();
-    Json roadVerts = Json::array(), roadTris = Json::array(), vergeVerts = Json::array(), vergeTris = Json::array();
+    Json roadVerts = Json::array(), roadTris = Json::array();
     for (const Road& road : roads) {
       const bool closed = road.line.closed();
       const auto pts = road.line.sample(road.width, 6);
@@ -231,10 +230,11 @@ struct Builder {
       if (sides != "both" && sides != "left" && sides != "right" && sides != "none")
         throw LevelError(where("road " + road.name + ": barriers is both, left, right or none"));
 
+      // The volume needs no more points than its curves do: every triangle a car's shell
+      // touches costs a contact test each step.
+      const auto coarse = road.line.sample(1e9, 10);
       const double edge = half + kVolumeMargin;
-      addRibbon(roadVerts, roadTris, offsetLine(pts, -edge), offsetLine(pts, edge), closed);
-      addRibbon(vergeVerts, vergeTris, offsetLine(pts, -edge - kVergeWidth), offsetLine(pts, -edge), closed);
-      addRibbon(vergeVerts, vergeTris, offsetLine(pts, edge), offsetLine(pts, edge + kVergeWidth), closed);
+      addRibbon(roadVerts, roadTris, offsetLine(coarse, -edge), offsetLine(coarse, edge), closed);
 
       addBrakeZones(zones, road);
       if (road.spec.contains("traffic")) addTraffic(paths, cars, road);
@@ -250,10 +250,7 @@ struct Builder {
     };
     group("Roads", surfaces);
     group("Barriers", barriers);
-    if (!roads.empty()) {
-      children.push_back(meshVolume("RoadVolume", "Circuit", settings.volumeLayer, roadVerts, roadTris));
-      children.push_back(meshVolume("Verge", "Terrain", settings.volumeLayer, vergeVerts, vergeTris));
-    }
+    if (!roads.empty()) children.push_back(meshVolume("RoadVolume", "Circuit", settings.volumeLayer, roadVerts, roadTris));
     group("BrakeZones", zones);
     group("Paths", paths);
     group("Traffic", cars);

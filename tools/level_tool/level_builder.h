@@ -1,6 +1,6 @@
 #pragma once
 // Turns a level's compact description into scene objects: road surfaces, barriers at the road's
-// edges, the road volume and the verges as trigger meshes, brake zones before the curves that
+// edges, the road volume as a trigger mesh (the scene's ground is the terrain), brake zones before the curves that
 // name a limit, one waypoint path per traffic car and the cars themselves, and scenery.
 //
 // Description (JSON):
@@ -39,7 +39,7 @@ class LevelError : public std::runtime_error {
 // What every level shares: where its objects are referred to from and how traffic is set up.
 struct BuildSettings {
   std::string referenceRoot;   // path prefix of the place's object in its file ("Mission1/" or "")
-  int volumeLayer = 2;         // layer of the road, verge and zone volumes, which the cars' rays skip
+  int volumeLayer = 2;         // layer of the road and zone volumes, which the cars' rays skip
   // Templates that a road's cars take in turn when it names none.
   std::vector<std::string> prefabs = {"prefabs/traffic_car.json", "prefabs/traffic_van.json", "prefabs/traffic_pickup.json"};
   double sensorLength = 7;     // the cars' base ray length, for roads 10 m wide
