@@ -33,7 +33,8 @@ std::string appUsage(bool windowMode) {
         "  --input-script FILE        timed input: SECONDS VERB TARGET [VALUE]\n"
         "  --autopilot                play the race as a player would\n"
         "  --trace FILE               JSON lines: scene loads, log lines, samples\n"
-        "  --sample Type.field,...    fields to sample into the trace\n"
+        "  --sample Type.field,...    fields to sample into the trace; Type[].field for every\n"
+        "                             instance, Type[].position for where each one is\n"
         "  --sample-every SECONDS     sample period in real seconds (default 0.1)\n";
   }
   return u;

@@ -22,7 +22,7 @@ struct AppOptions {
   std::vector<PrefSetting> prefs;
   std::string inputScript;
   std::string trace;
-  std::string sample;       // "Type.field,Type.field"
+  std::string sample;       // "Type.field,Type[].field,Type[].position"
   double sampleEvery = 0.1;
   std::uint64_t seed = 1;
   bool autopilot = false;

@@ -20,22 +20,25 @@ std::unique_ptr<Trace> Trace::open(const std::string& file, const std::string& s
     if (item.empty()) continue;
     const auto dot = item.find('.');
     if (dot == std::string::npos) {
-      error = "--sample: expected Type.field, got \"" + item + "\"";
+      error = "--sample: expected Type.field or Type[].field, got \"" + item + "\"";
       return nullptr;
     }
-    const std::string typeName = item.substr(0, dot), fieldName = item.substr(dot + 1);
+    std::string typeName = item.substr(0, dot);
+    const std::string fieldName = item.substr(dot + 1);
     if (item == "Time.timeScale") continue;
+    const bool every = typeName.size() > 2 && typeName.ends_with("[]");
+    if (every) typeName.resize(typeName.size() - 2);
     const ComponentType* type = ComponentRegistry::global().find(typeName);
     if (!type) {
       error = "--sample: unknown component type \"" + typeName + "\"";
       return nullptr;
     }
     const FieldInfo* field = type->findField(fieldName);
-    if (!field || !field->write) {
+    if ((!field || !field->write) && fieldName != "position") {
       error = "--sample: " + typeName + " has no field \"" + fieldName + "\"";
       return nullptr;
     }
-    t.sampled_.push_back(Sampled{item, type, field});
+    t.sampled_.push_back(Sampled{item, type, field && field->write ? field : nullptr, every});
   }
   t.out_ = std::make_unique<std::ofstream>(file);
   if (!*t.out_) {
@@ -66,6 +69,12 @@ void Trace::attach(Engine& engine) {
   });
 }
 
+nlohmann::json Trace::value(const Sampled& s, const Component& c) {
+  if (s.field) return s.field->write(c);
+  const Vec3 p = c.object().transform().position();
+  return {p.x, p.y, p.z};
+}
+
 void Trace::afterFrame(Engine& engine) {
   if (engine.time().realTime + 1e-9 < nextSample_) return;
   nextSample_ += sampleEvery_;
@@ -76,14 +85,17 @@ void Trace::afterFrame(Engine& engine) {
       values[s.label] = engine.time().timeScale;
       continue;
     }
-    nlohmann::json v = nullptr;
+    nlohmann::json v = s.every ? nlohmann::json::array() : nlohmann::json(nullptr);
     if (scene)
       for (SceneObject* o : scene->allObjects()) {
         if (!o->activeInHierarchy()) continue;
         for (auto& c : o->components())
           if (const Component& component = *c; std::type_index(typeid(component)) == s.type->type) {
-            v = s.field->write(*c);
-            goto found;
+            if (!s.every) {
+              v = value(s, component);
+              goto found;
+            }
+            v.push_back(value(s, component));
           }
       }
   found:

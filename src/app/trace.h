@@ -3,6 +3,9 @@
 //   {"kind":"scene","name":...,"index":...}   at each scene load
 //   {"kind":"log","tag":...,"text":...}       for every log line
 //   {"kind":"sample","values":{...}}          every sample period, the chosen fields
+// A sampled name is "Type.field" (the first active component of the type, null when there is
+// none) or "Type[].field" (every active one, as an array in hierarchy order); the field
+// "position" of a type without such a field is the world position of the object carrying it.
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -14,12 +17,14 @@
 namespace wr {
 
 class Engine;
+class Component;
 struct ComponentType;
 struct FieldInfo;
 
 class Trace {
  public:
-  // Opens `file` and checks the sample list ("Type.field,..."); an unknown type or field is an error.
+  // Opens `file` and checks the sample list ("Type.field,Type[].field,..."); an unknown type or
+  // field is an error.
   static std::unique_ptr<Trace> open(const std::string& file, const std::string& sampleList, double sampleEvery,
                                    std::string& error);
   Trace(const Trace&) = delete;
@@ -36,8 +41,10 @@ class Trace {
   struct Sampled {
     std::string label;
     const ComponentType* type = nullptr;  // null for Time.timeScale
-    const FieldInfo* field = nullptr;
+    const FieldInfo* field = nullptr;  // null with a type: the carrying object's position
+    bool every = false;                 // Type[].field: all instances
   };
+  static nlohmann::json value(const Sampled& s, const Component& c);
   std::unique_ptr<std::ofstream> out_;
   std::vector<Sampled> sampled_;
   double sampleEvery_ = 0.1;

@@ -47,6 +47,8 @@ void CarPropEngine::begin() {
   if (path)
     for (SceneObject* o : path->object().descendants())
       if (o->activeInHierarchy()) nodes.push_back(&o->transform());
+  // A starting waypoint that the scene set outside the route starts the loop from the first.
+  if (currentNode < 0 || currentNode >= static_cast<int>(nodes.size())) currentNode = 0;
   if (thisScene->name() != kMainMenu) startSequence(ActivateRespawn());
 }
 

@@ -13,27 +13,31 @@
 //   traffic_car.json     a small hatchback, the base of the others: RigidBody, CarPropEngine,
 //                        four WheelColliders (WheelFL, WheelFR, WheelRL, WheelRR), visible
 //                        wheels spinning by GeneralRotation (WheelMeshFL ... WheelMeshRR), a solid
-//                        "Body" box and a trigger "Shell" round it
+//                        "Body" box and a trigger "Shell" round it reaching just below the tyres
 //   traffic_van.json     a taller, heavier and slower delivery van
 //   traffic_pickup.json  a long pickup with an open bed
-// The root and every collider carry the tag "Enemy", so that traffic cars touching each other
-// start their respawn countdowns. The solid "Body" lives on kTrafficBodyLayer, which takes part
-// in no trigger contact: only the "Shell" meets road, barrier, zone and terrain volumes, so that
-// one road exit is one exit (every exit divides the top speed by 3).
+// The root, its Body and its Shell carry the tag "Enemy", so that traffic cars touching each
+// other start their respawn countdowns. The solid Body lives on kTrafficBodyLayer, which takes
+// part in no trigger contact: only the Shell meets road, barrier, zone and terrain volumes, so
+// that one road exit is one exit (every exit divides the top speed by 3).
 //
-// A copy placed in a scene must set, on its CarPropEngine:
+// A copy placed in a scene sets, on its CarPropEngine:
 //   "path"            the object whose descendants are the loop's waypoints, in hierarchy order
-//                     (a car heads for waypoint "currentNode", 0 unless set, and passes it within
-//                     8 units, so waypoints on a loop lie well over 8 apart);
-// and may set "maxSpeed" (100 by default in the template: about 26 m/s), "controlsEnabled"
-// (true in the templates), "currentNode" (the first waypoint to head for), "maxMotorTorque",
-// "maxBrakeTorque", the sensor geometry and "layerMask". The templates' layerMask is
+//                     (a car passes a waypoint within 8 units, so waypoints lie well over 8 apart);
+//   "currentNode"     the first waypoint to head for: the next one ahead of where the copy
+//                     stands (0 unless set; a value outside the route counts as 0);
+// and may set "maxSpeed" (60 in the templates' car, about 16 m/s; van 50, pickup 55),
+// "controlsEnabled" (true in the templates), "maxMotorTorque", "maxBrakeTorque", the sensor
+// geometry and "layerMask". Place a copy about 0.5 above the ground, facing along its loop.
+//
+// What the level must give it: road volumes tagged "Circuit", best one trigger per loop (a
+// MeshCollider sheet that the Shell cuts through), since every exit from one counts as leaving
+// the road even when another overlaps it; barriers tagged "CircuitBarrier", taller than the rays
+// (they run about 0.6 above the ground); the ground off the road tagged "Terrain"; speed-limit
+// zones tagged "BrakeZone" with a MaxSpeedLimiter on the same object, best spanning a whole
+// curve (leaving a zone gives the begin top speed back). The templates' layerMask is
 // 1 << kRayIgnoredLayer: brake zones, finish zones and other trigger volumes that are not
-// obstacles belong on that layer, or the rays take them for obstacles. Road volumes are tagged
-// "Circuit", barriers "CircuitBarrier", the ground off the road "Terrain", speed-limit zones
-// "BrakeZone" with a MaxSpeedLimiter on the same object. Road volumes are best one trigger per
-// loop (a MeshCollider sheet the car's Shell cuts through), since every exit from one counts
-// as leaving the road even when another overlaps it.
+// obstacles belong on that layer, or the rays take them for obstacles.
 #include <vector>
 
 #include "platform/component.h"

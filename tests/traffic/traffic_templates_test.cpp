@@ -36,3 +36,25 @@ TEST(TrafficTemplates, EachDrivesRoundASquareLoopUprightAndOnTheGround) {
 }
 
 }  // namespace wr::test
+
+namespace wr::test {
+
+TEST(TrafficTemplates, LeavingTheRoadIsOneExitForTheWholeCar) {
+  // Only the shell meets volumes; the solid body's layer takes part in no trigger contact.
+  for (const char* prefab : {"prefabs/traffic_car.json", "prefabs/traffic_van.json", "prefabs/traffic_pickup.json"}) {
+    SCOPED_TRACE(prefab);
+    TrafficFixture t;
+    t.load("Race", {groundObject(), pathObject("Path", {{0, 0, 300}, {0, 0, 400}}),
+                    R"({"name": "Road", "tag": "Circuit", "position": [0, 0.5, 10],
+                        "components": [{"type": "BoxCollider", "isTrigger": true, "size": [8, 2, 40]}]})",
+                    carObject("Car", {0, 0.5f, 0}, 0, "Path", "", prefab)});
+    CarPropEngine& car = t.car("Car");
+    t.steps(1);
+    const float begin = car.maxSpeed;
+    while (car.transform().position().z < 40 && t.engine().time().time < 30) t.steps(1);
+    EXPECT_TRUE(car.circuitOut);
+    EXPECT_FLOAT_EQ(car.maxSpeed, begin / 3);
+  }
+}
+
+}  // namespace wr::test
