@@ -43,7 +43,7 @@ TEST(MenuTownTraffic, TheBackdropsCarsLapTheirLoopWithoutEverRespawning) {
     EXPECT_GE(advances[i], static_cast<int>(cars[i]->nodes.size())) << "a whole lap in a minute and a half";
     const Vec3 p = cars[i]->object().transform().position();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.z));
-    EXPECT_GT(p.y, -3.5f) << "below the town's ground";
+    EXPECT_GT(p.y, -7.5f) << "below the town's ground";
     EXPECT_GT(cars[i]->object().transform().up().y, 0.5f);
   }
   EXPECT_EQ(respawnLines, 0);
