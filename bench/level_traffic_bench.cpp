@@ -20,7 +20,7 @@ using namespace wr;
 struct LevelScene {
   PreferenceStore prefs;
   SimulatedClock clock{60};
-  Engine engine{Engine::Options{WR_DEFAULT_ASSET_DIR, 1}, prefs, clock};
+  Engine engine{Engine::Options{WR_DEFAULT_ASSET_DIR, 1, {}}, prefs, clock};
   std::vector<CarPropEngine*> cars;
 
   explicit LevelScene(int level) {

@@ -21,7 +21,7 @@ void BM_AutopilotRaceLevel1(benchmark::State& state) {
   for (auto _ : state) {
     wr::PreferenceStore prefs;
     wr::SimulatedClock clock(60);
-    wr::Engine engine({.assetDir = WR_DEFAULT_ASSET_DIR}, prefs, clock);
+    wr::Engine engine(wr::Engine::Options{WR_DEFAULT_ASSET_DIR, 1, {}}, prefs, clock);
     engine.log().setEcho(false);
     std::string error;
     if (!engine.loadBuildOrder(error)) state.SkipWithError(error.c_str());

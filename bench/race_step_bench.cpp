@@ -24,7 +24,7 @@ constexpr double kStepAtRaceScale = 0.02 / 1.2;  // real seconds of one physics 
 struct RaceScene {
   PreferenceStore prefs;
   SimulatedClock clock{60};
-  Engine engine{Engine::Options{WR_DEFAULT_ASSET_DIR, 1}, prefs, clock};
+  Engine engine{Engine::Options{WR_DEFAULT_ASSET_DIR, 1, {}}, prefs, clock};
   RaceController* race = nullptr;
   SceneObject* car = nullptr;
   Vec3 start{0};

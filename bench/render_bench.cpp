@@ -70,7 +70,7 @@ void BM_RenderFrame(benchmark::State& state) {
   wr::registerGameComponents();
   wr::PreferenceStore prefs;
   wr::SimulatedClock clock(60);
-  wr::Engine engine({.assetDir = WR_DEFAULT_ASSET_DIR}, prefs, clock);
+  wr::Engine engine(wr::Engine::Options{WR_DEFAULT_ASSET_DIR, 1, {}}, prefs, clock);
   engine.log().setEcho(false);
   auto scene = wr::SceneLoader(engine).loadFromText(roadScene(static_cast<int>(state.range(0))), "bench.json", 0, error);
   if (!scene) {

@@ -63,7 +63,7 @@ std::filesystem::path assetDir() {
 struct Bench {
   PreferenceStore prefs;
   SimulatedClock clock{60};
-  Engine engine{Engine::Options{assetDir(), 1}, prefs, clock};
+  Engine engine{Engine::Options{assetDir(), 1, {}}, prefs, clock};
   Bench() {
     engine.log().setEcho(false);
     registerGameComponents();

@@ -18,7 +18,7 @@ wr::Engine& engine() {
   static wr::SimulatedClock clock(60);
   static wr::Engine* e = [] {
     wr::registerGameComponents();
-    auto* made = new wr::Engine(wr::Engine::Options{WR_DEFAULT_ASSET_DIR, 1}, prefs, clock);
+    auto* made = new wr::Engine(wr::Engine::Options{WR_DEFAULT_ASSET_DIR, 1, {}}, prefs, clock);
     made->log().setEcho(false);
     return made;
   }();

@@ -20,7 +20,7 @@ std::string appUsage(bool windowMode) {
       "  --data-dir DIR             folder of the preference store\n"
       "  --set-pref KEY=int:V|float:V|text:V   written before the first scene\n"
       "  --assets DIR               asset folder\n"
-      "  --seed N                   random seed\n";
+      "  --seed N                   random seed (the game's draws and the simulated ad networks' fills)\n";
   if (windowMode) {
     u +=
         "  --screenshot FILE --frames N   render N frames, write a PNG and exit\n"

@@ -7,6 +7,8 @@
 #include "app/game_session.h"
 #include "app/input_script.h"
 #include "app/trace.h"
+#include "platform/ads/ad_backend.h"
+#include "platform/ads/simulated_ad_network.h"
 
 namespace wr {
 
@@ -20,6 +22,11 @@ int runSimulator(const AppOptions& options) {
       return 2;
     }
   }
+  // The simulated ad networks answer on the run's seed, so a run is a function of its seed,
+  // settings and input.
+  ads::SimulatedAdSettings adSettings = ads::SimulatedAdSettings::fromEnvironment();
+  adSettings.seed = options.seed;
+  ads::configureSimulatedAds(adSettings);
   GameSession session(options, std::make_unique<SimulatedClock>(options.fps));
   Engine& engine = session.engine();
   std::unique_ptr<Trace> trace;

@@ -14,7 +14,7 @@ void FieldCodec<ActionBinding>::read(const nlohmann::json& j, ActionBinding& v, 
   v = ActionBinding{};
   if (j.is_null()) return;
   if (!j.is_object() || !j.contains("target") || !j.contains("action") || !j["target"].is_string() || !j["action"].is_string())
-    ctx.fail("expected {\"target\": PATH, \"action\": \"Type.Operation\"}, got " + j.dump());
+    ctx.fail("expected {\"target\": PATH, \"action\": \"Type.Operation\"}, got " + detail::shown(j));
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "target" && it.key() != "action" && it.key() != "argument") ctx.fail("unknown key \"" + it.key() + "\" in an action");
   const std::string path = j["target"].get<std::string>();

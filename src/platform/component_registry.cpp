@@ -56,19 +56,19 @@ const std::string& componentTypeNameFor(const std::type_info& type) { return Com
 void FieldCodec<Color>::read(const nlohmann::json& j, Color& v, LoadContext& ctx) {
   if (j.is_string()) {
     const std::string s = j.get<std::string>();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') ctx.fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + j.dump());
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') ctx.fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + detail::shown(j));
     float ch[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
       char* end = nullptr;
       const std::string hex = s.substr(1 + i * 2, 2);
       const long value = std::strtol(hex.c_str(), &end, 16);
-      if (end != hex.c_str() + 2) ctx.fail("expected a colour \"#rrggbb\", got " + j.dump());
+      if (end != hex.c_str() + 2) ctx.fail("expected a colour \"#rrggbb\", got " + detail::shown(j));
       ch[i] = static_cast<float>(value) / 255.0f;
     }
     v = Color{ch[0], ch[1], ch[2], ch[3]};
     return;
   }
-  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ctx.fail("expected a colour [r, g, b] or [r, g, b, a], got " + j.dump());
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ctx.fail("expected a colour [r, g, b] or [r, g, b, a], got " + detail::shown(j));
   float ch[4] = {1, 1, 1, 1};
   for (std::size_t i = 0; i < j.size(); ++i) {
     detail::expectNumber(j[i], ctx);
@@ -80,7 +80,7 @@ void FieldCodec<Color>::read(const nlohmann::json& j, Color& v, LoadContext& ctx
 void FieldCodec<SceneObject*>::read(const nlohmann::json& j, SceneObject*& v, LoadContext& ctx) {
   v = nullptr;
   if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
-  if (!j.is_string()) ctx.fail("expected an object path, got " + j.dump());
+  if (!j.is_string()) ctx.fail("expected an object path, got " + detail::shown(j));
   ctx.deferObject(j.get<std::string>(), [&v](SceneObject& o) { v = &o; });
 }
 
@@ -91,7 +91,7 @@ nlohmann::json FieldCodec<SceneObject*>::write(SceneObject* const& v) {
 void FieldCodec<Transform*>::read(const nlohmann::json& j, Transform*& v, LoadContext& ctx) {
   v = nullptr;
   if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
-  if (!j.is_string()) ctx.fail("expected an object path, got " + j.dump());
+  if (!j.is_string()) ctx.fail("expected an object path, got " + detail::shown(j));
   ctx.deferObject(j.get<std::string>(), [&v](SceneObject& o) { v = &o.transform(); });
 }
 
@@ -109,7 +109,7 @@ std::string componentMissingMessage(const std::string& path, const std::type_inf
 void FieldCodec<PrefabRef>::read(const nlohmann::json& j, PrefabRef& v, LoadContext& ctx) {
   v = PrefabRef{};
   if (j.is_null()) return;
-  if (!j.is_string()) ctx.fail("expected a template path, got " + j.dump());
+  if (!j.is_string()) ctx.fail("expected a template path, got " + detail::shown(j));
   v.path = j.get<std::string>();
   try {
     v.prefab = &ctx.prefab(v.path);

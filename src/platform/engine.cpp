@@ -1,10 +1,10 @@
 #include "platform/engine.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/asset_file.h"
 #include "platform/preference_store.h"
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
@@ -37,22 +37,34 @@ Engine::~Engine() {
 }
 
 bool Engine::loadBuildOrder(std::string& error) {
-  const auto path = assetPath("build.json");
-  std::ifstream in(path);
-  if (!in) {
-    error = "build.json: cannot open " + path.string();
+  std::string text;
+  if (!readAssetFile(assetDir(), contentRoot(), "build.json", text, error)) {
+    error = "build.json: " + error;
     return false;
   }
-  try {
-    nlohmann::json j = nlohmann::json::parse(in);
-    std::vector<BuildEntry> entries;
-    for (const auto& e : j.at("scenes")) entries.push_back({e.at("name").get<std::string>(), e.at("file").get<std::string>()});
-    buildOrder_ = std::move(entries);
-    return true;
-  } catch (const std::exception& e) {
-    error = std::string("build.json: ") + e.what();
+  nlohmann::json j;
+  if (!parseContentJson(text, j, error)) {
+    error = "build.json: " + error;
     return false;
   }
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+    error = "build.json: needs a \"scenes\" array";
+    return false;
+  }
+  std::vector<BuildEntry> entries;
+  for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
+    const nlohmann::json& e = j["scenes"][i];
+    const std::string where = "build.json: scenes[" + std::to_string(i) + "]";
+    for (const char* key : {"name", "file"}) {
+      if (!e.is_object() || !e.contains(key) || !e[key].is_string() || e[key].get<std::string>().empty()) {
+        error = where + ": needs a \"" + key + "\" text";
+        return false;
+      }
+    }
+    entries.push_back({e["name"].get<std::string>(), e["file"].get<std::string>()});
+  }
+  buildOrder_ = std::move(entries);
+  return true;
 }
 
 int Engine::buildIndexOf(std::string_view name) const {

@@ -56,6 +56,9 @@ class Engine {
   struct Options {
     std::filesystem::path assetDir;
     std::uint64_t seed = 1;
+    // Scene, template and build-order paths must lead to files inside this folder (empty: the
+    // asset folder). Tests widen it to reach their own scene files next to the game's.
+    std::filesystem::path contentRoot;
   };
 
   Engine(Options options, PreferenceStore& prefs, Clock& clock);
@@ -105,6 +108,9 @@ class Engine {
   PrefabLibrary& prefabs() { return prefabs_; }
   std::filesystem::path assetPath(const std::string& relative) const { return options_.assetDir / relative; }
   const std::filesystem::path& assetDir() const { return options_.assetDir; }
+  const std::filesystem::path& contentRoot() const {
+    return options_.contentRoot.empty() ? options_.assetDir : options_.contentRoot;
+  }
 
   // Graphics quality level 0 (low), 1 (medium), 2 (high); the renderer follows it.
   int qualityLevel() const { return qualityLevel_; }

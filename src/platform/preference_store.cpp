@@ -98,13 +98,19 @@ std::filesystem::path PreferenceStore::defaultFile() {
   return fileIn(base / "worksite-rush");
 }
 
-PreferenceStore::Outcome PreferenceStore::classify(int code) const {
+PreferenceStore::Outcome PreferenceStore::classify(int code, bool reading) const {
   switch (code & 0xff) {
     case SQLITE_OK:
     case SQLITE_DONE:
     case SQLITE_ROW: return Outcome::Ok;
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: return Outcome::Damaged;
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT: return Outcome::Damaged;
+    // Reading a file that this SQLite cannot make sense of ("unsupported file format", a schema
+    // it cannot parse): no later attempt will read it either, so it counts as damaged.
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+    case SQLITE_RANGE: return reading ? Outcome::Damaged : Outcome::Unwritable;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return Outcome::Busy;
     default: return Outcome::Unwritable;  // a full disk, a read-only folder, an I/O error
@@ -133,10 +139,12 @@ PreferenceStore::Outcome PreferenceStore::open(const std::filesystem::path& file
 }
 
 PreferenceStore::Outcome PreferenceStore::check() {
-  // The integrity check reports its findings as rows; a sound file gives the one row "ok".
+  // The integrity check reports its findings as rows; a sound file gives the one row "ok". The
+  // full check, not the quick one: only it sees an index that disagrees with its table, after
+  // which a write of one key updates another's row. The store is a few pages, so it is cheap.
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check;", -1, &st, nullptr);
-  if (rc != SQLITE_OK) return classify(rc);
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check;", -1, &st, nullptr);
+  if (rc != SQLITE_OK) return classify(rc, true);
   bool sound = true;
   std::string finding;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -148,7 +156,7 @@ PreferenceStore::Outcome PreferenceStore::check() {
     }
   }
   sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) return classify(rc);
+  if (rc != SQLITE_DONE) return classify(rc, true);
   if (!sound) {
     report("store file check found damage: " + finding);
     return Outcome::Damaged;
@@ -156,7 +164,7 @@ PreferenceStore::Outcome PreferenceStore::check() {
 
   // Our table, or none yet. A table of another shape is not ours to write into.
   rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(prefs);", -1, &st, nullptr);
-  if (rc != SQLITE_OK) return classify(rc);
+  if (rc != SQLITE_OK) return classify(rc, true);
   std::string shape;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
@@ -164,7 +172,7 @@ PreferenceStore::Outcome PreferenceStore::check() {
              std::to_string(sqlite3_column_int(st, 5)) + ";";
   }
   sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) return classify(rc);
+  if (rc != SQLITE_DONE) return classify(rc, true);
   if (!shape.empty() && shape != "key:1:1;kind:1:0;value:0:0;") {
     report("store file holds a table of another shape (" + shape + ")");
     return Outcome::Damaged;
@@ -182,7 +190,7 @@ PreferenceStore::Outcome PreferenceStore::readRows(bool onlyMissing) {
       readAll_ = true;
       return Outcome::Ok;
     }
-    return classify(rc);
+    return classify(rc, true);
   }
   while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
     const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(read, 0));
@@ -206,7 +214,7 @@ PreferenceStore::Outcome PreferenceStore::readRows(bool onlyMissing) {
     values_.emplace(std::move(key), std::move(value));
   }
   sqlite3_finalize(read);
-  if (rc != SQLITE_DONE) return classify(rc);
+  if (rc != SQLITE_DONE) return classify(rc, true);
   readAll_ = true;
   return Outcome::Ok;
 }
@@ -217,12 +225,12 @@ PreferenceStore::Outcome PreferenceStore::prepare() {
       "PRAGMA synchronous=FULL;"
       "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);";
   int rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return classify(rc);
+  if (rc != SQLITE_OK) return classify(rc, false);
   rc = sqlite3_prepare_v2(db_,
                           "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
                           "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
                           -1, &upsert_, nullptr);
-  if (rc != SQLITE_OK) return classify(rc);
+  if (rc != SQLITE_OK) return classify(rc, false);
   ready_ = true;
   return Outcome::Ok;
 }
@@ -335,7 +343,7 @@ void PreferenceStore::flush() {
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-    o = classify(rc);
+    o = classify(rc, false);
   }
 
   if (o == Outcome::Ok) {

@@ -81,7 +81,8 @@ class PreferenceStore {
   void remember(const std::string& key, Value value);
   // Writes the unsaved values in one transaction; keeps them unsaved when that fails.
   void flush();
-  Outcome classify(int code) const;
+  // What an SQLite result code says of the file; `reading`: it came from reading the file.
+  Outcome classify(int code, bool reading) const;
   void report(const std::string& message) const;
 
   Log* log_ = nullptr;

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/asset_file.h"
 #include "platform/component_registry.h"
 #include "platform/engine.h"
 #include "platform/prefab.h"
@@ -15,17 +16,15 @@ using nlohmann::json;
 
 namespace {
 
-json readJsonFile(const std::filesystem::path& path, const std::string& name) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneLoadError(name + ": cannot open file");
-  std::stringstream text;
-  text << in.rdbuf();
-  try {
-    return json::parse(text.str());
-  } catch (const json::parse_error& e) {
-    throw SceneLoadError(name + ": not valid JSON: " + e.what());
-  }
+json readJsonFile(const Engine& engine, const std::string& name) {
+  std::string text, error;
+  if (!readAssetFile(engine.assetDir(), engine.contentRoot(), name, text, error)) throw SceneLoadError(name + ": " + error);
+  json j;
+  if (!parseContentJson(text, j, error)) throw SceneLoadError(name + ": " + error);
+  return j;
 }
+
+using detail::shown;
 
 // Builds the objects of one file (a scene, or one template copy) and resolves its references.
 class FileBuilder final : public LoadContext {
@@ -37,12 +36,20 @@ class FileBuilder final : public LoadContext {
   void setTemplateRoot(SceneObject* root) { templateRoot_ = root; }
 
   SceneObject& buildObject(const json& j, SceneObject* parent) {
-    if (!j.is_object()) failAt(where(parent, "?"), "an object must be a JSON object, got " + j.dump());
+    if (!j.is_object()) failAt(where(parent, "?"), "an object must be a JSON object, got " + shown(j));
+    const std::string named = j.contains("name") ? (j["name"].is_string() ? j["name"].get<std::string>() : shown(j["name"])) : "?";
+    int depth = 0;
+    for (SceneObject* a = parent; a; a = a->parent()) ++depth;
+    if (depth >= SceneLoader::kMaxObjectDepth)
+      failAt(where(parent, named), "objects nested deeper than " + std::to_string(SceneLoader::kMaxObjectDepth) + " levels");
     if (j.contains("prefab")) return buildInstance(j, parent);
     checkKeys(j, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
-              where(parent, j.value("name", "?")));
-    std::string name = textOr(j, "name", "", where(parent, "?"));
-    if (name.empty()) failAt(where(parent, "?"), "every object needs a \"name\"");
+              where(parent, named));
+    std::string name = textOr(j, "name", "", where(parent, named));
+    if (name.empty()) failAt(where(parent, named), "every object needs a \"name\"");
+    location_ = where(parent, named);
+    if (!loader_.countObject())
+      fail("more than " + std::to_string(SceneLoader::kMaxObjectsPerLoad) + " objects in one load (templates copying each other?)");
     SceneObject& o = scene_.createObjectWhileBuilding(name, parent);
     const std::string here = o.path();
     applyHeader(j, o, here);
@@ -172,7 +179,7 @@ class FileBuilder final : public LoadContext {
     for (const auto& c : root.components()) state.fromTemplate.insert(c.get());
     for (const json& o : list) {
       location_ = copy;
-      if (!o.is_object()) fail("each override must be a JSON object, got " + o.dump());
+      if (!o.is_object()) fail("each override must be a JSON object, got " + shown(o));
       const std::string path = textOr(o, "object", ".", copy);
       SceneObject* target = childAt(root, path);
       if (!target) fail("override: the template has no object at '" + path + "'");
@@ -249,7 +256,7 @@ class FileBuilder final : public LoadContext {
   void buildComponent(const json& c, SceneObject& o) {
     location_ = "object '" + o.path() + "'";
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-      fail("each component needs a \"type\" text, got " + c.dump());
+      fail("each component needs a \"type\" text, got " + shown(c));
     const std::string typeName = c["type"].get<std::string>();
     const ComponentType* type = ComponentRegistry::global().find(typeName);
     if (!type) fail("unknown component type \"" + typeName + "\"");
@@ -312,24 +319,22 @@ class FileBuilder final : public LoadContext {
 }  // namespace
 
 std::unique_ptr<Scene> SceneLoader::load(const std::string& file, int buildIndex, std::string& error) {
-  try {
-    json j = readJsonFile(engine_.assetPath(file), file);
-    return loadFromText(j.dump(), file, buildIndex, error);
-  } catch (const SceneLoadError& e) {
-    error = e.what();
+  std::string text;
+  if (!readAssetFile(engine_.assetDir(), engine_.contentRoot(), file, text, error)) {
+    error = file + ": " + error;
     return nullptr;
   }
+  return loadFromText(text, file, buildIndex, error);
 }
+
+bool SceneLoader::countObject() { return ++objectsBuilt_ <= kMaxObjectsPerLoad; }
 
 std::unique_ptr<Scene> SceneLoader::loadFromText(const std::string& text, const std::string& file, int buildIndex,
                                                  std::string& error) {
+  objectsBuilt_ = 0;
   try {
     json j;
-    try {
-      j = json::parse(text);
-    } catch (const json::parse_error& e) {
-      throw SceneLoadError(file + ": not valid JSON: " + e.what());
-    }
+    if (std::string why; !parseContentJson(text, j, why)) throw SceneLoadError(file + ": " + why);
     if (!j.is_object() || !j.contains("name") || !j["name"].is_string())
       throw SceneLoadError(file + ": a scene file needs a \"name\" text");
     if (j.contains("objects") && !j["objects"].is_array()) throw SceneLoadError(file + ": \"objects\" must be an array");
@@ -352,7 +357,7 @@ std::unique_ptr<Scene> SceneLoader::loadFromText(const std::string& text, const 
 const Prefab& SceneLoader::prefab(const std::string& path) {
   PrefabLibrary& lib = engine_.prefabs();
   if (const Prefab* p = lib.find(path)) return *p;
-  json j = readJsonFile(engine_.assetPath(path), path);
+  json j = readJsonFile(engine_, path);
   if (!j.is_object() || !j.contains("root") || !j["root"].is_object())
     throw SceneLoadError(path + ": a template file needs a \"root\" object");
   const Prefab& p = lib.add(path, j["root"]);
@@ -371,6 +376,7 @@ const Prefab& SceneLoader::prefab(const std::string& path) {
 }
 
 SceneObject* SceneLoader::instantiate(Scene& scene, const Prefab& prefab, const Vec3& position, const Quat& rotation) {
+  objectsBuilt_ = 0;
   try {
     FileBuilder builder(*this, engine_, scene, prefab.path());
     SceneObject& root = builder.buildObject(prefab.root(), nullptr);

@@ -36,7 +36,10 @@
 //
 // Any mistake (bad JSON, unknown key, unknown type or field, wrong value, dangling reference,
 // an override addressing nothing) fails the whole load with one message naming the file, the
-// object path and the field.
+// object path and the field. So does what no content needs and a hostile file could use to
+// bring the game down: a template or scene path that leads out of the asset folder or to no
+// regular file, a file over 32 MB, JSON nested over 256 levels, objects nested over
+// kMaxObjectDepth levels, or one load building over kMaxObjectsPerLoad objects.
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -58,6 +61,9 @@ class SceneLoadError : public std::runtime_error {
 
 class SceneLoader {
  public:
+  static constexpr int kMaxObjectDepth = 64;
+  static constexpr int kMaxObjectsPerLoad = 200000;
+
   explicit SceneLoader(Engine& engine) : engine_(engine) {}
 
   // Reads a scene file (a path under the asset folder) into a scene that is not live yet.
@@ -71,8 +77,12 @@ class SceneLoader {
   // Builds a copy of `prefab` at the given pose; it is live at once if the scene is.
   SceneObject* instantiate(Scene& scene, const Prefab& prefab, const Vec3& position, const Quat& rotation);
 
+  // Counts an object built by the load under way; false past kMaxObjectsPerLoad.
+  bool countObject();
+
  private:
   Engine& engine_;
+  int objectsBuilt_ = 0;  // by the load under way (scene, templates checked for it, copies)
 };
 
 }  // namespace wr

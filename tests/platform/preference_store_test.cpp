@@ -166,6 +166,7 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
   struct Case {
     const char* name;
     std::function<void()> make;
+    int credits = 9100;  // what can still be read
   };
   // A store of several pages, all in the main file.
   std::string manyPages = std::string("PRAGMA journal_mode=DELETE;") + kOurTable;
@@ -190,6 +191,26 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
          makeFile(manyPages);
          std::filesystem::resize_file(file, std::filesystem::file_size(file) - 1000);
        }},
+      {"an index that disagrees with its table",
+       [&] {
+         makeFile(std::string("PRAGMA journal_mode=DELETE;") + kOurTable +
+                  "INSERT INTO prefs VALUES('CreditsTotal', 0, 9100), ('LevelChosen', 0, 1);");
+         // Rename the key in the table's row only: the index still lists the old name.
+         std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+         std::string bytes((std::istreambuf_iterator<char>(f)), {});
+         const auto at = bytes.find("LevelChosen");
+         ASSERT_NE(at, std::string::npos);
+         f.seekp(static_cast<std::streamoff>(at));
+         f.write("LevelChoseN", 11);
+       }},
+      {"a header naming a file format this game cannot read",
+       [&] {
+         makeFile(manyPages);
+         std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(44);  // the schema format number
+         f.put(0).put(0).put(0).put(9);
+       },
+       5000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,15 +221,16 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
       PreferenceStore store(file, &log);
       EXPECT_FALSE(store.setAside().empty());
       EXPECT_TRUE(std::filesystem::exists(store.setAside()));
-      EXPECT_EQ(store.getInt("CreditsTotal", 5000), 9100) << "what could be read is kept";
+      EXPECT_EQ(store.getInt("CreditsTotal", 5000), c.credits) << "what could be read is kept";
       store.setInt("LevelChosen", 2);
     }
     EXPECT_EQ(rows("PRAGMA quick_check"), std::vector<std::string>{"ok"});
-    EXPECT_EQ(rows("SELECT kind, value FROM prefs WHERE key = 'CreditsTotal'"), std::vector<std::string>{"0|9100"})
+    EXPECT_EQ(rows("SELECT count(*) FROM prefs WHERE key = 'LevelChosen'"), std::vector<std::string>{"1"})
         << "one row per key";
     PreferenceStore again(file, &log);
     EXPECT_TRUE(again.setAside().empty()) << "the fresh file is sound";
     EXPECT_EQ(again.getInt("LevelChosen"), 2);
+    EXPECT_EQ(again.getInt("CreditsTotal", 5000), c.credits) << "what was read went into the fresh file";
   }
 }
 

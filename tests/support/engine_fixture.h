@@ -17,8 +17,11 @@ namespace wr::test {
 
 class EngineFixture {
  public:
-  explicit EngineFixture(std::filesystem::path assetDir = WR_DEFAULT_ASSET_DIR)
-      : engine_(Engine::Options{std::move(assetDir), 1}, prefs_, clock_) {
+  // Test scenes under tests/data are named from the game's asset folder as "../tests/...".
+  static constexpr const char* kRepository = WR_TEST_DATA_DIR "/../..";
+
+  explicit EngineFixture(std::filesystem::path assetDir = WR_DEFAULT_ASSET_DIR, std::filesystem::path contentRoot = kRepository)
+      : engine_(Engine::Options{std::move(assetDir), 1, std::move(contentRoot)}, prefs_, clock_) {
     engine_.log().setEcho(false);
   }
   Engine& engine() { return engine_; }

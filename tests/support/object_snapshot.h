@@ -40,7 +40,8 @@ inline nlohmann::json snapshotOf(const SceneObject& o, const std::string& rootPa
   nlohmann::json components = nlohmann::json::array();
   for (const auto& c : o.components()) {
     nlohmann::json fields = nlohmann::json::object();
-    const ComponentType* type = ComponentRegistry::global().find(std::type_index(typeid(*c)));
+    const Component& component = *c;
+    const ComponentType* type = ComponentRegistry::global().find(std::type_index(typeid(component)));
     if (type)
       for (const FieldInfo& f : type->fields)
         if (f.write) fields[f.name] = f.write(*c);

@@ -22,6 +22,11 @@ AdBackend& adBackend(Engine& engine);
 // Null restores the simulated network.
 void setAdBackend(AdBackend* backend);
 
+struct SimulatedAdSettings;
+// The settings of the simulated network from now on (the run modes pass the run's seed and the
+// environment's settings); the next request builds it afresh. Until then it reads the environment.
+void configureSimulatedAds(const SimulatedAdSettings& settings);
+
 // Installs a backend for the life of a scope (tests).
 class ScopedAdBackend {
  public:

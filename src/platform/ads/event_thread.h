@@ -1,11 +1,12 @@
 #pragma once
-// A thread of its own that runs posted work after a delay, in due order. The AdMob-like
-// clients report their events from one of these, as the real client does from its platform
-// thread. Destroying it drops the work not yet run and joins the thread.
-#include <chrono>
+// A thread of its own that runs posted work in the order it was posted. The AdMob-like clients
+// report their events from one of these, as the real client does from its platform thread.
+// It keeps no time of its own: whoever posts decides when (the simulated network does so on the
+// engine's real-time clock), so a headless run never depends on how fast the machine is.
+// Destroying it drops the work not yet run and joins the thread.
 #include <condition_variable>
+#include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -25,38 +26,34 @@ class EventThread {
   EventThread(const EventThread&) = delete;
   EventThread& operator=(const EventThread&) = delete;
 
-  void post(std::function<void()> work, double delaySeconds = 0) {
-    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delaySeconds));
+  void post(std::function<void()> work) {
     {
       std::lock_guard lock(mutex_);
-      queue_.emplace(std::make_pair(due, seq_++), std::move(work));
+      queue_.push_back(std::move(work));
     }
     wake_.notify_all();
   }
-  // Blocks until everything posted so far (and due) has run.
+  // Blocks until everything posted so far has run (or the thread is stopping).
   void waitIdle() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return stopping_ || (queue_.empty() && !running_); });
   }
 
  private:
-  using Clock = std::chrono::steady_clock;
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      if (stopping_) return;
+      if (stopping_) {
+        idle_.notify_all();
+        return;
+      }
       if (queue_.empty()) {
         idle_.notify_all();
         wake_.wait(lock);
         continue;
       }
-      auto first = queue_.begin();
-      if (first->first.first > Clock::now()) {
-        wake_.wait_until(lock, first->first.first);
-        continue;
-      }
-      std::function<void()> work = std::move(first->second);
-      queue_.erase(first);
+      std::function<void()> work = std::move(queue_.front());
+      queue_.pop_front();
       running_ = true;
       lock.unlock();
       work();
@@ -67,8 +64,7 @@ class EventThread {
 
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
-  std::map<std::pair<Clock::time_point, unsigned long long>, std::function<void()>> queue_;
-  unsigned long long seq_ = 0;
+  std::deque<std::function<void()>> queue_;
   bool running_ = false;
   bool stopping_ = false;
   std::thread thread_;  // last: starts once everything above exists

@@ -1,14 +1,16 @@
 #include "platform/ads/simulated_ad_network.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
-#include <mutex>
-#include <random>
+#include <map>
 
 #include "platform/ads/ad_activity.h"
 #include "platform/ads/admob_events.h"
 #include "platform/ads/event_thread.h"
 #include "platform/engine.h"
+#include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -18,10 +20,28 @@
 
 namespace wr::ads {
 
+namespace {
+// A rate from the environment, or nothing when unset or not a number.
+std::optional<double> rateFromEnvironment(const char* name) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (*end != '\0' || !std::isfinite(v)) return std::nullopt;
+  return std::clamp(v, 0.0, 1.0);
+}
+}  // namespace
+
 SimulatedAdSettings SimulatedAdSettings::fromEnvironment() {
   SimulatedAdSettings s;
-  if (const char* fill = std::getenv("WR_AD_FILL_RATE")) s.fillRate = std::clamp(std::atof(fill), 0.0, 1.0);
-  if (const char* latency = std::getenv("WR_AD_LATENCY")) s.latencySeconds = std::max(0.0, std::atof(latency));
+  if (auto fill = rateFromEnvironment("WR_AD_FILL_RATE")) s.fillRate = *fill;
+  s.admobFillRate = rateFromEnvironment("WR_ADMOB_FILL_RATE");
+  s.audienceFillRate = rateFromEnvironment("WR_AUDIENCE_FILL_RATE");
+  if (const char* latency = std::getenv("WR_AD_LATENCY")) {
+    char* end = nullptr;
+    const double v = std::strtod(latency, &end);
+    if (*latency && *end == '\0' && std::isfinite(v)) s.latencySeconds = std::max(0.0, v);
+  }
   return s;
 }
 
@@ -116,15 +136,89 @@ SimulatedInterstitial* SimulatedInterstitial::show(Engine& engine, const std::st
 
 // ---- fill decisions ----
 
-struct SimulatedAdNetwork::Rng {
-  std::mutex mutex;
-  std::mt19937_64 engine{20240601};
+namespace {
+// Spreads one run seed into independent streams, so that one network's requests never shift
+// the other's draws.
+std::uint64_t streamSeed(std::uint64_t seed, std::uint64_t stream) {
+  std::uint64_t z = seed + 0x9e3779b97f4a7c15ull * (stream + 1);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+}  // namespace
+
+struct SimulatedAdNetwork::Draws {
+  explicit Draws(std::uint64_t seed) : admob(streamSeed(seed, 0)), audience(streamSeed(seed, 1)) {}
+  Random admob, audience;
 };
 
-bool SimulatedAdNetwork::fills() {
-  std::lock_guard lock(rng_->mutex);
-  return std::uniform_real_distribution<double>(0, 1)(rng_->engine) < settings_.fillRate;
+bool SimulatedAdNetwork::fills(Network network) {
+  const double rate = network == Network::AdMob ? settings_.admobFill() : settings_.audienceFill();
+  Random& draws = network == Network::AdMob ? draws_->admob : draws_->audience;
+  const double u = draws.value();  // drawn even at the extremes, so a rate change never shifts later draws
+  return rate >= 1 || u < rate;
 }
+
+// ---- the AdMob-like client's emissions ----
+
+// One AdMob-like interstitial's thread and what it reports. Work on the thread only ever gets
+// a plain reference: the owning pointers stay on the main thread, which never lets go while
+// work it handed over is still running.
+struct AdMobEmitter {
+  AdMobEvents events;
+  std::atomic<bool> loaded{false};
+  EventThread thread;  // last: joined first, before the state its work uses
+};
+
+class SimulatedAdNetwork::AdMobSchedule : public std::enable_shared_from_this<AdMobSchedule> {
+ public:
+  using Work = std::function<void(AdMobEmitter&)>;
+  explicit AdMobSchedule(Engine& engine) : engine_(engine) {}
+
+  // Main thread. `work` runs on the emitter's thread at the first frame at or past `realTime`.
+  void at(double realTime, const std::shared_ptr<AdMobEmitter>& emitter, Work work) {
+    due_.emplace(std::make_pair(realTime, seq_++), Entry{emitter, std::move(work)});
+    // A queued tick runs at the next frame; one that has not by then went with its engine's
+    // queue (a network outliving its engine sees a new one at the same address start over).
+    const long long frame = engine_.time().frameCount;
+    if (!tickQueued_ || frame < tickFrame_ || frame > tickFrame_ + 1) queueTick();
+  }
+  double now() const { return engine_.time().realTime; }
+
+ private:
+  struct Entry {
+    std::weak_ptr<AdMobEmitter> emitter;  // gone with its interstitial: the emission is dropped
+    Work work;
+  };
+  void queueTick() {
+    tickQueued_ = true;
+    tickFrame_ = engine_.time().frameCount;
+    std::weak_ptr<AdMobSchedule> self = weak_from_this();
+    engine_.mainThread().post([self] {
+      if (auto s = self.lock()) s->tick();
+    });
+  }
+  void tick() {
+    tickQueued_ = false;
+    const double now = engine_.time().realTime + 1e-9;
+    while (!due_.empty() && due_.begin()->first.first <= now) {
+      auto node = due_.extract(due_.begin());
+      std::shared_ptr<AdMobEmitter> emitter = node.mapped().emitter.lock();
+      if (!emitter) continue;
+      AdMobEmitter& e = *emitter;
+      e.thread.post([&e, work = std::move(node.mapped().work)] { work(e); });
+      // What the handlers hand over is queued before the frame goes on.
+      e.thread.waitIdle();
+    }
+    if (!due_.empty()) queueTick();
+  }
+
+  Engine& engine_;
+  std::map<std::pair<double, unsigned long long>, Entry> due_;  // main thread only
+  unsigned long long seq_ = 0;
+  bool tickQueued_ = false;
+  long long tickFrame_ = 0;  // the frame count when the tick was queued
+};
 
 // ---- the AdMob-like client ----
 
@@ -135,71 +229,74 @@ class SimAdMobInterstitial final : public AdMobInterstitial, SimulatedInterstiti
   SimAdMobInterstitial(SimulatedAdNetwork& net, std::string unit) : net_(net), unit_(std::move(unit)) {}
   ~SimAdMobInterstitial() override {
     // No UI here: when the scene is being torn down the advert goes with it.
-    events_->detach();
+    emitter_->events.detach();
     if (view_) view_->listener = nullptr;
   }
-  void OnAdLoaded(AdEventHandler h) override { events_->add(AdMobEvents::Kind::Loaded, std::move(h)); }
-  void OnAdFailedToLoad(AdFailedHandler h) override { events_->addFailed(std::move(h)); }
-  void OnAdOpening(AdEventHandler h) override { events_->add(AdMobEvents::Kind::Opening, std::move(h)); }
-  void OnAdClosed(AdEventHandler h) override { events_->add(AdMobEvents::Kind::Closed, std::move(h)); }
-  void OnAdLeavingApplication(AdEventHandler h) override { events_->add(AdMobEvents::Kind::LeavingApplication, std::move(h)); }
+  void OnAdLoaded(AdEventHandler h) override { emitter_->events.add(AdMobEvents::Kind::Loaded, std::move(h)); }
+  void OnAdFailedToLoad(AdFailedHandler h) override { emitter_->events.addFailed(std::move(h)); }
+  void OnAdOpening(AdEventHandler h) override { emitter_->events.add(AdMobEvents::Kind::Opening, std::move(h)); }
+  void OnAdClosed(AdEventHandler h) override { emitter_->events.add(AdMobEvents::Kind::Closed, std::move(h)); }
+  void OnAdLeavingApplication(AdEventHandler h) override {
+    emitter_->events.add(AdMobEvents::Kind::LeavingApplication, std::move(h));
+  }
 
   void LoadAd(const AdRequest&) override {
     if (destroyed_) return;
-    const bool fill = net_.fills();
-    auto events = events_;
-    auto loaded = loaded_;
-    thread_.post(
-        [events, loaded, fill] {
-          if (fill) {
-            loaded->store(true);
-            events->fire(AdMobEvents::Kind::Loaded);
-          } else {
-            events->fireFailed("No fill");
-          }
-        },
-        net_.settings().latencySeconds);
+    auto& schedule = net_.adMobSchedule();
+    if (unit_.empty()) {
+      // Refused at once, without a round trip.
+      schedule.at(schedule.now(), emitter_, [](AdMobEmitter& e) { e.events.fireFailed("Invalid request: the ad unit ID is empty"); });
+      return;
+    }
+    const bool fill = net_.fills(SimulatedAdNetwork::Network::AdMob);
+    schedule.at(schedule.now() + net_.settings().latencySeconds, emitter_, [fill](AdMobEmitter& e) {
+      if (fill) {
+        e.loaded.store(true);
+        e.events.fire(AdMobEvents::Kind::Loaded);
+      } else {
+        e.events.fireFailed("No fill");
+      }
+    });
   }
-  bool IsLoaded() const override { return !destroyed_ && loaded_->load(); }
+  bool IsLoaded() const override { return !destroyed_ && emitter_->loaded.load(); }
   void Show() override {
     if (!IsLoaded() || view_) return;
-    loaded_->store(false);
+    emitter_->loaded.store(false);
     view_ = SimulatedInterstitial::show(net_.engine(), "AdMob", *this);
     if (!view_) return;
-    post(AdMobEvents::Kind::Opening);
+    report(AdMobEvents::Kind::Opening);
   }
   void Destroy() override {
     destroyed_ = true;
-    loaded_->store(false);
-    events_->detach();
+    emitter_->loaded.store(false);
+    emitter_->events.detach();
     if (view_) view_->hide();
     view_ = nullptr;
   }
 
  private:
-  void post(AdMobEvents::Kind k) {
-    auto events = events_;
-    thread_.post([events, k] { events->fire(k); });
+  // Reported at the next frame.
+  void report(AdMobEvents::Kind k) {
+    auto& schedule = net_.adMobSchedule();
+    schedule.at(schedule.now(), emitter_, [k](AdMobEmitter& e) { e.events.fire(k); });
   }
   void viewClosed() override {
     view_ = nullptr;
-    post(AdMobEvents::Kind::Closed);
+    report(AdMobEvents::Kind::Closed);
   }
   void viewClicked() override {
     // The player leaves for the advertiser; the advert closes when they come back.
     view_ = nullptr;
-    post(AdMobEvents::Kind::LeavingApplication);
-    post(AdMobEvents::Kind::Closed);
+    report(AdMobEvents::Kind::LeavingApplication);
+    report(AdMobEvents::Kind::Closed);
   }
   void viewGone() override { view_ = nullptr; }
 
   SimulatedAdNetwork& net_;
   std::string unit_;
-  std::shared_ptr<AdMobEvents> events_ = std::make_shared<AdMobEvents>();
-  std::shared_ptr<std::atomic<bool>> loaded_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<AdMobEmitter> emitter_ = std::make_shared<AdMobEmitter>();
   SimulatedInterstitial* view_ = nullptr;  // main thread only
   bool destroyed_ = false;
-  EventThread thread_;  // last: joined first, before the state its work uses
 };
 
 class SimAudienceInterstitial final : public AudienceNetworkInterstitial, SimulatedInterstitial::Listener {
@@ -215,7 +312,13 @@ class SimAudienceInterstitial final : public AudienceNetworkInterstitial, Simula
   }
   void LoadAd() override {
     if (disposed_ || !queue_) return;
-    const bool fill = net_.fills();
+    if (placement_.empty()) {
+      deliver([this] {
+        if (auto f = InterstitialAdDidFailWithError) f("Invalid placement: the placement ID is empty");
+      });
+      return;
+    }
+    const bool fill = net_.fills(SimulatedAdNetwork::Network::Audience);
     const double due = net_.engine().time().realTime + net_.settings().latencySeconds;
     waitThen(due, [this, fill] {
       if (fill) {
@@ -324,7 +427,8 @@ SimulatedAdNetwork::SimulatedAdNetwork(Engine& engine, SimulatedAdSettings setti
       settings_(settings),
       admob_(std::make_unique<AdMob>(*this)),
       audience_(std::make_unique<Audience>(*this)),
-      rng_(std::make_unique<Rng>()) {}
+      draws_(std::make_unique<Draws>(settings.seed)),
+      schedule_(std::make_shared<AdMobSchedule>(engine)) {}
 SimulatedAdNetwork::~SimulatedAdNetwork() = default;
 AdMobClient& SimulatedAdNetwork::admob() { return *admob_; }
 AudienceNetworkClient& SimulatedAdNetwork::audienceNetwork() { return *audience_; }

@@ -20,27 +20,41 @@ float ParticleSystem::alphaOf(const Particle& p) const {
   return color.a * math::clamp01(1 - p.age / lifetime);
 }
 
-Vec3 ParticleSystem::launchVelocity() {
-  auto next = [this] {
-    rng_ ^= rng_ << 13;
-    rng_ ^= rng_ >> 17;
-    rng_ ^= rng_ << 5;
-    return float(rng_ & 0xFFFFFF) / float(0xFFFFFF);
-  };
-  // A direction inside the cone: tilt off forward by up to `spread`, at a random bearing.
-  const float tilt = std::clamp(spread, 0.0f, 180.0f) * math::kDegToRad * next();
-  const float bearing = 2 * math::kPi * next();
-  const Vec3 local{std::sin(tilt) * std::cos(bearing), std::sin(tilt) * std::sin(bearing), std::cos(tilt)};
-  return transform().transformDirection(local) * startSpeed;
+float ParticleSystem::sizeOf(const Particle& p) const {
+  const float life = lifetime > 0 ? math::clamp01(p.age / lifetime) : 0;
+  return std::max(0.0f, startSize * (1 + (sizeGrowth - 1) * life));
+}
+
+float ParticleSystem::nextRandom() {
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  return float(rng_ & 0xFFFFFF) / float(0xFFFFFF);
+}
+
+Vec3 ParticleSystem::launchVelocity(const Vec3& direction, float speed) {
+  // A direction inside the cone: tilt off the axis by up to `spread`, at a random bearing.
+  const float tilt = std::clamp(spread, 0.0f, 180.0f) * math::kDegToRad * nextRandom();
+  const float bearing = 2 * math::kPi * nextRandom();
+  const float len = glm::length(direction);
+  const Vec3 axis = len > 1e-6f ? direction / len : math::kUp;
+  // Any two directions square to the axis and to each other span the cone's bearings.
+  const Vec3 helper = std::abs(axis.y) < 0.9f ? math::kUp : Vec3(1, 0, 0);
+  const Vec3 side = glm::normalize(glm::cross(helper, axis));
+  const Vec3 up = glm::cross(axis, side);
+  const Vec3 d = axis * std::cos(tilt) + (side * std::cos(bearing) + up * std::sin(bearing)) * std::sin(tilt);
+  return d * speed;
 }
 
 void ParticleSystem::emit(int count) { emitAt(count, transform().position()); }
 
-void ParticleSystem::emitAt(int count, const Vec3& at) {
+void ParticleSystem::emitAt(int count, const Vec3& at) { emitAt(count, at, transform().forward(), startSpeed); }
+
+void ParticleSystem::emitAt(int count, const Vec3& at, const Vec3& direction, float speed) {
   const int cap = std::max(0, maxParticles);
   for (int i = 0; i < count && cap > 0; ++i) {
     if (int(particles_.size()) >= cap) particles_.erase(particles_.begin());
-    particles_.push_back(Particle{at, launchVelocity(), 0});
+    particles_.push_back(Particle{at, launchVelocity(direction, speed), 0, at});
   }
 }
 
@@ -48,9 +62,11 @@ void ParticleSystem::frameTick() {
   const float dt = time().deltaTime;
   if (dt <= 0) return;
   const Vec3 g{0, -kGravity * gravity, 0};
+  const float damping = 1 / (1 + std::max(0.0f, drag) * dt);
   for (Particle& p : particles_) {
     p.age += dt;
-    p.velocity += g * dt;
+    p.velocity = (p.velocity + g * dt) * damping;
+    p.previous = p.position;
     p.position += p.velocity * dt;
   }
   std::erase_if(particles_, [this](const Particle& p) { return p.age >= lifetime; });
@@ -61,7 +77,16 @@ void ParticleSystem::frameTick() {
   emitCarry_ += emissionRate * dt;
   const int n = std::min(int(emitCarry_), kMaxEmitPerFrame);
   emitCarry_ = std::min(emitCarry_ - float(n), 1.0f);
-  emit(n);
+  // Spread over the frame as if born one by one: a fast jet otherwise leaves in clumps, one a
+  // frame, that fly on as a string of beads.
+  const Vec3 at = transform().position();
+  for (int i = 0; i < n; ++i) {
+    emitAt(1, at);
+    Particle& p = particles_.back();
+    const float since = dt * (float(n - i) - 0.5f) / float(n);
+    p.position += p.velocity * since;
+    p.age = since;
+  }
 }
 
 void ParticleSystem::describe(ComponentFields<ParticleSystem>& f) {
@@ -69,7 +94,9 @@ void ParticleSystem::describe(ComponentFields<ParticleSystem>& f) {
       .field("emissionRate", &ParticleSystem::emissionRate)
       .field("lifetime", &ParticleSystem::lifetime)
       .field("startSize", &ParticleSystem::startSize)
+      .field("sizeGrowth", &ParticleSystem::sizeGrowth)
       .field("gravity", &ParticleSystem::gravity)
+      .field("drag", &ParticleSystem::drag)
       .field("color", &ParticleSystem::color)
       .field("emissionEnabled", &ParticleSystem::emissionEnabled)
       .field("spread", &ParticleSystem::spread)

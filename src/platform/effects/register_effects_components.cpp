@@ -2,6 +2,7 @@
 #include "platform/effects/brake_light.h"
 #include "platform/effects/engine_sound.h"
 #include "platform/effects/particle_system.h"
+#include "platform/effects/water_impact.h"
 #include "platform/effects/wheel_effects.h"
 #include "platform/platform_components.h"
 
@@ -13,6 +14,7 @@ void registerEffectsComponents() {
   r.add<WheelEffects>("WheelEffects");
   r.add<EngineSound>("EngineSound");
   r.add<BrakeLight>("BrakeLight");
+  r.add<WaterImpact>("WaterImpact");
 }
 
 }  // namespace wr

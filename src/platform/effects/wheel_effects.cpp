@@ -17,6 +17,23 @@ Vec3 WheelEffects::contactPoint() const {
   return transform().position() - math::kUp * groundOffset;
 }
 
+void WheelEffects::created() {
+  if (smoke) return;
+  // Pale grey puffs that drift up, slow at once and spread as they thin out, left behind in the
+  // world as the car drives on. They sit on the wheel's own object: particles live in world space.
+  smoke = &object().addComponent<ParticleSystem>();
+  smoke->emissionEnabled = false;
+  smoke->startSpeed = 1.2f;
+  smoke->spread = 80;
+  smoke->lifetime = 1.8f;
+  smoke->startSize = 0.5f;
+  smoke->sizeGrowth = 4;
+  smoke->gravity = -0.04f;
+  smoke->drag = 2;
+  smoke->color = Color{0.82f, 0.82f, 0.8f, 0.35f};
+  smoke->maxParticles = 400;
+}
+
 void WheelEffects::extendTrail() {
   SkidTrail& t = trails_.back();
   const Vec3 p = contactPoint();
@@ -25,7 +42,8 @@ void WheelEffects::extendTrail() {
 
 void WheelEffects::EmitTyreSmoke() {
   ++smokePuffs_;
-  if (smoke) smoke->emitAt(1, contactPoint());
+  // Up off the road whichever way the wheel points; the spread fans it out.
+  if (smoke) smoke->emitAt(1, contactPoint(), math::kUp, smoke->startSpeed);
   if (!skidding_) {
     skidding_ = true;
     trails_.push_back(SkidTrail{});
@@ -66,7 +84,8 @@ void WheelEffects::disabled() {
 }
 
 void WheelEffects::describe(ComponentFields<WheelEffects>& f) {
-  f.field("skidSource", &WheelEffects::skidSource).field("smoke", &WheelEffects::smoke).field("groundOffset", &WheelEffects::groundOffset);
+  f.field("skidSource", &WheelEffects::skidSource).field("smoke", &WheelEffects::smoke).field("groundOffset", &WheelEffects::groundOffset)
+      .field("trailWidth", &WheelEffects::trailWidth);
   f.inspect("playingAudio", &WheelEffects::playingAudio_).inspect("skidding", &WheelEffects::skidding_);
   f.inspect("smokePuffs", &WheelEffects::smokePuffs_);
   f.inspectValue("trailCount", [](const WheelEffects& w) { return w.trails().size(); });

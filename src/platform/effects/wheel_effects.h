@@ -3,7 +3,8 @@
 // wheel's object; the tyre meets the ground where the wheel collider on the same object touches it,
 // or `groundOffset` metres below the object's origin where there is no grounded wheel.
 // A skid trail is a line of ground points laid while the wheel skids; the renderer draws
-// trails() as dark strips. An ended trail stays on the road for 10 seconds of game time.
+// trails() as dark strips of `trailWidth`. An ended trail stays on the road for 10 seconds of
+// game time. A wheel given no smoke emitter makes its own tyre smoke when it is created.
 #include <vector>
 
 #include "platform/component.h"
@@ -17,8 +18,9 @@ class ParticleSystem;
 class WheelEffects : public Component {
  public:
   AudioSource* skidSource = nullptr;  // plays the skid clip; may be null (silent)
-  ParticleSystem* smoke = nullptr;    // puffs of tyre smoke; may be null (counted only)
+  ParticleSystem* smoke = nullptr;    // puffs of tyre smoke; null: the wheel adds its own when created
   float groundOffset = 0.4f;          // metres from the object's origin down to the tyre's contact, without a wheel
+  float trailWidth = 0.3f;            // metres across a skid trail (the tyre's tread)
   static constexpr float kTrailLife = 10;       // game seconds an ended trail stays
   static constexpr float kTrailSpacing = 0.2f;  // metres between a trail's points
 
@@ -38,6 +40,7 @@ class WheelEffects : public Component {
   int smokePuffs() const { return smokePuffs_; }
   // The running trail (if skidding) and the ended ones still on the road.
   const std::vector<SkidTrail>& trails() const { return trails_; }
+  void created() override;
   void frameTick() override;
   void disabled() override;
   static void describe(ComponentFields<WheelEffects>& f);

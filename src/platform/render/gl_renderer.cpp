@@ -11,7 +11,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/effects/particle_system.h"
+#include "platform/effects/wheel_effects.h"
 #include "platform/render/camera.h"
+#include "platform/render/effects_painter.h"
 #include "platform/render/gl_textures.h"
 #include "platform/render/gl_util.h"
 #include "platform/render/light.h"
@@ -202,6 +205,7 @@ struct GlRenderer::Impl {
   Painter2D painter{textures};
   UiPainter ui{painter, engine};
   GlOverlay overlay;
+  EffectsPainter effects;
   Scene* sceneOfFrame = nullptr;  // between render() and present() of one frame
   Stats stats;
   bool ok = false;
@@ -229,6 +233,8 @@ struct GlRenderer::Impl {
   Mat4 lightViewProj{1};
 
   std::vector<Item> items;
+  std::vector<Camera*> cameras;  // this frame's enabled ones, in scene order
+  std::vector<const Light*> sceneLights;
   std::vector<const Item*> visible, transparent, batch, scratchLit, scratchUnlit;
   GLint currentUseTexLoc = -1;
 
@@ -237,7 +243,7 @@ struct GlRenderer::Impl {
     lit = gl::buildProgram(kLitVertex, kLitFragment, error);
     if (lit) unlit = gl::buildProgram(kUnlitVertex, kUnlitFragment, error);
     if (unlit) depthOnly = gl::buildProgram(kUnlitVertex, kDepthFragment, error);
-    if (!depthOnly || !painter.ok()) {
+    if (!depthOnly || !painter.ok() || !effects.ok()) {
       engine.log().error("Renderer", "shaders did not build: " + error);
       return;
     }
@@ -370,11 +376,10 @@ struct GlRenderer::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
-  static Lights gatherLights(Scene& scene) {
+  Lights gatherLights() const {
     Lights l;
     bool ambientSet = false;
-    for (Light* light : scene.findComponents<Light>()) {
-      if (!light->isEnabled()) continue;
+    for (const Light* light : sceneLights) {
       const Vec3 c = Vec3(light->color.r, light->color.g, light->color.b) * std::max(light->intensity, 0.0f);
       if (light->type == LightType::Directional) {
         if (l.hasSun) continue;
@@ -395,21 +400,49 @@ struct GlRenderer::Impl {
     return l;
   }
 
+  // One walk over the active objects finds what this frame draws: meshes, particles, trails.
   void gatherItems(Scene& scene) {
     items.clear();
-    for (MeshRenderer* r : scene.findComponents<MeshRenderer>()) {
-      if (!r->isEnabled()) continue;
-      Item it;
-      it.renderer = r;
-      it.model = r->transform().localToWorldMatrix() * glm::translate(Mat4(1), r->offset) * glm::scale(Mat4(1), r->size);
-      it.normal = glm::transpose(glm::inverse(glm::mat3(it.model)));
-      it.centre = Vec3(it.model[3]);
-      it.radius = 0.5f * std::sqrt(glm::dot(Vec3(it.model[0]), Vec3(it.model[0])) +
-                                   glm::dot(Vec3(it.model[1]), Vec3(it.model[1])) +
-                                   glm::dot(Vec3(it.model[2]), Vec3(it.model[2])));
-      it.viewDepth = 0;
-      items.push_back(it);
+    cameras.clear();
+    sceneLights.clear();
+    effects.beginFrame();
+    for (const SceneObject* root : scene.roots()) gather(*root);
+  }
+
+  // A mesh renderer switched off on a particle system's object hides its particles too: it is
+  // that effect's renderer switch (the hose's key 1 flips it).
+  void gather(const SceneObject& o) {
+    if (!o.activeInHierarchy()) return;
+    bool rendererOff = false;
+    for (const auto& c : o.components())
+      if (!c->isEnabled() && dynamic_cast<const MeshRenderer*>(c.get())) rendererOff = true;
+    for (const auto& c : o.components()) {
+      if (!c->isEnabled()) continue;
+      if (const auto* r = dynamic_cast<const MeshRenderer*>(c.get())) addItem(*r);
+      else if (const auto* p = dynamic_cast<const ParticleSystem*>(c.get())) {
+        if (!rendererOff) effects.add(*p);
+      } else if (const auto* w = dynamic_cast<const WheelEffects*>(c.get())) {
+        effects.add(*w);
+      } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
+        cameras.push_back(cam);
+      } else if (const auto* light = dynamic_cast<const Light*>(c.get())) {
+        sceneLights.push_back(light);
+      }
     }
+    for (const SceneObject* child : o.children()) gather(*child);
+  }
+
+  void addItem(const MeshRenderer& r) {
+    Item it;
+    it.renderer = &r;
+    it.model = r.transform().localToWorldMatrix() * glm::translate(Mat4(1), r.offset) * glm::scale(Mat4(1), r.size);
+    it.normal = glm::transpose(glm::inverse(glm::mat3(it.model)));
+    it.centre = Vec3(it.model[3]);
+    it.radius = 0.5f * std::sqrt(glm::dot(Vec3(it.model[0]), Vec3(it.model[0])) +
+                                 glm::dot(Vec3(it.model[1]), Vec3(it.model[1])) +
+                                 glm::dot(Vec3(it.model[2]), Vec3(it.model[2])));
+    it.viewDepth = 0;
+    items.push_back(it);
   }
 
   // The sun's shadow map around the point the main camera looks at.
@@ -587,11 +620,19 @@ struct GlRenderer::Impl {
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
       for (const Item* it : transparent) {
-        std::vector<const Item*> one{it};
-        drawShaded(one, viewProj, unlitCamera, q);
+        batch.assign(1, it);
+        drawShaded(batch, viewProj, unlitCamera, q);
       }
       glDepthMask(GL_TRUE);
       glDisable(GL_BLEND);
+    }
+    // Smoke, spray and skid marks over the scene; a map camera's flat colours have no use for them.
+    if (!unlitCamera && !effects.empty()) {
+      const Vec3 daylight = glm::clamp(lights.ambient + lights.sunColor * std::max(-lights.sunDir.y, 0.0f), Vec3(0), Vec3(1));
+      stats.particles += effects.draw(view, viewProj, cam.transform().position(), daylight);
+      stats.trailSegments += effects.trailSegments();
+      glCullFace(GL_BACK);
+      glFrontFace(GL_CW);
     }
     glBindVertexArray(0);
   }
@@ -608,10 +649,7 @@ struct GlRenderer::Impl {
     stats.samples = samples;
 
     gatherItems(scene);
-    const Lights lights = gatherLights(scene);
-    std::vector<Camera*> cameras;
-    for (Camera* c : scene.findComponents<Camera>())
-      if (c->isEnabled()) cameras.push_back(c);
+    const Lights lights = gatherLights();
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
     // The shadow map follows the camera drawn last onto the screen: the one the player looks through.

@@ -1,7 +1,8 @@
 #pragma once
 // The OpenGL ES 3.0 frame renderer of the windowed game (the headless runs keep the engine's
 // null renderer). Each frame: every enabled camera of the scene by depth, into its render
-// texture or into the scene framebuffer (sized by the quality level's render scale), that
+// texture or into the scene framebuffer (sized by the quality level's render scale) with the
+// particles and skid trails over its meshes (at every quality level), that
 // framebuffer stretched onto the screen, then the UI at full resolution; the overlay pass's
 // drawings go on top when the frame is presented. Needs a current GL ES 3 context.
 #include <cstdint>
@@ -34,6 +35,8 @@ class GlRenderer final : public FrameRenderer {
     int culled = 0;   // meshes left out by a camera that could not see them, all cameras together
     int shadows = 0;  // shadow meshes drawn
     int glyphs = 0;   // UI text glyphs drawn
+    int particles = 0;      // particles drawn, all cameras together
+    int trailSegments = 0;  // skid trail quads drawn, all cameras together
     int sceneWidth = 0, sceneHeight = 0, samples = 0;  // the scene framebuffer
   };
 

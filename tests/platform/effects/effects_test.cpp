@@ -1,11 +1,18 @@
 // Tyre smoke, skid sound and trails of a wheel; particles of a small emitter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/effects/engine_sound.h"
 #include "platform/effects/particle_system.h"
+#include "platform/effects/water_impact.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/platform_components.h"
 #include "platform/effects/wheel_effects.h"
 #include "support/engine_fixture.h"
 
@@ -115,6 +122,121 @@ TEST(Particles, EmitAtTheirRateFallWithGravityAndDieAtTheEndOfTheirLife) {
   p.maxParticles = 10;
   p.emit(25);  // a burst beyond the cap keeps the newest
   EXPECT_EQ(p.particles().size(), 10u);
+}
+
+TEST(Particles, GrowSlowWithDragAndLeaveAlongAGivenDirection) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  auto& p = scene.createObject("Puffs").addComponent<ParticleSystem>();
+  p.emissionEnabled = false;
+  p.gravity = 0;
+  p.spread = 0;
+  p.lifetime = 2;
+  p.startSize = 0.5f;
+  p.sizeGrowth = 3;
+  p.drag = 2;
+  p.emitAt(1, {1, 0, 0}, {0, 2, 0}, 4);  // straight up at 4 m/s, whatever the object's forward
+  EXPECT_FLOAT_EQ(p.sizeOf(p.particles()[0]), 0.5f);
+  EXPECT_NEAR(p.particles()[0].velocity.y, 4, 1e-5f);
+  EXPECT_NEAR(glm::length(Vec3(p.particles()[0].velocity.x, 0, p.particles()[0].velocity.z)), 0, 1e-5f);
+  fx.runReal(1.0);
+  const auto& q = p.particles()[0];
+  EXPECT_NEAR(p.sizeOf(q), 0.5f * 2, 0.03f);  // half its life: half-way to three times its size
+  // 60 frames of v <- v / (1 + 2 dt): about e^-2 of the start speed is left.
+  EXPECT_NEAR(q.velocity.y, 4 * std::pow(1 / (1 + 2 / 60.0f), 60), 1e-3f);
+  EXPECT_NEAR(q.position.x, 1, 1e-5f);
+  EXPECT_NEAR(q.position.y - q.previous.y, q.velocity.y / 60, 1e-4f) << "previous is where the last step began";
+}
+
+TEST(Particles, AFastJetLeavesAnEvenStreamNotAClumpEachFrame) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  auto& jet = scene.createObject("Nozzle").addComponent<ParticleSystem>();
+  jet.startSpeed = 20;
+  jet.emissionRate = 600;  // ten a frame at 60 frames per second
+  jet.spread = 0;
+  jet.gravity = 0;
+  jet.lifetime = 0.5f;
+  fx.runReal(0.3);
+  std::vector<float> along;
+  for (const auto& p : jet.particles()) along.push_back(p.position.z);
+  std::sort(along.begin(), along.end());
+  ASSERT_GT(along.size(), 100u);
+  float widest = 0;
+  for (std::size_t i = 1; i < along.size(); ++i) widest = std::max(widest, along[i] - along[i - 1]);
+  // One particle every 20/600 m; a frame's clump would leave gaps of 20/60 m.
+  EXPECT_LT(widest, 2 * 20.0f / 600) << "the jet flies as a string of beads";
+  EXPECT_LT(along.front(), 20.0f / 60) << "the newest particles start at the nozzle";
+}
+
+TEST_F(WheelEffectsTest, AWheelWithoutASmokeEmitterPuffsThroughOneOfItsOwn) {
+  SceneObject& bare = scene.createObject("BareWheel");
+  bare.transform().setPosition({3, 0.4f, 0});
+  auto& w = bare.addComponent<WheelEffects>();
+  ASSERT_NE(w.smoke, nullptr);
+  EXPECT_EQ(w.smoke, bare.getComponent<ParticleSystem>());
+  w.EmitTyreSmoke();
+  w.EmitTyreSmoke();
+  ASSERT_EQ(w.smoke->particles().size(), 2u);
+  EXPECT_GT(w.smoke->particles()[0].velocity.y, 0) << "tyre smoke rises off the road";
+  EXPECT_EQ(smoke->particles().size(), 0u) << "the other wheel's emitter is its own";
+  // A wheel that was given one keeps it.
+  EXPECT_EQ(wheel->smoke, smoke);
+}
+
+// A jet pointed 30 degrees down from 2 m up lands about 2.4 m ahead, after crossing a trigger volume.
+const char* kWaterScene = R"({"name": "Water", "objects": [
+  {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
+  {"name": "Zone", "position": [0, 1.3, 1], "components": [{"type": "BoxCollider", "size": [4, 1, 1], "isTrigger": true}]},
+  {"name": "Nozzle", "position": [0, 2, 0], "rotation": [30, 0, 0], "components": [
+    {"type": "ParticleSystem", "startSpeed": 8, "emissionRate": 120, "lifetime": 3, "spread": 0, "gravity": 1}]},
+  {"name": "Splash", "components": [
+    {"type": "ParticleSystem", "emissionEnabled": false, "lifetime": 0.5, "spread": 20, "gravity": 1},
+    {"type": "WaterImpact", "jets": ["Nozzle"], "splash": "Splash", "dropletsPerImpact": 3}]}
+]})";
+
+TEST(WaterImpact, DropsEndWhereTheyHitAndThrowASplashUpOffTheSurface) {
+  test::EngineFixture fx;
+  registerPlatformComponents();
+  Scene& scene = fx.sceneFromText(kWaterScene);
+  auto& jet = *scene.find("Nozzle")->getComponent<ParticleSystem>();
+  auto& splash = *scene.find("Splash")->getComponent<ParticleSystem>();
+  auto& impact = *scene.find("Splash")->getComponent<WaterImpact>();
+  fx.runReal(2.0);
+  ASSERT_GT(impact.impacts(), 100) << "the jet never landed";
+  for (const auto& p : jet.particles()) EXPECT_GT(p.position.y, -0.01f) << "a drop went through the ground";
+  ASSERT_FALSE(splash.particles().empty());
+  // The drops land a few metres ahead (the trigger zone on the way stops none); the droplets
+  // start there and fly up.
+  float nearest = 1e9f, farthest = 0;
+  for (const auto& p : splash.particles()) {
+    nearest = std::min(nearest, p.position.z);
+    farthest = std::max(farthest, p.position.z);
+  }
+  EXPECT_GT(nearest, 1.8f);
+  EXPECT_LT(farthest, 4.0f);
+  int rising = 0;
+  for (const auto& p : splash.particles()) rising += p.age < 0.05f && p.velocity.y > 0;
+  EXPECT_GT(rising, 0);
+  EXPECT_EQ(splash.particles().size() % 3, 0u) << "three droplets per landed drop";
+}
+
+TEST(WaterImpact, TheJetPushesALooseBodyAndWithoutASplashOnlyEndsTheDrops) {
+  test::EngineFixture fx;
+  registerPlatformComponents();
+  Scene& scene = fx.sceneFromText(R"({"name": "Push", "objects": [
+    {"name": "Nozzle", "position": [0, 1, 0], "components": [
+      {"type": "ParticleSystem", "startSpeed": 15, "emissionRate": 300, "lifetime": 2, "spread": 0, "gravity": 0}]},
+    {"name": "Crate", "position": [0, 1, 4], "components": [
+      {"type": "RigidBody", "mass": 2, "useGravity": false}, {"type": "BoxCollider", "size": [1, 1, 1]}]},
+    {"name": "Hits", "components": [{"type": "WaterImpact", "jets": ["Nozzle"], "dropMass": 0.01}]}
+  ]})");
+  auto& crate = *scene.find("Crate")->getComponent<RigidBody>();
+  fx.runReal(1.0);
+  EXPECT_GT(scene.find("Hits")->getComponent<WaterImpact>()->impacts(), 100);
+  EXPECT_GT(crate.velocity().z, 0.2f) << "the water does not push the crate along the jet";
+  for (const auto& p : scene.find("Nozzle")->getComponent<ParticleSystem>()->particles())
+    EXPECT_LT(p.position.z, scene.find("Crate")->transform().position().z) << "a drop flew through the crate";
 }
 
 struct FakeDriveModel : Component, EngineRevsSource {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "platform/component_registry.h"
+#include "platform/effects/particle_system.h"
+#include "platform/effects/wheel_effects.h"
 #include "platform/overlay.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -17,6 +19,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture.h"
 #include "support/engine_fixture.h"
+#include "support/gl_context.h"
 
 namespace wr {
 namespace {
@@ -66,7 +69,9 @@ class OffscreenRender : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
     surface_ = GlSurface::create({.title = "test", .width = W, .height = H, .visible = false, .resizable = false}, error);
-    if (!surface_) GTEST_SKIP() << "no offscreen OpenGL ES 3 context here: " << error;
+    if (!surface_) {
+      WR_NO_GL_CONTEXT(error);
+    }
     registerPlatformComponents();
     ComponentRegistry::global().add<OverlayPicture>("OverlayPicture");
     renderer_ = std::make_unique<GlRenderer>(fx_.engine());
@@ -230,6 +235,125 @@ TEST_F(OffscreenRender, TheCratesShadowDarkensTheGroundBesideIt) {
   for (std::size_t i = 0; i < pixels_.size(); i += 4)
     if (withShadow[i + 1] + 20 < pixels_[i + 1]) ++darker;
   EXPECT_GT(darker, 200) << "no ground pixel got darker under the crate";
+}
+
+
+// A still, long-lived emitter that only shows what a test bursts into it.
+ParticleSystem& stillEmitter(Scene& scene, const char* name, Color color, float size) {
+  auto& p = scene.createObject(name).addComponent<ParticleSystem>();
+  p.emissionEnabled = false;
+  p.startSpeed = 0;
+  p.gravity = 0;
+  p.spread = 0;
+  p.lifetime = 100;
+  p.startSize = size;
+  p.color = color;
+  return p;
+}
+
+bool isMagenta(const Rgb& p) { return p.r > 150 && p.g < 90 && p.b > 150; }
+
+TEST_F(OffscreenRender, ParticlesAndSkidTrailsInViewShowAtEveryQualityLevel) {
+  // 250 magenta puffs in a cloud left of the crate, over sky and ground.
+  ParticleSystem& cloud = stillEmitter(scene(), "Cloud", Color{1, 0, 1, 1}, 0.25f);
+  for (int i = 0; i < 250; ++i) cloud.emitAt(1, {-2.6f + 0.1f * (i % 10), 0.6f + 0.1f * (i / 10 % 5), -2.0f + 0.2f * (i / 50)});
+  // A wheel skidding across the ground right of the crate, closer to the camera; its own smoke
+  // is cleared so only the trail shows.
+  SceneObject& wheelObj = scene().createObject("Wheel");
+  auto& wheel = wheelObj.addComponent<WheelEffects>();
+  wheel.groundOffset = 0.4f;
+  for (int i = 0; i <= 16; ++i) {
+    wheelObj.transform().setPosition({1.2f, 0.4f, -4.0f + 0.25f * i});
+    wheel.EmitTyreSmoke();
+  }
+  ASSERT_NE(wheel.smoke, nullptr) << "a wheel without an emitter makes its own tyre smoke";
+  wheel.smoke->clear();
+
+  auto rubberPixels = [&](const std::vector<std::uint8_t>& without) {
+    int n = 0;
+    for (int y = H / 2; y < H; ++y)
+      for (int x = W / 2; x < W; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * W + x) * 4 + 1;
+        n += pixels_[i] + 50 < without[i] && pixels_[i] < 90;
+      }
+    return n;
+  };
+  for (int level : {0, 1, 2}) {
+    SCOPED_TRACE(level);
+    fx_.engine().setQualityLevel(level);
+    wheelObj.setActive(false);
+    frame();
+    const auto withoutTrail = pixels_;
+    wheelObj.setActive(true);
+    frame();
+    EXPECT_EQ(renderer_->stats().particles, 250) << "one main camera; the unlit map camera skips them";
+    int magenta = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W / 2; ++x) magenta += isMagenta(at(x, y));
+    EXPECT_GT(magenta, 400) << "the puffs give no pixels of their colour";
+    // The trail: dark tread marks on the green ground below and right of the crate.
+    EXPECT_GT(rubberPixels(withoutTrail), 150) << "the skid trail gives no dark pixels";
+    EXPECT_GT(renderer_->stats().trailSegments, 10);
+  }
+  // A mesh renderer switched off beside the emitter hides its particles, as the hose's key 1 does.
+  auto& cloudRenderer = scene().find("Cloud")->addComponent<MeshRenderer>();
+  cloudRenderer.size = Vec3(0.01f);
+  cloudRenderer.setEnabled(false);
+  frame();
+  EXPECT_EQ(renderer_->stats().particles, 0);
+  cloudRenderer.setEnabled(true);
+  frame();
+  EXPECT_EQ(renderer_->stats().particles, 250);
+}
+
+TEST_F(OffscreenRender, AParticleIsASoftDiscBlendedFarToNearAndHiddenBehindSolids) {
+  // Seen from the camera at (0, 1, -6), against the sky: a near yellow disc over a far magenta
+  // one, set down in that order so that only sorting puts the near one on top; a green disc
+  // hides behind the crate.
+  ParticleSystem& near = stillEmitter(scene(), "Near", Color{1, 1, 0, 1}, 1.2f);
+  ParticleSystem& far = stillEmitter(scene(), "Far", Color{1, 0, 1, 1}, 1.2f);
+  near.emitAt(1, {-2.2f, 1.4f, -3});
+  far.emitAt(1, {-2.2f * 1.5f, 1.4f + 0.2f, -1.5f});  // on the same line of sight, further off
+  ParticleSystem& hidden = stillEmitter(scene(), "Hidden", Color{0, 1, 0, 1}, 1.0f);
+  hidden.emitAt(1, {0, 1, 3});
+  frame();
+
+  auto solid = [](const Rgb& p) { return p.r > 230 && p.g > 230 && p.b < 40; };
+  auto mixed = [](const Rgb& p) { return p.r > 90 && p.g > 90 && p.b > 40 && p.b < 170; };
+  int row = -1, left = W, right = -1, solidCount = 0, mixedCount = 0;
+  for (int y = 45; y < H && row < 0; ++y)  // below the yellow label
+    for (int x = 0; x < W / 2; ++x)
+      if (solid(at(x, y))) row = y;
+  ASSERT_GE(row, 0) << "no yellow: the far disc was drawn over the near one";
+  // Scan the disc's widest row.
+  int cy = row;
+  for (int y = row; y < H; ++y) {
+    int n = 0;
+    for (int x = 0; x < W / 2; ++x) n += solid(at(x, y));
+    if (n > solidCount) {
+      solidCount = n;
+      cy = y;
+    }
+  }
+  for (int x = 0; x < W / 2; ++x) {
+    const Rgb p = at(x, cy);
+    if (solid(p) || mixed(p)) {
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    mixedCount += mixed(p);
+  }
+  EXPECT_GT(solidCount, 10);
+  EXPECT_GE(mixedCount, 4) << "a hard edge: no pixels part disc, part sky";
+  const int centre = (left + right) / 2, radius = (right - left) / 2;
+  ASSERT_GT(radius, 8);
+  const Rgb middle = at(centre, cy);
+  EXPECT_TRUE(solid(middle)) << "the far disc shows through the middle of the near one";
+  // Round: the corner of the disc's square shows the sky.
+  const int off = radius * 4 / 5;
+  EXPECT_GT(at(centre - off, cy - off).b, 170) << "the disc fills its square";
+  // Behind the crate: no green in its middle.
+  EXPECT_LT(at(W / 2, H / 2).g, 30) << "a particle behind a solid shows through it";
 }
 
 }  // namespace

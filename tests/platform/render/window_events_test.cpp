@@ -14,6 +14,7 @@
 #include "platform/input/touch_axis_control.h"
 #include "platform/input/touch_button_control.h"
 #include "platform/scene.h"
+#include "support/gl_context.h"
 
 namespace wr {
 namespace {
@@ -49,7 +50,7 @@ class WindowEvents : public ::testing::Test {
     std::string error;
     if (!window_->open(error)) {
       window_.reset();
-      GTEST_SKIP() << "no offscreen OpenGL ES 3 window here: " << error;
+      WR_NO_GL_CONTEXT(error);
     }
     ASSERT_TRUE(session_->start(error)) << error;
   }
