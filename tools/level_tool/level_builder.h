@@ -1,19 +1,23 @@
 #pragma once
 // Turns a level's compact description into scene objects: road surfaces, barriers at the road's
-// edges, the road volume as a trigger mesh (the scene's ground is the terrain), brake zones before the curves that
-// name a limit, one waypoint path per traffic car and the cars themselves, and scenery.
+// edges, the road volume as one trigger mesh (the scene's ground is the terrain), brake zones
+// before the curves that name a limit, one waypoint path per traffic car and the cars
+// themselves, and scenery.
 //
 // Description (JSON):
 //   {"name": "Level1Yard",                     the object that holds the whole place
 //    "mission": "Mission1",                    race levels: the mission object it goes under
 //    "zones": {"FinishTrigger": [x, y, z]},    moves the mission's own objects (optional)
 //    "keepClear": [[x0, z0, x1, z1]],          ground that no road or solid scenery may cover
+//    "ground": [sx, sz], "groundColor": [..],   a place away from the race scene brings its own
+//    "offset": [x, y, z],                      a template's place, moved inside its root
 //    "roads": [ROAD], "scenery": [ITEM]}
-//   ROAD: {"name": "WestLoop", "closed": true, "width": 8,
+//   ROAD: {"name": "WestLoop", "closed": true, "width": 10,
 //          "points": [[x, z], [x, z, radius], [x, z, radius, brakeLimit]],
 //          "barriers": "both" | "left" | "right" | "none"   (sides seen in the driving direction),
 //          "surface": [r, g, b], "barrier": [r, g, b], "markings": true,
-//          "traffic": {"count": 4, "prefabs": ["prefabs/traffic_car.json"], "maxSpeed": 50}}
+//          "traffic": {"count": 4, "prefabs": ["prefabs/traffic_car.json"], "maxSpeed": 36,
+//                      "sensorLength": 7}}
 //   ITEM: {"name": "Hut", "box": [x, z, sx, sy, sz], "y": 0, "yaw": 0, "color": [r, g, b], "solid": true}
 //         {"name": "Row", "row": {"from": [x, z], "to": [x, z], "count": 5, "size": [sx, sy, sz],
 //          "heights": [..], "colors": [[..]]}, "solid": true}      boxes spread evenly, facing along it
