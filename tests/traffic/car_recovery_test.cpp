@@ -230,6 +230,8 @@ TEST(CarRespawn, PutsAStoppedCarBackAtItsLastSaveAfterFourRealSeconds) {
     EXPECT_EQ(car.currentNode, saved ? 1 : 0);
     EXPECT_EQ(car.respawnTimer, 4);
     EXPECT_TRUE(car.awaitingRespawn) << "until its blink ends";
+    car.triggerStay(s.volume("Other"));
+    EXPECT_EQ(s.said("begin respawning..."), 1) << "no contact starts one during the blink";
     s.fx.runReal(1);
     EXPECT_FALSE(car.awaitingRespawn);
   }
