@@ -1,0 +1,71 @@
+#pragma once
+// Turns a level's compact description into scene objects: road surfaces, barriers at the road's
+// edges, the road volume as one trigger mesh (the scene's ground is the terrain), brake zones
+// before the curves that name a limit, one waypoint path per traffic car and the cars
+// themselves, and scenery.
+//
+// Description (JSON):
+//   {"name": "Level1Yard",                     the object that holds the whole place
+//    "mission": "Mission1",                    race levels: the mission object it goes under
+//    "zones": {"FinishTrigger": [x, y, z]},    moves the mission's own objects (optional)
+//    "keepClear": [[x0, z0, x1, z1]],          ground that no road or solid scenery may cover
+//    "ground": [sx, sz], "groundColor": [..],   a place away from the race scene brings its own
+//    "offset": [x, y, z],                      a template's place, moved inside its root
+//    "roads": [ROAD], "scenery": [ITEM]}
+//   ROAD: {"name": "WestLoop", "closed": true, "width": 10,
+//          "points": [[x, z], [x, z, radius], [x, z, radius, brakeLimit]],
+//          "barriers": "both" | "left" | "right" | "none"   (sides seen in the driving direction),
+//          "surface": [r, g, b], "barrier": [r, g, b], "markings": true,
+//          "traffic": {"count": 4, "prefabs": ["prefabs/traffic_car.json"], "maxSpeed": 36,
+//                      "sensorLength": 7}}
+//   ITEM: {"name": "Hut", "box": [x, z, sx, sy, sz], "y": 0, "yaw": 0, "color": [r, g, b], "solid": true}
+//         {"name": "Row", "row": {"from": [x, z], "to": [x, z], "count": 5, "size": [sx, sy, sz],
+//          "heights": [..], "colors": [[..]]}, "solid": true}      boxes spread evenly, facing along it
+//         {"name": "Trees", "trees": [[x, z], ...]}
+//         {"name": "Water", "flat": [x, z, sx, sz], "yaw": 0, "color": [..]}   ground decals
+// Traffic cars drive in the order of a road's points.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace wr::level {
+
+using Json = nlohmann::ordered_json;
+
+class LevelError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What every level shares: where its objects are referred to from and how traffic is set up.
+struct BuildSettings {
+  std::string referenceRoot;   // path prefix of the place's object in its file ("Mission1/" or "")
+  int volumeLayer = 2;         // layer of the road and zone volumes, which the cars' rays skip
+  // Templates that a road's cars take in turn when it names none.
+  std::vector<std::string> prefabs = {"prefabs/traffic_car.json", "prefabs/traffic_van.json", "prefabs/traffic_pickup.json"};
+  double sensorLength = 7;     // the cars' base ray length, for roads 10 m wide
+  double carHeight = 0.25;      // height of a car's pivot when placed, and of its waypoints
+  double waypointSpacing = 10; // metres between waypoints on straights
+  double lookAhead = 8;        // distance at which a car takes the next waypoint
+};
+
+// The place's object (named by the description) with everything below it.
+Json buildPlace(const Json& description, const BuildSettings& settings, const std::string& file);
+
+// The level files listed in `root`/tools/levels/levels.json, applied to the checked-in race
+// scene (only the places are replaced; everything else stays as it is), and the main menu's
+// town: the text of each file that the tool writes, by its path under `root`.
+struct Output {
+  std::filesystem::path path;
+  std::string text;
+};
+std::vector<Output> generateAll(const std::filesystem::path& root);
+
+// Scene text in the layout of the checked-in files: one space per level, short number lists on
+// one line, numbers rounded to 4 decimals.
+std::string writeScene(const Json& j);
+
+}  // namespace wr::level
