@@ -196,26 +196,8 @@ ui = {"root": {"name": "MainMenuUI", "components": [
 write("assets/prefabs/main_menu_ui.json", ui)
 
 # ---------------------------------------------------------------- main menu scene
-# The menu's street. It stands in for one copy of prefabs/main_menu_town.json (the town with its
-# traffic) until that template exists: the copy replaces this object's children.
-backdrop = {"name": "Backdrop", "children": [
-    box("Ground", (0, 0, 0), (400, 1, 400), (0.42, 0.52, 0.3), 4, shadows=False),
-    box("Road", (0, 0.02, 0), (9, 0.04, 300), (0.3, 0.3, 0.32), shadows=False),
-    *[box("Lane%d" % i, (0, 0.05, -60 + 8 * i), (0.2, 0.01, 3.5), (0.95, 0.95, 0.9), shadows=False) for i in range(16)],
-    box("Pavement", (7, 0.08, 0), (5, 0.16, 300), (0.62, 0.6, 0.58), shadows=False),
-    box("Building0", (16, 6, 30), (10, 12, 10), (0.75, 0.72, 0.68)),
-    box("Building1", (17, 9, 48), (10, 18, 12), (0.62, 0.66, 0.72)),
-    box("Building2", (-18, 5, 40), (10, 10, 14), (0.72, 0.62, 0.55)),
-    box("Building3", (-20, 8, 62), (12, 16, 10), (0.66, 0.7, 0.62)),
-    box("Building4", (18, 4, 70), (10, 8, 12), (0.8, 0.76, 0.66)),
-    box("SandPile", (-9, 0, 22), (8, 3.6, 8), (0.87, 0.72, 0.45), 2),
-    box("Cone1", (4.2, 0.4, 12), (0.45, 0.8, 0.45), (1, 0.45, 0.05), 3),
-    box("Cone2", (4.2, 0.4, 16), (0.45, 0.8, 0.45), (1, 0.45, 0.05), 3),
-    box("Cone3", (4.2, 0.4, 20), (0.45, 0.8, 0.45), (1, 0.45, 0.05), 3),
-    box("CraneTower", (-14, 9, 34), (1, 18, 1), (0.95, 0.55, 0.05), 1),
-    box("CraneJib", (-10, 18.2, 34), (12, 0.6, 0.7), (0.95, 0.55, 0.05)),
-    parked("prefabs/player_crane_truck.json", "ParkedVehicle", (2.6, 0.85, 14), (0, -25, 0)),
-]}
+# The menu's backdrop: the town with its traffic driving round, from the level tool.
+backdrop = {"name": "Backdrop", "children": [{"prefab": "prefabs/main_menu_town.json", "name": "Town"}]}
 garage_cars = []
 for number, prefab, price, (speed, power, steering) in CARS:
     garage_cars.append({"name": "GarageCar%d" % number, "active": False, "components": [

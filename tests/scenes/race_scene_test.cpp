@@ -234,7 +234,7 @@ TEST(ShippedScenes, EveryPlayerVehicleHasWhatTheDriveModelAndTheCraneNeed) {
 }
 
 TEST(ShippedScenes, AStrayActiveCarStartsTheRaceWithTheFirstVehicle) {
-  for (int stored : {-1, 3, 40}) {
+  for (int stored : {-1, 5, 40}) {  // five vehicles: 0 to 4
     ShippedScenes s;
     Scene& scene = s.race(1, 1, stored);
     auto* race = scene.findComponent<RaceController>();
