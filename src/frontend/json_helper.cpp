@@ -1,15 +1,6 @@
 #include "frontend/json_helper.h"
 
-// libstdc++'s regex compiler trips GCC's uninitialised-use analysis under the sanitizers (a
-// false alarm inside std::function): silenced for the header alone.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/std_regex.h"
 
 namespace wr {
 

@@ -36,6 +36,7 @@
 #include "platform/ui/canvas_group.h"
 #include "race/race_controller.h"
 #include "support/engine_fixture.h"
+#include "support/store_log.h"
 
 extern char** environ;
 
@@ -51,19 +52,7 @@ fs::path freshDir(const std::string& name) {
   return dir;
 }
 
-// Commits in the write-ahead log: each commit's last frame records the database size.
-int commitsInLog(const fs::path& file) {
-  fs::path wal = file;
-  wal += "-wal";
-  std::ifstream in(wal, std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (bytes.size() < 32) return 0;
-  const std::size_t page = (std::size_t(bytes[8]) << 24) | (bytes[9] << 16) | (bytes[10] << 8) | bytes[11];
-  int commits = 0;
-  for (std::size_t at = 32; at + 24 + page <= bytes.size(); at += 24 + page)
-    if (bytes[at + 4] | bytes[at + 5] | bytes[at + 6] | bytes[at + 7]) ++commits;
-  return commits;
-}
+using test::commitsInLog;
 
 // The small race scene with its HUD and earnings, on a store file instead of memory.
 class RaceOnAStoreFile : public ::testing::Test {

@@ -9,16 +9,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-// libstdc++'s regex compiler trips GCC's uninitialised-use analysis under the sanitizers (a
-// false alarm inside std::function): silenced for the header alone.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +23,7 @@
 #include "platform/overlay.h"
 #include "platform/render/texture.h"
 #include "platform/scene_object.h"
+#include "platform/std_regex.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
