@@ -15,7 +15,6 @@
 #include "platform/preference_store.h"
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
-#include "race/race_controller.h"
 #include "traffic/car_prop_engine.h"
 
 namespace {
@@ -95,24 +94,6 @@ void BM_TrafficLoopStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TrafficLoopStep)->Arg(1)->Arg(6)->Arg(15)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-// The race scene set up for one level, countdown over, at the race's time scale.
-void BM_RaceLevelTrafficStep(benchmark::State& state) {
-  Bench b;
-  std::string error;
-  b.engine.loadBuildOrder(error);
-  b.prefs.setInt("LevelChosen", static_cast<int>(state.range(0)));
-  b.engine.loadSceneNow(b.engine.buildIndexOf("Race"));
-  b.engine.runFor(14, 1.0 / 60);  // past the countdown
-  if (auto* race = b.engine.activeScene()->findComponent<RaceController>()) race->timeLimit = 1e9f;  // no end under the benchmark
-  const double step = 0.02 / b.engine.time().timeScale;
-  for (auto _ : state) b.engine.frame(step);
-  const auto cars = static_cast<double>(b.engine.activeScene()->findComponents<CarPropEngine>().size());
-  state.counters["cars"] = cars;
-  if (cars > 0)
-    state.counters["per_car"] = benchmark::Counter(cars, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["mean_speed"] = b.meanSpeed();
-  state.counters["time_scale"] = b.engine.time().timeScale;
-}
-BENCHMARK(BM_RaceLevelTrafficStep)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+// Each level of the race scene with its traffic: bench/level_traffic_bench.cpp.
 
 }  // namespace
