@@ -92,7 +92,7 @@ struct Road {
   std::string name;
   double width = 8;
   CentreLine line;
-  Json spec;
+  Json description;  // the road as its file describes it
 };
 
 Road readRoad(const Json& r, const std::string& file) {
@@ -213,13 +213,13 @@ struct Builder {
       for (const RoadPoint& p : pts) checkClear(p.at, half + kVolumeMargin, "road " + road.name);
 
       // Surface: one box per straight, short ones round the curves.
-      const Json surface = colorOr(road.spec, "surface", {0.33, 0.33, 0.36});
+      const Json surface = colorOr(road.description, "surface", {0.33, 0.33, 0.36});
       addChain(surfaces, road.name + "Surface", offsetLine(pts, 0), closed, kSurfaceHeight / 2, road.width, kSurfaceHeight,
                surface, false, "", 0.6);
-      if (road.spec.value("markings", false)) addMarkings(surfaces, road);
+      if (road.description.value("markings", false)) addMarkings(surfaces, road);
 
-      const std::string sides = road.spec.value("barriers", "both");
-      const Json barrier = colorOr(road.spec, "barrier", {0.85, 0.2, 0.12});
+      const std::string sides = road.description.value("barriers", "both");
+      const Json barrier = colorOr(road.description, "barrier", {0.85, 0.2, 0.12});
       const double off = half + kBarrierGap;
       if (sides == "both" || sides == "left")
         addChain(barriers, road.name + "BarrierL", offsetLine(pts, -off), closed, kBarrierHeight / 2, kBarrierThickness,
@@ -237,7 +237,7 @@ struct Builder {
       addRibbon(roadVerts, roadTris, offsetLine(coarse, -edge), offsetLine(coarse, edge), closed);
 
       addBrakeZones(zones, road);
-      if (road.spec.contains("traffic")) addTraffic(paths, cars, road);
+      if (road.description.contains("traffic")) addTraffic(paths, cars, road);
     }
 
     Json children = Json::array();
@@ -341,7 +341,7 @@ struct Builder {
   // one at `lookAhead` cuts inside it.
   void addTraffic(Json& paths, Json& cars, const Road& road) {
     if (!road.line.closed()) throw LevelError(where("road " + road.name + ": traffic needs a closed loop"));
-    const Json& t = road.spec.at("traffic");
+    const Json& t = road.description.at("traffic");
     const int count = t.value("count", 0);
     std::vector<std::string> prefabs;
     for (const Json& p : t.value("prefabs", Json::array())) prefabs.push_back(p);
@@ -363,7 +363,7 @@ struct Builder {
       Json path = object(name + "Path");
       Json pathComp;
       pathComp["type"] = "Path";
-      if (road.spec.contains("barrier")) pathComp["lineColor"] = road.spec["barrier"];
+      if (road.description.contains("barrier")) pathComp["lineColor"] = road.description["barrier"];
       path["components"] = Json::array({pathComp});
       Json wps = Json::array();
       for (std::size_t k = 0; k < nodes.size(); ++k) {
