@@ -7,54 +7,21 @@
 #include <filesystem>
 #include <string>
 
-#include "game/game_components.h"
-#include "platform/ads/ad_backend.h"
-#include "platform/ads/simulated_ad_network.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/preference_store.h"
-#include "platform/render/gl_renderer.h"
-#include "platform/render/gl_surface.h"
-#include "platform/render/screenshot.h"
 #include "platform/scene.h"
-#include "support/engine_fixture.h"
-#include "support/gl_context.h"
+#include "support/offscreen_pictures.h"
 
 namespace wr::test {
 namespace {
 
-constexpr int W = 1280, H = 720;
+using FrontEndScreenshots = OffscreenPictures;
 
-TEST(FrontEndScreenshots, EveryScreenOfTheFrontEnd) {
-  const char* dir = std::getenv("WR_SCREENSHOT_DIR");
-  if (!dir) GTEST_SKIP() << "set WR_SCREENSHOT_DIR to write the pictures";
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("WR_AD_FILL_RATE", "1", 1);
-  setenv("WR_AD_LATENCY", "0.2", 1);
-  ads::configureSimulatedAds(ads::SimulatedAdSettings::fromEnvironment());
-  std::string error;
-  auto surface = GlSurface::create({.title = "shots", .width = W, .height = H, .visible = false, .resizable = false}, error);
-  if (!surface) {
-    WR_NO_GL_CONTEXT(error);
-  }
-  registerGameComponents();
-  EngineFixture fx;
+TEST_F(FrontEndScreenshots, EveryScreenOfTheFrontEnd) {
+  simulatedAdverts(1, 0.2);
+  EngineFixture& fx = fixture();
   Engine& engine = fx.engine();
-  GlRenderer gl(engine);
-  ASSERT_TRUE(gl.ok());
-  gl.setScreenSize(W, H);
-  FrameRenderer none;
-  engine.setRenderer(&none);
-  ASSERT_TRUE(engine.loadBuildOrder(error)) << error;
-
-  auto shoot = [&](const std::string& name) {
-    engine.setRenderer(&gl);
-    engine.frame(1.0 / 60);
-    int w = 0, h = 0;
-    const auto pixels = gl.readScreen(w, h);
-    engine.setRenderer(&none);
-    EXPECT_TRUE(writeScreenshotPng((std::filesystem::path(dir) / name).string(), w, h, pixels, error)) << error;
-  };
   auto tap = [&](const std::string& name) {
     SceneObject* o = engine.activeScene()->find(name);
     ASSERT_NE(o, nullptr) << name;

@@ -9,58 +9,30 @@
 #include <string>
 
 #include "app/autopilot.h"
-#include "game/game_components.h"
 #include "minigames/crane_control.h"
 #include "platform/effects/particle_system.h"
 #include "platform/transform.h"
-#include "platform/render/gl_renderer.h"
-#include "platform/render/gl_surface.h"
-#include "platform/render/screenshot.h"
 #include "race/game_controller.h"
 #include "race/on_screen_display.h"
 #include "race/race_controller.h"
 #include "platform/ui/canvas_group.h"
-#include "support/engine_fixture.h"
-#include "support/gl_context.h"
+#include "support/offscreen_pictures.h"
 
 namespace wr::test {
 namespace {
 
-constexpr int W = 1280, H = 720;
+using RaceScreenshots = OffscreenPictures;
 
-TEST(RaceScreenshots, TheRaceFromCraneToEndPanel) {
-  const char* dir = std::getenv("WR_SCREENSHOT_DIR");
-  if (!dir) GTEST_SKIP() << "set WR_SCREENSHOT_DIR to write the pictures";
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+TEST_F(RaceScreenshots, TheRaceFromCraneToEndPanel) {
   // Adverts fill at once, so the AdMob interstitial is ready when the mini-game begins.
-  setenv("WR_AD_FILL_RATE", "1", 1);
-  setenv("WR_AD_LATENCY", "0", 1);
-  std::string error;
-  auto surface = GlSurface::create({.title = "shots", .width = W, .height = H, .visible = false, .resizable = false}, error);
-  if (!surface) {
-    WR_NO_GL_CONTEXT(error);
-  }
-  registerGameComponents();
-  EngineFixture fx;
-  Engine& engine = fx.engine();
-  GlRenderer gl(engine);
-  ASSERT_TRUE(gl.ok());
-  gl.setScreenSize(W, H);
-  FrameRenderer none;
-  ASSERT_TRUE(engine.loadBuildOrder(error)) << error;
-  fx.prefs().setInt("LevelChosen", 1);
+  simulatedAdverts(1, 0);
+  Engine& engine = this->engine();
+  prefs().setInt("LevelChosen", 1);
+  prefs().setString("GoogleInterstitial1", "unit");  // as the boot stores them
+  prefs().setString("FacebookInterstitial1", "placement");
   ASSERT_TRUE(engine.loadSceneNow("Race"));
   Autopilot pilot(engine);
 
-  auto shoot = [&](const std::string& name) {
-    engine.setRenderer(&gl);
-    engine.frame(1.0 / 60);
-    int w = 0, h = 0;
-    const auto pixels = gl.readScreen(w, h);
-    engine.setRenderer(&none);
-    const std::string file = (std::filesystem::path(dir) / name).string();
-    EXPECT_TRUE(writeScreenshotPng(file, w, h, pixels, error)) << error;
-  };
   auto playUntil = [&](const std::function<bool()>& done, double maxSeconds) {
     const double end = engine.time().realTime + maxSeconds;
     while (!done() && engine.time().realTime < end) {
@@ -69,7 +41,6 @@ TEST(RaceScreenshots, TheRaceFromCraneToEndPanel) {
     }
     return done();
   };
-  engine.setRenderer(&none);
   auto race = [&] { return engine.activeScene()->findComponent<RaceController>(); };
   auto crane = [&] { return race()->playerCar()->getComponentInChildren<CraneControl>(); };
 
@@ -119,26 +90,10 @@ TEST(RaceScreenshots, TheRaceFromCraneToEndPanel) {
   shoot("race_end_panel.png");
 }
 
-TEST(RaceScreenshots, TyreSmokeAndSkidTrailsWhileCorneringHard) {
-  const char* dir = std::getenv("WR_SCREENSHOT_DIR");
-  if (!dir) GTEST_SKIP() << "set WR_SCREENSHOT_DIR to write the pictures";
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("WR_AD_FILL_RATE", "0", 1);  // no advert over the road
-  std::string error;
-  auto surface = GlSurface::create({.title = "shots", .width = W, .height = H, .visible = false, .resizable = false}, error);
-  if (!surface) {
-    WR_NO_GL_CONTEXT(error);
-  }
-  registerGameComponents();
-  EngineFixture fx;
-  Engine& engine = fx.engine();
-  GlRenderer gl(engine);
-  ASSERT_TRUE(gl.ok());
-  gl.setScreenSize(W, H);
-  FrameRenderer none;
-  engine.setRenderer(&none);
-  ASSERT_TRUE(engine.loadBuildOrder(error)) << error;
-  fx.prefs().setInt("LevelChosen", 1);
+TEST_F(RaceScreenshots, TyreSmokeAndSkidTrailsWhileCorneringHard) {
+  simulatedAdverts(0, 0.5);  // no advert over the road
+  Engine& engine = this->engine();
+  prefs().setInt("LevelChosen", 1);
   ASSERT_TRUE(engine.loadSceneNow("Race"));
   auto race = [&] { return engine.activeScene()->findComponent<RaceController>(); };
   for (int i = 0; i < 60 * 30 && !race()->startClock; ++i) engine.frame(1.0 / 60);
@@ -153,18 +108,11 @@ TEST(RaceScreenshots, TyreSmokeAndSkidTrailsWhileCorneringHard) {
   };
   drive(0, 1, 0, 2.5);
   drive(1, 1, 1, 0.6);
-  int shot = 0;
-  for (int i = 0; i < 3; ++i) {
-    drive(1, 1, i == 2 ? 0.0f : 1.0f, 0.5);
-    engine.setRenderer(&gl);
-    engine.frame(1.0 / 60);
-    int w = 0, h = 0;
-    const auto pixels = gl.readScreen(w, h);
-    engine.setRenderer(&none);
-    EXPECT_GT(gl.stats().particles, 0) << "no tyre smoke in view";
-    EXPECT_GT(gl.stats().trailSegments, 0) << "no skid trail in view";
-    const std::string file = (std::filesystem::path(dir) / ("race_cornering_" + std::to_string(++shot) + ".png")).string();
-    EXPECT_TRUE(writeScreenshotPng(file, w, h, pixels, error)) << error;
+  for (int i = 1; i <= 3; ++i) {
+    drive(1, 1, i == 3 ? 0.0f : 1.0f, 0.5);
+    shoot("race_cornering_" + std::to_string(i) + ".png");
+    EXPECT_GT(renderer().stats().particles, 0) << "no tyre smoke in view";
+    EXPECT_GT(renderer().stats().trailSegments, 0) << "no skid trail in view";
   }
 }
 
