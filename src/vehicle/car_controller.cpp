@@ -15,6 +15,8 @@ namespace {
 
 constexpr float kMphPerMetrePerSecond = 2.23693629f;
 constexpr float kKphPerMetrePerSecond = 3.6f;
+// Metres per second under which the vehicle counts as standing.
+constexpr float kRestSpeed = 0.5f;
 
 // The ground contact of one wheel; a missing collider counts as a wheel in the air.
 WheelHit groundHit(const WheelCollider* wheel) {
@@ -111,13 +113,16 @@ void CarController::ApplyDrive(float accel, float footbrake) {
   }
 
   // The same backward input brakes while rolling forward and reverses once the vehicle moves
-  // away from its nose.
+  // away from its nose. At a standstill the direction of travel is only noise, so there the
+  // backward input always reverses: otherwise it would brake or reverse at random, and hold a
+  // vehicle that stands nose to a wall where it is.
   const Vec3 velocity = m_Rigidbody ? m_Rigidbody->velocity() : Vec3(0);
+  const bool atRest = glm::length(velocity) < kRestSpeed;
   const float travelAngle = math::angle(transform().forward(), velocity);
   for (int i = 0; i < 4; ++i) {
     WheelCollider* wheel = m_WheelColliders[i];
     if (!wheel) continue;
-    if (travelAngle < 50) {
+    if (!atRest && travelAngle < 50) {
       wheel->brakeTorque = m_BrakeTorque * footbrake;
     } else if (footbrake > 0) {
       wheel->brakeTorque = 0;

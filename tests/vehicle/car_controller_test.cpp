@@ -106,6 +106,8 @@ TEST(CarController, SteeringNarrowsWithTheSpeedOfTheTickBefore) {
   EXPECT_NEAR(cases[0].expected, 16.95f, 0.01f);
 }
 
+// Below 0.5 m/s the vehicle counts as standing and backward input reverses whatever the noise in
+// its direction of travel; above that it brakes until the vehicle moves away from its nose.
 TEST(CarController, BackwardInputBrakesTheFrontWhileRollingAndReversesAllWheelsWhenGoingBack) {
   struct Case {
     const char* what;
@@ -113,7 +115,10 @@ TEST(CarController, BackwardInputBrakesTheFrontWhileRollingAndReversesAllWheelsW
     float frontBrake, rearBrake, motor;
   } cases[] = {
       {"rolling forward", {0, 0, 5}, 3000, 0, 0},
-      {"standing still", {0, 0, 0}, 3000, 0, 0},
+      {"just above walking pace", {0, 0, 0.55f}, 3000, 0, 0},
+      {"standing still", {0, 0, 0}, 0, 0, -500},
+      {"creeping forward", {0, 0, 0.45f}, 0, 0, -500},
+      {"creeping at 30 degrees", {0.2f, 0, 0.35f}, 0, 0, -500},
       {"rolling at 45 degrees", {5, 0, 5}, 3000, 0, 0},
       {"rolling backwards", {0, 0, -2}, 0, 0, -500},
       {"sliding sideways", {5, 0, 0}, 0, 0, -500},

@@ -109,6 +109,23 @@ TEST(VehicleTemplates, BrakeToAStopAndThenReverse) {
   }
 }
 
+// Standing still, the backward pedal reverses at once (nothing to brake away first), so a
+// vehicle parked nose to a machine can always back out.
+TEST(VehicleTemplates, ReverseFromRestWithinASecond) {
+  for (const char* v : {"prefabs/player_crane_truck.json", "prefabs/player_fire_truck.json", "prefabs/player_pickup.json",
+                        "prefabs/player_dump_truck.json", "prefabs/player_service_van.json"}) {
+    SCOPED_TRACE(v);
+    TestDrive d(v);
+    ASSERT_LT(d.mph(), 0.5f * kMph) << "settled at rest";
+    const Vec3 start = d.car->transform().position();
+    d.hold(0, -1);
+    const float moving = d.until([&] { return d.forwardSpeed() < -0.5f; }, 3);
+    EXPECT_GE(moving, 0);
+    EXPECT_LT(moving, 1.0f);
+    EXPECT_LT(glm::dot(d.car->transform().position() - start, d.car->transform().forward()), 0);
+  }
+}
+
 TEST(VehicleTemplates, TurnAtFullLockWithoutRollingOver) {
   for (const char* v : kVehicles) {
     SCOPED_TRACE(v);
