@@ -1,15 +1,44 @@
 #include "cameras/smooth_follow.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 
 namespace wr {
 namespace {
+
+// The sight line starts this far above the target's pivot, about the vehicle's roof, so that a
+// kerb-high barrier right behind it does not pull the camera in.
+constexpr float kSightLift = 1;
+// The camera's own size: it stays this far in front of what it would hit, and the sight line
+// is a bundle of rays this far apart, so that a thin post does not slip between them.
+constexpr float kCameraRadius = 0.4f;
+// Never closer to the target than this along the sight line, whatever is in the way.
+constexpr float kNearest = 2;
+// How fast a pulled-in camera goes back out once the way is clear: a share of the way per
+// second, and at least a walking pace so that it arrives.
+constexpr float kReturnRate = 2;
+constexpr float kReturnSpeed = 1.5f;
+// Pieces the sight line may pass through before it gives up and counts as clear.
+constexpr int kMaxSkips = 8;
+
 Transform* findTarget(Scene& scene) {
   SceneObject* o = scene.findWithTag("Target");
   return o ? &o->transform() : nullptr;
 }
+
+bool isWithin(const Transform* t, const Transform* ancestor) {
+  for (; t; t = t->parent())
+    if (t == ancestor) return true;
+  return false;
+}
+
 }  // namespace
 
 void SmoothFollow::begin() {
@@ -18,28 +47,110 @@ void SmoothFollow::begin() {
   if (target) engine().setTimeScale(1);
 }
 
+float SmoothFollow::turnDamping(float dt) {
+  const Vec3 now = target->position();
+  float speed = slowTurnSpeed;  // unknown until a second frame: no faster turn
+  if (RigidBody* body = target->object().getComponent<RigidBody>()) {
+    Vec3 v = body->velocity();
+    v.y = 0;
+    speed = glm::length(v);
+  } else if (lastTarget_ == target && dt > 0) {
+    Vec3 step = now - lastTargetPosition_;
+    step.y = 0;
+    speed = glm::length(step) / dt;
+  }
+  lastTarget_ = target;
+  lastTargetPosition_ = now;
+  const float slowness = slowTurnSpeed > 0 ? 1 - math::clamp01(speed / slowTurnSpeed) : 0;
+  return rotationDamping + (slowRotationDamping - rotationDamping) * slowness;
+}
+
+bool SmoothFollow::seesThrough(const Collider& collider) const {
+  // Moving things (the vehicle itself, traffic, the dumper) pass; so does the ground under it.
+  if (collider.attachedRigidbody() || isWithin(&collider.transform(), target)) return true;
+  const std::string& tag = collider.tag();
+  return tag == "Terrain" || tag == "Circuit";
+}
+
+float SmoothFollow::clearDistance(const Vec3& from, const Vec3& to, float length) const {
+  const Vec3 direction = (to - from) / length;
+  const PhysicsWorld& world = PhysicsWorld::of(scene());
+  Vec3 side = glm::cross(direction, math::kUp);
+  side = glm::length(side) > 1e-4f ? glm::normalize(side) : math::kRight;
+  const Vec3 up = glm::cross(side, direction);
+  const Vec3 offsets[] = {Vec3(0), side * kCameraRadius, -side * kCameraRadius, up * kCameraRadius,
+                          -up * kCameraRadius};
+  float clear = length;
+  for (const Vec3& offset : offsets) {
+    Vec3 origin = from + offset;
+    float travelled = 0;
+    for (int skip = 0; skip < kMaxSkips && travelled < clear; ++skip) {
+      RaycastHit hit;
+      if (!world.raycast(origin, direction, hit, clear - travelled, ~0u, QueryTriggers::Ignore)) break;
+      if (!hit.collider || !seesThrough(*hit.collider)) {
+        clear = travelled + hit.distance;
+        break;
+      }
+      // Go on from just inside what the line passes through (a ray does not see the collider
+      // it starts in).
+      constexpr float kStep = 0.01f;
+      travelled += hit.distance + kStep;
+      origin = hit.point + direction * kStep;
+    }
+  }
+  return clear;
+}
+
 void SmoothFollow::lateTick() {
   if (!target) target = findTarget(scene());
   if (!target) return;
 
+  const float dt = time().deltaTime;
   const float wantedAngle = target->eulerAngles().y;
   const float wantedHeight = target->position().y + height;
   float currentAngle = transform().eulerAngles().y;
   float currentHeight = transform().position().y;
+  if (avoidObstacles && following_) {
+    // A pulled-in camera stands lower and closer: ease from the place it would have had.
+    currentAngle = followAngle_;
+    currentHeight = followHeight_;
+  }
 
-  const float dt = time().deltaTime;
   // The short way round: from 5 to 355 degrees is -10, not +350.
-  currentAngle = math::lerpAngle(currentAngle, wantedAngle, rotationDamping * dt);
+  currentAngle = math::lerpAngle(currentAngle, wantedAngle, turnDamping(dt) * dt);
   currentHeight = math::lerp(currentHeight, wantedHeight, heightDamping * dt);
 
   const Vec3 behind = math::angleAxis(currentAngle, math::kUp) * math::kForward;
   Vec3 position = target->position() - behind * distance;
   position.y = currentHeight;
+
+  if (avoidObstacles) {
+    const Vec3 eye = target->position() + Vec3(0, kSightLift, 0);
+    const float length = glm::length(position - eye);
+    if (length > kNearest) {
+      const float clear = clearDistance(eye, position, length + kCameraRadius) - kCameraRadius;
+      const float needed = length - std::clamp(clear, kNearest, length);
+      if (!following_ || needed >= pull_) {
+        pull_ = needed;  // in at once: the vehicle must not vanish behind a wall
+      } else {
+        const float out = std::max((pull_ - needed) * kReturnRate, kReturnSpeed) * dt;
+        pull_ = std::max(needed, pull_ - out);
+      }
+      if (pull_ > 0) position = eye + (position - eye) * ((length - pull_) / length);
+    }
+    following_ = true;
+    followAngle_ = currentAngle;
+    followHeight_ = currentHeight;
+  }
+
   transform().setPosition(position);
   transform().lookAt(*target);
 }
 
 void SmoothFollow::describe(ComponentFields<SmoothFollow>& f) {
+  f.field("avoidObstacles", &SmoothFollow::avoidObstacles)
+      .field("slowRotationDamping", &SmoothFollow::slowRotationDamping)
+      .field("slowTurnSpeed", &SmoothFollow::slowTurnSpeed);
   f.inspect("target", &SmoothFollow::target)
       .inspect("distance", &SmoothFollow::distance)
       .inspect("height", &SmoothFollow::height);

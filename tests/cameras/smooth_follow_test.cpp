@@ -1,11 +1,15 @@
-// The chase camera: the short way round, the fixed distance, the eased height and heading, and
-// the time scale it resets when it finds its target.
+// The chase camera: the short way round, the fixed distance, the eased height and heading, the
+// time scale it resets when it finds its target, and in the game's scenes the vehicle kept in
+// view: in front of walls, back out when clear, and a quicker swing while manoeuvring slowly.
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "cameras/smooth_follow.h"
 #include "platform/engine.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/scene.h"
 #include "support/engine_fixture.h"
 
@@ -16,7 +20,8 @@ struct Chase {
   test::EngineFixture fx;
   SceneObject* target = nullptr;
   SceneObject* camera = nullptr;
-  Chase(float targetHeading, float cameraHeading) {
+  SmoothFollow* follow = nullptr;
+  explicit Chase(float targetHeading, float cameraHeading, bool avoidObstacles = false) {
     Scene& scene = fx.emptyScene();
     target = &scene.createObject("Truck");
     target->setTag("Target");
@@ -27,7 +32,30 @@ struct Chase {
     const Vec3 back = math::angleAxis(cameraHeading, math::kUp) * math::kForward;
     camera->transform().setPosition(target->transform().position() - back * 17.0f + Vec3(0, 1, 0));
     camera->transform().setEulerAngles({0, cameraHeading, 0});
-    camera->addComponent<SmoothFollow>();
+    follow = &camera->addComponent<SmoothFollow>();
+    follow->avoidObstacles = avoidObstacles;
+  }
+  void run(int frames) {
+    for (int i = 0; i < frames; ++i) fx.engine().frame(1.0 / 60);
+  }
+  // A static box (a wall across the line behind a target facing +z, unless placed otherwise).
+  SceneObject& box(const Vec3& position, const Vec3& size, const char* tag = "", bool trigger = false,
+                   bool moving = false, SceneObject* parent = nullptr) {
+    SceneObject& o = fx.engine().activeScene()->createObject("Box", parent);
+    o.setTag(tag);
+    o.transform().setPosition(position);
+    if (moving) o.addComponent<RigidBody>().setUseGravity(false);
+    auto& c = o.addComponent<BoxCollider>();
+    c.isTrigger = trigger;
+    c.setSize(size);
+    return o;
+  }
+  // Whether the camera sees the target's roof without a solid in between.
+  bool seesTarget() {
+    const Vec3 from = camera->transform().position();
+    const Vec3 to = target->transform().position() + Vec3(0, 1, 0);
+    return !PhysicsWorld::of(*fx.engine().activeScene())
+                .raycast(from, glm::normalize(to - from), glm::length(to - from), ~0u, QueryTriggers::Ignore);
   }
   float heading() const { return camera->transform().eulerAngles().y; }
   float horizontalDistance() const {
@@ -90,6 +118,90 @@ TEST(SmoothFollow, FindsATargetThatAppearsLater) {
   late.setTag("Target");
   fx.frames(1);
   EXPECT_EQ(follow.followed(), &late.transform());
+}
+
+// Target at (10, 2, 30) facing +z: the camera stands 17 m behind, at z = 13.
+constexpr float kWallZ = 21;
+
+TEST(SmoothFollow, AvoidingObstaclesComesInFrontOfAWallAndEasesBackOutOnceItIsGone) {
+  Chase c(0, 0, true);
+  SceneObject& wall = c.box({10, 4, kWallZ}, {30, 8, 0.5f});
+  c.run(2);
+  const float z = c.camera->transform().position().z;
+  EXPECT_GT(z, kWallZ + 0.25f) << "on the target's side of the wall";
+  EXPECT_LT(c.horizontalDistance(), 9);
+  EXPECT_TRUE(c.seesTarget());
+  // It still looks at the target, from the same side.
+  const Vec3 toTarget = glm::normalize(c.target->transform().position() - c.camera->transform().position());
+  EXPECT_NEAR(math::angle(c.camera->transform().forward(), toTarget), 0, 0.1);
+
+  wall.setActive(false);
+  float last = c.horizontalDistance();
+  for (int i = 0; i < 300; ++i) {
+    c.run(1);
+    const float d = c.horizontalDistance();
+    ASSERT_GE(d, last - 1e-4f) << "frame " << i;
+    ASSERT_LT(d - last, 0.5f) << "no jump back out, frame " << i;
+    last = d;
+  }
+  EXPECT_NEAR(last, 17, 1e-3);
+}
+
+TEST(SmoothFollow, AvoidingObstaclesLooksPastTheGroundTriggersMovingBodiesAndTheTargetItself) {
+  struct Case {
+    const char* what;
+    bool avoid;
+    Vec3 position, size;
+    const char* tag;
+    bool trigger, moving, onTarget;
+  } cases[] = {
+      {"nothing in the way", true, {10, -50, 30}, {1, 1, 1}, "", false, false, false},
+      {"a wall, not avoided", false, {10, 4, kWallZ}, {30, 8, 0.5f}, "", false, false, false},
+      {"a trigger volume", true, {10, 4, kWallZ}, {30, 8, 4}, "", true, false, false},
+      // Ground that rises behind the target up into the sight line.
+      {"ground tagged Terrain", true, {10, 0, 15}, {40, 9, 20}, "Terrain", false, false, false},
+      {"a road surface tagged Circuit", true, {10, 0, 15}, {40, 9, 20}, "Circuit", false, false, false},
+      {"a moving body", true, {10, 4, kWallZ}, {3, 3, 5}, "", false, true, false},
+      {"a part of the target", true, {10, 4, 25}, {3, 4, 2}, "", false, false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Chase c(0, 0, k.avoid);
+    c.box(k.position, k.size, k.tag, k.trigger, k.moving, k.onTarget ? c.target : nullptr);
+    for (int i = 0; i < 60; ++i) {
+      c.run(1);
+      ASSERT_NEAR(c.horizontalDistance(), 17, 1e-3) << "frame " << i;
+    }
+  }
+}
+
+// Two frames at rest, then the turn of the third, as a share of the heading still to go.
+float shareTurnedPerSecond(float targetSpeed, float slowDamping) {
+  Chase c(90, 30);
+  c.follow->slowRotationDamping = slowDamping;
+  const float dt = 1.0f / 60;
+  auto step = [&] {
+    c.target->transform().translate(c.target->transform().forward() * targetSpeed * dt, Space::World);
+    c.fx.engine().frame(dt);
+  };
+  step();
+  step();
+  const float before = c.heading();
+  step();
+  return math::deltaAngle(before, c.heading()) / math::deltaAngle(before, 90) / dt;
+}
+
+TEST(SmoothFollow, SwingsRoundFasterTheSlowerTheTargetMoves) {
+  struct Case {
+    float speed, slowDamping, expected;
+  } cases[] = {
+      {0, 12, 12},      // at rest: the slow rate
+      {4, 12, 8},       // half way to slowTurnSpeed (8 m/s)
+      {8, 12, 4},       // from there on the plain rate
+      {30, 12, 4},
+      {0, 4, 4},        // the plain follow: speed does not matter
+  };
+  for (const Case& k : cases) EXPECT_NEAR(shareTurnedPerSecond(k.speed, k.slowDamping), k.expected, 0.05f) << k.speed << " " << k.slowDamping;
 }
 
 }  // namespace
