@@ -31,6 +31,10 @@ float CarController::CurrentSpeed() const {
   return m_Rigidbody ? glm::length(m_Rigidbody->velocity()) * kMphPerMetrePerSecond : 0.0f;
 }
 
+float CarController::unitsPerMetrePerSecond() const {
+  return m_SpeedType == SpeedType::MPH ? kMphPerMetrePerSecond : kKphPerMetrePerSecond;
+}
+
 void CarController::begin() {
   initialSteerAngle = m_MaximumSteerAngle;
   if (m_WheelColliders[0])
@@ -119,6 +123,7 @@ void CarController::ApplyDrive(float accel, float footbrake) {
   const Vec3 velocity = m_Rigidbody ? m_Rigidbody->velocity() : Vec3(0);
   const bool atRest = glm::length(velocity) < kRestSpeed;
   const float travelAngle = math::angle(transform().forward(), velocity);
+  const float reverseSpeed = glm::length(velocity) * unitsPerMetrePerSecond();
   for (int i = 0; i < 4; ++i) {
     WheelCollider* wheel = m_WheelColliders[i];
     if (!wheel) continue;
@@ -126,7 +131,7 @@ void CarController::ApplyDrive(float accel, float footbrake) {
       wheel->brakeTorque = m_BrakeTorque * footbrake;
     } else if (footbrake > 0) {
       wheel->brakeTorque = 0;
-      wheel->motorTorque = -m_ReverseTorque * footbrake;
+      wheel->motorTorque = reverseSpeed < m_MaxReverseSpeed ? -m_ReverseTorque * footbrake : 0.0f;
     }
   }
 }
@@ -134,7 +139,7 @@ void CarController::ApplyDrive(float accel, float footbrake) {
 void CarController::CapSpeed() {
   if (!m_Rigidbody) return;
   const Vec3 velocity = m_Rigidbody->velocity();
-  const float factor = m_SpeedType == SpeedType::MPH ? kMphPerMetrePerSecond : kKphPerMetrePerSecond;
+  const float factor = unitsPerMetrePerSecond();
   speed = glm::length(velocity) * factor;
   if (speed > m_Topspeed) m_Rigidbody->setVelocity((m_Topspeed / factor) * glm::normalize(velocity));
 }
@@ -228,7 +233,8 @@ void CarController::describe(ComponentFields<CarController>& f) {
       .field("m_Topspeed", &CarController::m_Topspeed)
       .field("m_RevRangeBoundary", &CarController::m_RevRangeBoundary)
       .field("m_SlipLimit", &CarController::m_SlipLimit)
-      .field("m_BrakeTorque", &CarController::m_BrakeTorque);
+      .field("m_BrakeTorque", &CarController::m_BrakeTorque)
+      .field("m_MaxReverseSpeed", &CarController::m_MaxReverseSpeed);
   f.inspect("m_SteerAngle", &CarController::m_SteerAngle)
       .inspect("m_GearNum", &CarController::m_GearNum)
       .inspect("m_GearFactor", &CarController::m_GearFactor)
@@ -239,7 +245,10 @@ void CarController::describe(ComponentFields<CarController>& f) {
       .inspect("initialSteerAngle", &CarController::initialSteerAngle);
   f.inspectValue("BrakeInput", [](const CarController& c) { return c.BrakeInput(); })
       .inspectValue("AccelInput", [](const CarController& c) { return c.AccelInput(); })
-      .inspectValue("Revs", [](const CarController& c) { return c.Revs(); });
+      .inspectValue("Revs", [](const CarController& c) { return c.Revs(); })
+      // How far the body leans from upright, in degrees (a drive trace shows how near it came
+      // to tipping over).
+      .inspectValue("TiltAngle", [](const CarController& c) { return math::angle(c.transform().up(), math::kUp); });
 }
 
 }  // namespace wr

@@ -53,6 +53,7 @@ struct VehicleFixture {
     car->m_FullTorqueOverAllWheels = 2000;
     car->m_ReverseTorque = 500;
     car->m_BrakeTorque = 3000;
+    car->m_MaxReverseSpeed = 12;
     car->m_Topspeed = 200;
     car->m_Downforce = 0;  // keeps a floating body's speed exactly where the test put it
     fx.frames(1);  // begin
@@ -121,6 +122,9 @@ TEST(CarController, BackwardInputBrakesTheFrontWhileRollingAndReversesAllWheelsW
       {"creeping at 30 degrees", {0.2f, 0, 0.35f}, 0, 0, -500},
       {"rolling at 45 degrees", {5, 0, 5}, 3000, 0, 0},
       {"rolling backwards", {0, 0, -2}, 0, 0, -500},
+      // The reverse speed cap: 12 mph is 5.36 m/s.
+      {"backwards just under the reverse cap", {0, 0, -5.3f}, 0, 0, -500},
+      {"backwards at the reverse cap", {0, 0, -5.4f}, 0, 0, 0},
       {"sliding sideways", {5, 0, 0}, 0, 0, -500},
   };
   for (const Case& c : cases) {

@@ -64,6 +64,9 @@ struct TestDrive {
 
 const char* const kVehicles[] = {"prefabs/player_crane_truck.json", "prefabs/player_fire_truck.json",
                                  "prefabs/player_pickup.json"};
+const char* const kAllVehicles[] = {"prefabs/player_crane_truck.json", "prefabs/player_fire_truck.json",
+                                    "prefabs/player_pickup.json", "prefabs/player_dump_truck.json",
+                                    "prefabs/player_service_van.json"};
 
 TEST(VehicleTemplates, AccelerateBrisklyUpToTheirCappedTopSpeed) {
   float zeroToThirty[3];
@@ -112,8 +115,7 @@ TEST(VehicleTemplates, BrakeToAStopAndThenReverse) {
 // Standing still, the backward pedal reverses at once (nothing to brake away first), so a
 // vehicle parked nose to a machine can always back out.
 TEST(VehicleTemplates, ReverseFromRestWithinASecond) {
-  for (const char* v : {"prefabs/player_crane_truck.json", "prefabs/player_fire_truck.json", "prefabs/player_pickup.json",
-                        "prefabs/player_dump_truck.json", "prefabs/player_service_van.json"}) {
+  for (const char* v : kAllVehicles) {
     SCOPED_TRACE(v);
     TestDrive d(v);
     ASSERT_LT(d.mph(), 0.5f * kMph) << "settled at rest";
@@ -143,6 +145,29 @@ TEST(VehicleTemplates, TurnAtFullLockWithoutRollingOver) {
     }
     EXPECT_GT(turned, 120);  // positive steering turns right
     EXPECT_GT(lowestUp, 0.85f);
+  }
+}
+
+// Full lock at the top speed, the hardest turn a player can ask for: the steering narrows with
+// speed, and what is left must slide the vehicle wide rather than roll it over.
+TEST(VehicleTemplates, FullLockFromTopSpeedLeavesEveryVehicleOnItsWheels) {
+  for (const char* v : kAllVehicles) {
+    SCOPED_TRACE(v);
+    TestDrive d(v);
+    d.hold(0, 1);
+    d.until([&] { return d.mph() >= d.drive->m_Topspeed - 1; }, 40);
+    ASSERT_GE(d.mph(), d.drive->m_Topspeed - 1);
+    d.hold(1, 1);
+    float worstTilt = 0, turned = 0, last = d.car->transform().eulerAngles().y;
+    for (int i = 0; i < 360; ++i) {
+      d.fx.frames(1);
+      worstTilt = std::max(worstTilt, math::angle(d.car->transform().up(), math::kUp));
+      const float heading = d.car->transform().eulerAngles().y;
+      turned += math::deltaAngle(last, heading);
+      last = heading;
+    }
+    EXPECT_LT(worstTilt, 20) << "degrees from upright";
+    EXPECT_GT(turned, 90);
   }
 }
 
