@@ -104,6 +104,10 @@ void CarController::ApplyDrive(float accel, float footbrake) {
     m_WheelColliders[i]->motorTorque = thrust;
     m_WheelColliders[i]->brakeTorque = 0;
   };
+  // Reversing drives all four wheels; the pair the drive type leaves out must let go of that
+  // torque again, or after one reverse it fights the driven pair for the rest of the race.
+  for (WheelCollider* wheel : m_WheelColliders)
+    if (wheel) wheel->motorTorque = 0;
   switch (m_CarDriveType) {
     case CarDriveType::FourWheelDrive:
       for (int i = 0; i < 4; ++i) drive(i, accel * (m_CurrentTorque / 4));

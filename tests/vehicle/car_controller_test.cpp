@@ -154,6 +154,25 @@ TEST(CarController, DriveTypeChoosesTheDrivenWheels) {
   }
 }
 
+TEST(CarController, AfterReversingOnlyTheDrivenWheelsPullForward) {
+  struct Case {
+    CarDriveType type;
+    float torque[4];
+  } cases[] = {
+      {CarDriveType::FourWheelDrive, {500, 500, 500, 500}},
+      {CarDriveType::FrontWheelDrive, {1000, 1000, 0, 0}},
+      {CarDriveType::RearWheelDrive, {0, 0, 1000, 1000}},
+  };
+  for (const Case& c : cases) {
+    VehicleFixture v(c.type, 0);
+    v.moveAt({0, 0, -2}, 0, 0, -1, 0);  // backing up: all four wheels reverse
+    ASSERT_FLOAT_EQ(v.wheels[0]->motorTorque, -500);
+    ASSERT_FLOAT_EQ(v.wheels[3]->motorTorque, -500);
+    v.moveAt({0, 0, 2}, 0, 1, 1, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(v.wheels[i]->motorTorque, c.torque[i]) << int(c.type) << " " << i;
+  }
+}
+
 TEST(CarController, HandBrakeLocksTheRearWheelsWithAShareOfTheLargestFloat) {
   VehicleFixture v;
   v.moveAt({0, 0, 5}, 0, 0, -1, 0.5f);

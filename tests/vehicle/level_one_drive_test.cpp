@@ -70,13 +70,27 @@ TEST(LevelOneDrive, EveryVehicleBacksUpFromRestAtOnceAndTurnsAtFullLockWithoutTi
     EXPECT_GT(fastestBack, 8);
     EXPECT_LT(fastestBack, cap + 2);
 
-    // Up the straight at 60 km/h into the yard.
+    // Up the straight to 60 km/h, then the backward pedal until it stands: the foot brake acts
+    // on the front wheels alone, and a torque that locks them slides the vehicle on for metres.
+    for (int i = 0; i < 60 * 20 && d.forwardKph() < 60; ++i) {
+      d.hold(0, 1);
+      d.fx.frames(1);
+    }
+    ASSERT_GE(d.forwardKph(), 60);
+    const Vec3 brakeFrom = d.position();
+    d.hold(0, -1);
+    for (int i = 0; i < 60 * 10 && d.forwardKph() > 0.5f; ++i) d.fx.frames(1);
+    const float stoppingDistance = glm::length(d.position() - brakeFrom);
+    EXPECT_LT(stoppingDistance, 38) << "metres from 60 km/h";
+
+    // On up the straight at 60 km/h into the yard, the pedal down below it and off above.
     for (int i = 0; i < 60 * 40 && d.position().z < kYardEntry; ++i) {
       d.hold(0, d.forwardKph() < 60 ? 1.0f : 0.0f);
       d.fx.frames(1);
     }
     ASSERT_GE(d.position().z, kYardEntry);
-    EXPECT_GT(d.forwardKph(), 55);
+    // Held at 60 by lifting off: a vehicle whose driven wheels had spun up would run on.
+    EXPECT_NEAR(d.forwardKph(), 60, 3);
 
     // Full lock to the right with the accelerator down.
     d.hold(1, 1);
