@@ -13,8 +13,8 @@
 namespace wr {
 namespace {
 
-// The sight line starts this far above the target's pivot, about the vehicle's roof, so that a
-// kerb-high barrier right behind it does not pull the camera in.
+// The sight line starts this far above the target's pivot, in the middle of the vehicle's body,
+// so that a road barrier between the two counts even though the roof shows over it.
 constexpr float kSightLift = 1;
 // The camera's own size: it stays this far in front of what it would hit, and the sight line
 // is a bundle of rays this far apart, so that a thin post does not slip between them.
@@ -25,6 +25,11 @@ constexpr float kNearest = 2;
 // second, and at least a walking pace so that it arrives.
 constexpr float kReturnRate = 2;
 constexpr float kReturnSpeed = 1.5f;
+// Heights over its usual place that the camera may climb to see over a barrier, lowest first;
+// it climbs briskly and settles back slowly, in metres per second.
+constexpr float kRises[] = {0, 2, 4};
+constexpr float kRiseSpeed = 6;
+constexpr float kSinkSpeed = 1.5f;
 // Pieces the sight line may pass through before it gives up and counts as clear.
 constexpr int kMaxSkips = 8;
 
@@ -126,6 +131,25 @@ void SmoothFollow::lateTick() {
 
   if (avoidObstacles) {
     const Vec3 eye = target->position() + Vec3(0, kSightLift, 0);
+    // Over a barrier if a little height clears the view, as the lowest rise that does; in front
+    // of anything taller.
+    float wantedRise = 0;
+    for (float rise : kRises) {
+      const Vec3 place = position + Vec3(0, rise, 0);
+      const float length = glm::length(place - eye);
+      if (clearDistance(eye, place, length + kCameraRadius) >= length + kCameraRadius) {
+        wantedRise = rise;
+        break;
+      }
+    }
+    if (!following_) {
+      rise_ = wantedRise;
+    } else {
+      const float rate = wantedRise > rise_ ? kRiseSpeed : -kSinkSpeed;
+      rise_ = wantedRise > rise_ ? std::min(wantedRise, rise_ + rate * dt) : std::max(wantedRise, rise_ + rate * dt);
+    }
+    position.y += rise_;
+
     const float length = glm::length(position - eye);
     if (length > kNearest) {
       const float clear = clearDistance(eye, position, length + kCameraRadius) - kCameraRadius;
@@ -136,7 +160,13 @@ void SmoothFollow::lateTick() {
         const float out = std::max((pull_ - needed) * kReturnRate, kReturnSpeed) * dt;
         pull_ = std::max(needed, pull_ - out);
       }
-      if (pull_ > 0) position = eye + (position - eye) * ((length - pull_) / length);
+      if (pull_ > 0) {
+        // In along the ground but at the same height: in front of the wall, looking down on the
+        // vehicle, rather than low over its back.
+        const Vec3 from = target->position();
+        const float share = (length - pull_) / length;
+        position = Vec3(from.x + (position.x - from.x) * share, position.y, from.z + (position.z - from.z) * share);
+      }
     }
     following_ = true;
     followAngle_ = currentAngle;

@@ -1,8 +1,8 @@
 #pragma once
 // The chase camera: trails the object tagged "Target" at a fixed horizontal distance, eases
 // towards its heading and height, and looks at it. In the game's scenes it also keeps the
-// vehicle in view: it comes in front of a wall, barrier or building that would stand between
-// the two, and swings round faster while the vehicle manoeuvres slowly.
+// vehicle in view: it climbs over a barrier or comes in front of a wall or building that would
+// stand between the two, and swings round faster while the vehicle manoeuvres slowly.
 #include "platform/component.h"
 #include "platform/component_registry.h"
 #include "platform/math.h"
@@ -43,6 +43,7 @@ class SmoothFollow : public Component {
   bool following_ = false;
   float followAngle_ = 0;
   float followHeight_ = 0;
+  float rise_ = 0;  // how far above its usual place the camera climbs to see over a barrier
   float pull_ = 0;  // how far in along the sight line the camera stands
   Transform* lastTarget_ = nullptr;
   Vec3 lastTargetPosition_{0};

@@ -147,6 +147,20 @@ TEST(SmoothFollow, AvoidingObstaclesComesInFrontOfAWallAndEasesBackOutOnceItIsGo
   EXPECT_NEAR(last, 17, 1e-3);
 }
 
+// A road barrier (2.4 m) just behind a vehicle backed up against it: the camera keeps its
+// distance and climbs until it sees over it, never losing the vehicle on the way.
+TEST(SmoothFollow, AvoidingObstaclesClimbsOverABarrierJustBehindTheTarget) {
+  Chase c(0, 0, true);
+  c.box({10, 2.4f, 27}, {30, 2.4f, 1});  // the target's pivot stands 0.8 m above the ground at 1.2
+  for (int i = 0; i < 600; ++i) {
+    c.run(1);
+    ASSERT_TRUE(c.seesTarget()) << "frame " << i;
+  }
+  EXPECT_NEAR(c.horizontalDistance(), 17, 1e-3);
+  EXPECT_GT(c.camera->transform().position().y, 2 + 5 + 1);
+  EXPECT_LT(c.camera->transform().position().y, 2 + 5 + 4 + 0.05f);
+}
+
 TEST(SmoothFollow, AvoidingObstaclesLooksPastTheGroundTriggersMovingBodiesAndTheTargetItself) {
   struct Case {
     const char* what;
