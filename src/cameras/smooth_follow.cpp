@@ -116,7 +116,8 @@ void SmoothFollow::lateTick() {
   float currentAngle = transform().eulerAngles().y;
   float currentHeight = transform().position().y;
   if (avoidObstacles && following_) {
-    // A pulled-in camera stands lower and closer: ease from the place it would have had.
+    // A camera that climbed over a barrier or came in front of a wall stands elsewhere: ease
+    // from the place it would have had.
     currentAngle = followAngle_;
     currentHeight = followHeight_;
   }

@@ -43,8 +43,8 @@ class CarController : public Component, public EngineRevsSource, public BrakeSig
   float m_RevRangeBoundary = 1;
   float m_SlipLimit = 0.3f;
   float m_BrakeTorque = 20000;  // N m per unit of foot brake
-  // Backwards no faster than this, in the unit of m_SpeedType: a work vehicle backs up at a
-  // walking-to-jogging pace, whatever its reverse torque.
+  // Backwards no faster than this, in the unit of m_SpeedType (12 mph is about 19 km/h): a work
+  // vehicle backs up at a manoeuvring pace, whatever its reverse torque.
   float m_MaxReverseSpeed = 12;
   float m_SteerAngle = 0;       // degrees, given to wheels 0 and 1 in the last tick
   int m_GearNum = 0;

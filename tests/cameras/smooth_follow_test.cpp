@@ -1,6 +1,7 @@
 // The chase camera: the short way round, the fixed distance, the eased height and heading, the
 // time scale it resets when it finds its target, and in the game's scenes the vehicle kept in
-// view: in front of walls, back out when clear, and a quicker swing while manoeuvring slowly.
+// view: over barriers, in front of walls, back out when clear, and a quicker swing while
+// manoeuvring slowly.
 #include <cmath>
 
 #include <gtest/gtest.h>
