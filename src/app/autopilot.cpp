@@ -199,8 +199,9 @@ void Autopilot::beforeFrame() {
 }
 
 Vec3 Autopilot::approachPoint(const Vec3& p, const Vec3& forward, const SceneObject& zone) const {
-  // Come in along the zone's long side, from whichever end is nearer: aim at a point on that
-  // line halfway between the vehicle's level and the middle, so the vehicle curves onto it.
+  // Come in along the zone's length, from whichever end is nearer: aim at a point on that line
+  // halfway between the vehicle's level and the middle, so the vehicle curves onto it. The
+  // zone counts any overlap, so this is about arriving straight, not about fitting inside.
   const Vec3 c = zone.transform().position();
   const Vec3 z = flat(zone.transform().forward());
   const float ahead = glm::dot(c - p, z);
@@ -256,7 +257,8 @@ void Autopilot::drive() {
     } else {
       stuckSince_ = -1;
     }
-    setAxes(reverseSteer_, speed > 2 ? -1.0f : pedal, 0);
+    // Rolling forward still: brake, with the wheel already turned for backing up.
+    setAxes(reverseSteer_, pedal, speed > 2 ? 1.0f : 0.0f);
     return;
   }
 
@@ -273,6 +275,12 @@ void Autopilot::drive() {
   if (stop) {
     handbrake = 1;
     pedal = speed > 1 ? -1.0f : 0.0f;
+  } else if (speed < -1) {
+    // Still rolling back from a reverse: throttle would only fight it, and the wheel would turn
+    // the vehicle the wrong way. Stop first, with a touch of the backward pedal: the wheels that
+    // do not drive keep the last reverse pull until the pedal sets it again.
+    handbrake = 1;
+    pedal = -0.001f;
   } else if (speed < wanted - 1) {
     pedal = speed < wanted - 6 ? 1.0f : 0.5f;
   } else if (speed > wanted + 2) {

@@ -1,7 +1,7 @@
 #pragma once
 // The simulator's `--autopilot`: plays a race as a player would, through the same named axes
 // ("Horizontal", "Vertical", "Jump") and the on-screen controls of the HUD. It drives to the
-// zone the finish marker points at, lined up with the zone's long side, stops in it, swings the
+// zone the finish marker points at, lined up with the zone, stops in it, swings the
 // crane over the sand and holds the sand button, drives on, presses continue after the third
 // load, refuels and sprays, and closes any advert that covers the screen. Outside a race it
 // does nothing.
