@@ -49,9 +49,7 @@ void Autopilot::land(Scene& scene) {
   crane_ = nullptr;
   adClose_ = Control{};
   continueSeen_ = adSeen_ = lastRefuel_ = reverseUntil_ = stuckSince_ = -1;
-  craneTurn_ = 0;
-  lastCraneError_ = 1e9f;
-  cranePart_ = -1;
+  reversePull_ = false;
   race_ = scene.findComponent<RaceController>();
   osd_ = scene.findComponent<OnScreenDisplay>();
   marker_ = scene.findComponent<LookAtTarget>();
@@ -192,8 +190,6 @@ void Autopilot::beforeFrame() {
     operateCrane();
   } else {
     hold(sand_, false);
-    hold(left_, false);
-    hold(right_, false);
     drive();
   }
 }
@@ -238,6 +234,9 @@ void Autopilot::drive() {
   const Vec3 c = zone->transform().position();
   const float toZone = std::hypot(c.x - p.x, c.z - p.z);
   const float steer = std::clamp(angle / 25.0f, -1.0f, 1.0f);
+  // Nearing the zone, swing the crane round to where the sand will be, as the vehicle will
+  // come to stand beside it, so the crane has less to turn once stopped.
+  swingCrane(toZone < 20 ? (race_->missionPart % 2 == 0 ? mainSand_ : sandContainer_) : nullptr, 3);
 
   // Behind the vehicle (it has just left a zone the other way): back round until it is ahead.
   if (reverseUntil_ < now && std::abs(angle) > 110 && toZone > 6) {
@@ -246,7 +245,9 @@ void Autopilot::drive() {
   }
   if (reverseUntil_ >= now && std::abs(angle) < 55 && reverseSteer_ != 0) reverseUntil_ = -1;
   if (reverseUntil_ >= now) {
-    const float pedal = speed < -8 ? 0.0f : -1.0f;
+    // Backing up at a walking pace: past it, a touch of the pedal lets the vehicle coast (no
+    // pedal at all would leave the full reverse pull on).
+    const float pedal = speed < -9 ? -0.001f : -1.0f;
     if (std::abs(speed) < 0.5f) {
       if (stuckSince_ < 0) stuckSince_ = now;
       // Backed into something: drive out forwards again.
@@ -258,6 +259,7 @@ void Autopilot::drive() {
       stuckSince_ = -1;
     }
     // Rolling forward still: brake, with the wheel already turned for backing up.
+    reversePull_ = true;
     setAxes(reverseSteer_, pedal, speed > 2 ? 1.0f : 0.0f);
     return;
   }
@@ -271,25 +273,32 @@ void Autopilot::drive() {
   if (std::abs(angle) > 60) wanted = std::min(wanted, 9.0f);
   if (toZone < 7) wanted = std::min(wanted, 8.0f);
   const bool stop = toZone < 4 && past > -0.5f;
-  float pedal = 0, handbrake = 0;
+  float pedal = 0, handbrake = 0, steerNow = steer;
   if (stop) {
     handbrake = 1;
     pedal = speed > 1 ? -1.0f : 0.0f;
   } else if (speed < -1) {
-    // Still rolling back from a reverse: throttle would only fight it, and the wheel would turn
-    // the vehicle the wrong way. Stop first, with a touch of the backward pedal: the wheels that
-    // do not drive keep the last reverse pull until the pedal sets it again.
-    handbrake = 1;
-    pedal = -0.001f;
+    // Still rolling back from a reverse: the throttle stops it, and the wheel, turned the way
+    // of backing up, swings the nose on towards the zone meanwhile.
+    pedal = 1;
+    steerNow = -steer;
   } else if (speed < wanted - 1) {
     pedal = speed < wanted - 6 ? 1.0f : 0.5f;
   } else if (speed > wanted + 2) {
     pedal = -1;
   }
+  // At a standstill the backward pedal reverses, and the wheels that do not drive keep that
+  // pull until the pedal sets it again: stand on the handbrake instead, and after backing up
+  // touch the pedal once, lightly, to take the pull off.
+  if (pedal < -0.01f && speed < 2) pedal = 0;
+  if (reversePull_ && speed < 1) {
+    pedal = -0.001f;
+    reversePull_ = false;
+  }
   // Against an obstacle: back off with the wheel the other way, then try again.
-  if (pedal > 0 && std::abs(speed) < 0.5f) {
+  if (pedal > 0 && std::abs(speed) < 1.5f) {
     if (stuckSince_ < 0) stuckSince_ = now;
-    if (now - stuckSince_ > 1.0) {
+    if (now - stuckSince_ > 1.5) {
       reverseUntil_ = now + 1.2;
       reverseSteer_ = -steer;
       stuckSince_ = -1;
@@ -297,7 +306,7 @@ void Autopilot::drive() {
   } else {
     stuckSince_ = -1;
   }
-  setAxes(steer, pedal, handbrake);
+  setAxes(steerNow, pedal, handbrake);
 }
 
 void Autopilot::operateCrane() {
@@ -318,20 +327,21 @@ void Autopilot::operateCrane() {
     return;
   }
   sand_.held = false;  // hidden controls drop their press
-  SceneObject* sand = picking ? mainSand_ : sandContainer_;
-  if (!sand) return;
+  swingCrane(picking ? mainSand_ : sandContainer_, 0);
+}
+
+void Autopilot::swingCrane(const SceneObject* sand, float within) {
+  if (!crane_ || !crane_->body || !craneReach_ || !sand) {
+    hold(left_, false);
+    hold(right_, false);
+    return;
+  }
+  // The short way round to the sand ("Right" turns it clockwise seen from above).
   const float error = yawError(crane_->body->transform().position(), craneReach_->transform().position(),
                                sand->transform().position());
-  if (part != cranePart_) {
-    cranePart_ = part;
-    lastCraneError_ = 1e9f;
-    craneTurn_ = error >= 0 ? 1 : -1;
-  }
-  // Swing the short way; if the sand moves further off, the other way.
-  if (std::abs(error) > lastCraneError_ + 0.5f) craneTurn_ = -craneTurn_;
-  lastCraneError_ = std::min(lastCraneError_, std::abs(error));
-  hold(craneTurn_ > 0 ? left_ : right_, false);
-  hold(craneTurn_ > 0 ? right_ : left_, true);
+  const int turn = std::abs(error) <= within ? 0 : (error > 0 ? 1 : -1);
+  hold(left_, turn < 0);
+  hold(right_, turn > 0);
 }
 
 }  // namespace wr

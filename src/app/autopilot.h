@@ -48,6 +48,8 @@ class Autopilot {
   void watchForAdvert(Scene& scene);
   void drive();
   void operateCrane();
+  // Turns the crane towards the sand until it points within `within` degrees of it.
+  void swingCrane(const SceneObject* sand, float within);
   void hold(Control& control, bool on);
   bool tap(Control& control);
   void setAxes(float horizontal, float vertical, float handbrake);
@@ -77,11 +79,9 @@ class Autopilot {
   double adSeen_ = -1;
   double lastRefuel_ = -1;
   int refuelActions_ = 0;
-  int craneTurn_ = 0;           // +1 "Right", -1 "Left"; flipped when the turn goes the wrong way
-  float lastCraneError_ = 1e9f;
-  int cranePart_ = -1;          // mission phase the crane is working on
   double reverseUntil_ = -1;    // backing up until this real time
   float reverseSteer_ = 0;
+  bool reversePull_ = false;    // the backward pedal was last pressed at a standstill or backing up
   double stuckSince_ = -1;      // pressing on without moving since
 };
 
