@@ -17,15 +17,23 @@
 namespace wr {
 
 namespace {
-// Every on-screen control on an object ("Left" and "Right" carry two).
-void pressAll(SceneObject& o, bool on) {
-  for (auto& c : o.components())
-    if (auto* t = dynamic_cast<PressTarget*>(c.get())) on ? t->pressFromPlayer() : t->releaseFromPlayer();
-}
+const std::string kHorizontal = "Horizontal";
+const std::string kVertical = "Vertical";
+const std::string kJump = "Jump";
+constexpr float kMphPerMetrePerSecond = 2.23694f;
+
+// Signed angle in degrees, about the vertical through pivot, from the direction of `from` to
+// that of `to`; positive turns the way the crane's "Right" turns it.
 float yawError(const Vec3& pivot, const Vec3& from, const Vec3& to) {
   const Vec3 a = from - pivot, b = to - pivot;
   return std::atan2(a.z * b.x - a.x * b.z, a.x * b.x + a.z * b.z) * math::kRadToDeg;
 }
+Vec3 flat(Vec3 v) {
+  v.y = 0;
+  const float l = glm::length(v);
+  return l > 1e-4f ? v / l : Vec3{0, 0, 1};
+}
+float sign(float v) { return v < 0 ? -1.0f : 1.0f; }
 }  // namespace
 
 Autopilot::Autopilot(Engine& engine) : engine_(engine) {
@@ -33,198 +41,307 @@ Autopilot::Autopilot(Engine& engine) : engine_(engine) {
   engine_.addSceneLoadedListener([this](Scene&) { scene_ = nullptr; });
 }
 
-void Autopilot::reset() {
-  continueSeen_ = adSeen_ = lastRefuel_ = -1;
-  craneTurn_ = 1;
-  lastCraneError_ = 1e9f;
-  cranePart_ = -1;
-  holdingSand_ = false;
-  sceneStart_ = engine_.time().realTime;
+void Autopilot::land(Scene& scene) {
+  scene_ = &scene;
+  car_ = nullptr;
+  carObject_ = craneReach_ = mainSand_ = sandContainer_ = gateLeft_ = gateRight_ = advert_ = nullptr;
+  body_ = nullptr;
+  crane_ = nullptr;
+  adClose_ = Control{};
+  continueSeen_ = adSeen_ = lastRefuel_ = reverseUntil_ = stuckSince_ = -1;
+  reversePull_ = false;
+  race_ = scene.findComponent<RaceController>();
+  osd_ = scene.findComponent<OnScreenDisplay>();
+  marker_ = scene.findComponent<LookAtTarget>();
+  rootsSeen_ = scene.roots().size();
+  // Of several objects of a name (each level's mission has its own pile), the active one.
+  auto named = [](SceneObject*& slot, SceneObject* o, const char* name) {
+    if (o->name() == name && (!slot || (!slot->activeInHierarchy() && o->activeInHierarchy()))) slot = o;
+  };
+  SceneObject *left = nullptr, *right = nullptr, *sand = nullptr, *water = nullptr, *refuel = nullptr,
+              *cont = nullptr;
+  for (SceneObject* o : scene.allObjects()) {
+    named(mainSand_, o, "MainSand");
+    named(sandContainer_, o, "SandContainer");
+    named(gateLeft_, o, "YardBarrierNearLeft");
+    named(gateRight_, o, "YardBarrierNearRight");
+    named(left, o, "Left");
+    named(right, o, "Right");
+    named(sand, o, "SandButton");
+    named(water, o, "WaterButton");
+    named(refuel, o, "RefuelButton");
+    named(cont, o, "ContinueMiniGameButton");
+  }
+  auto control = [](Control& c, SceneObject* o) {
+    c = Control{};
+    c.object = o;
+    if (!o) return;
+    for (auto& comp : o->components())
+      if (auto* t = dynamic_cast<PressTarget*>(comp.get()); t && c.count < int(c.targets.size())) c.targets[c.count++] = t;
+    c.button = o->getComponent<Button>();
+  };
+  control(left_, left);
+  control(right_, right);
+  control(sand_, sand);
+  control(water_, water);
+  control(refuel_, refuel);
+  control(continue_, cont);
+  if (race_) {
+    car_ = race_->car();
+    carObject_ = race_->playerCar();
+  }
+  if (carObject_) {
+    body_ = carObject_->getComponent<RigidBody>();
+    crane_ = carObject_->getComponentInChildren<CraneControl>(true);
+    for (SceneObject* o : carObject_->descendants())
+      if (o->name() == "CraneReach") craneReach_ = o;
+    if (!craneReach_ && crane_) craneReach_ = crane_->craneSand;  // the load hangs where the crane reaches
+  }
   setAxes(0, 0, 0);
 }
 
-void Autopilot::setAxes(float horizontal, float vertical, float handbrake) {
-  engine_.input().setAxis("Horizontal", horizontal);
-  engine_.input().setAxis("Vertical", vertical);
-  engine_.input().setAxis("Jump", handbrake);
+void Autopilot::watchForAdvert(Scene& scene) {
+  // An advert comes as a new root object over the scene; it stays, hidden, once closed.
+  const auto& roots = scene.roots();
+  for (; rootsSeen_ < roots.size(); ++rootsSeen_) {
+    SceneObject* o = roots[rootsSeen_];
+    if (o->name() != "SimulatedInterstitial") continue;
+    advert_ = o;
+    adClose_ = Control{};
+    for (SceneObject* child : o->children())
+      if (child->name() == "AdCloseButton") {
+        adClose_.object = child;
+        adClose_.button = child->getComponent<Button>();
+      }
+  }
 }
 
-bool Autopilot::tap(Scene& scene, const std::string& name) {
-  SceneObject* o = scene.find(name);  // active controls only, as under a finger
-  Button* b = o ? o->getComponent<Button>() : nullptr;
-  if (!b || !b->isInteractable()) return false;
-  b->pressFromPlayer();
-  b->releaseFromPlayer();
+void Autopilot::setAxes(float horizontal, float vertical, float handbrake) {
+  engine_.input().setAxis(kHorizontal, horizontal);
+  engine_.input().setAxis(kVertical, vertical);
+  engine_.input().setAxis(kJump, handbrake);
+}
+
+bool Autopilot::tap(Control& c) {
+  // Only a control on the screen and enabled can be pressed, as under a finger.
+  if (!c.object || !c.object->activeInHierarchy() || !c.button || !c.button->isInteractable()) return false;
+  c.button->pressFromPlayer();
+  c.button->releaseFromPlayer();
   return true;
 }
 
-void Autopilot::hold(Scene& scene, const std::string& control, bool on) {
-  if (SceneObject* o = scene.find(control)) pressAll(*o, on);
+void Autopilot::hold(Control& c, bool on) {
+  if (!c.object) return;
+  if (on && (c.held || !c.object->activeInHierarchy())) return;
+  if (!on && !c.held) return;
+  for (int i = 0; i < c.count; ++i) on ? c.targets[i]->pressFromPlayer() : c.targets[i]->releaseFromPlayer();
+  c.held = on;
 }
 
 void Autopilot::beforeFrame() {
   Scene* scene = engine_.activeScene();
   if (!scene) return;
-  if (scene != scene_) {
-    scene_ = scene;
-    reset();
-  }
+  if (scene != scene_) land(*scene);
+  watchForAdvert(*scene);
   const double now = engine_.time().realTime;
 
   // An advert over the game: look at it for a second, then close it.
-  if (scene->find("SimulatedInterstitial")) {
+  if (advert_ && advert_->activeInHierarchy()) {
     if (adSeen_ < 0) adSeen_ = now;
     if (now - adSeen_ >= 1.0) {
-      tap(*scene, "AdCloseButton");
+      tap(adClose_);
       adSeen_ = -1;
     }
     return;
   }
 
-  auto* race = scene->findComponent<RaceController>();
-  if (!race) return;
-  auto* osd = scene->findComponent<OnScreenDisplay>();
+  if (!race_) return;
 
-  if (osd && osd->continueMiniGameButton && osd->continueMiniGameButton->object().activeInHierarchy()) {
+  if (osd_ && osd_->continueMiniGameButton && osd_->continueMiniGameButton->object().activeInHierarchy()) {
     setAxes(0, 0, 0);
     if (continueSeen_ < 0) continueSeen_ = now;
-    if (now - continueSeen_ >= 1.0) tap(*scene, "ContinueMiniGameButton");
+    if (now - continueSeen_ >= 1.0) tap(continue_);
     return;
   }
-
   continueSeen_ = -1;
 
-  if (race->isMiniGameActive()) {
+  if (race_->isMiniGameActive()) {
     // Spray with the hose swung to one side, and refuel a few times a second.
-    hold(*scene, "WaterButton", true);
-    hold(*scene, "Left", true);
-    if (now - lastRefuel_ >= 0.15 && tap(*scene, "RefuelButton")) {
+    hold(water_, true);
+    hold(left_, true);
+    if (now - lastRefuel_ >= 0.15 && tap(refuel_)) {
       lastRefuel_ = now;
       ++refuelActions_;
     }
     return;
   }
-  if (race->raceCompleted || !race->startClock) {
-    if (race->raceCompleted) {
-      hold(*scene, "WaterButton", false);
-      hold(*scene, "Left", false);
+  if (race_->raceCompleted || !race_->startClock) {
+    if (race_->raceCompleted) {
+      hold(water_, false);
+      hold(left_, false);
     }
-    setAxes(0, 0, race->raceCompleted ? 1.0f : 0.0f);
+    setAxes(0, 0, race_->raceCompleted ? 1.0f : 0.0f);
     return;
   }
 
-  SceneObject* car = race->playerCar();
-  auto* body = car ? car->getComponent<RigidBody>() : nullptr;
-  if (!car || !body) return;
-  if (body->isKinematic) {
+  if (!carObject_ || !body_ || !car_) return;
+  if (body_->isKinematic) {
     setAxes(0, 0, 0);
-    operateCrane(*scene);
+    operateCrane();
   } else {
-    if (holdingSand_) {
-      hold(*scene, "SandButton", false);
-      holdingSand_ = false;
-    }
-    hold(*scene, "Left", false);
-    hold(*scene, "Right", false);
-    drive(*scene);
+    hold(sand_, false);
+    drive();
   }
 }
 
-void Autopilot::drive(Scene& scene) {
-  auto* race = scene.findComponent<RaceController>();
-  auto* marker = scene.findComponent<LookAtTarget>();
-  SceneObject* target = marker ? marker->target : nullptr;
-  if (!target || !race->car()) {
+Vec3 Autopilot::approachPoint(const Vec3& p, const Vec3& forward, const SceneObject& zone) const {
+  // Come in along the zone's length, from whichever end is nearer: aim at a point on that line
+  // halfway between the vehicle's level and the middle, so the vehicle curves onto it. The
+  // zone counts any overlap, so this is about arriving straight, not about fitting inside.
+  const Vec3 c = zone.transform().position();
+  const Vec3 z = flat(zone.transform().forward());
+  const float ahead = glm::dot(c - p, z);
+  const Vec3 d = z * (std::abs(ahead) > 4 ? sign(ahead) : sign(glm::dot(forward, z)));
+  const float along = glm::dot(p - c, d);
+  Vec3 aim = c + d * std::min(0.0f, along * 0.5f);
+  // Still on the road to the yard: keep to the entrance between its barriers.
+  if (gateLeft_ && gateRight_) {
+    const Vec3 gl = gateLeft_->transform().position(), gr = gateRight_->transform().position();
+    const float gateZ = 0.5f * (gl.z + gr.z), gateX = 0.5f * (gl.x + gr.x);
+    if (p.z < gateZ + 2 && c.z > gateZ) {
+      aim.x = std::clamp(aim.x, gateX - 3.5f, gateX + 3.5f);
+      aim.z = std::max(aim.z, gateZ + 6);
+    }
+  }
+  aim.y = p.y;
+  return aim;
+}
+
+void Autopilot::drive() {
+  SceneObject* zone = marker_ ? marker_->target : nullptr;
+  if (!zone) {
     setAxes(0, 0, 0);
     return;
   }
-  Transform& t = race->playerCar()->transform();
-  // Aim at the side of the zone nearest the sand, where the crane will have to reach.
-  Vec3 aim = target->transform().position();
-  if (SceneObject* sand = scene.find(race->missionPart % 2 == 0 ? "MainSand" : "SandContainer")) {
-    Vec3 toSand = sand->transform().position() - aim;
-    toSand.y = 0;
-    if (glm::length(toSand) > 0.1f) aim += glm::normalize(toSand) * 2.0f;
-  }
-  const Vec3 local = t.inverseTransformPoint(aim);
-  const float distance = std::hypot(local.x, local.z);
-  const float angle = std::atan2(local.x, local.z) * math::kRadToDeg;
-  const float speed = race->car()->CurrentSpeed();  // mph
-
-  // Slow down into the zone and stop in its middle: it counts a second of standing inside.
-  float wanted = std::clamp(distance * 0.9f, 0.0f, 28.0f);
-  if (std::abs(angle) > 45) wanted = std::min(wanted, 8.0f);
-  // Creep in, so that the second of standing ends near the middle where the crane reaches.
-  if (distance < 10) wanted = 10.0f;
-  if (distance < 1.5f) wanted = 0;
-  const float steer = std::clamp(angle / 25.0f, -1.0f, 1.0f);
-  float pedal = 0, handbrake = 0;
   const double now = engine_.time().realTime;
-  // A zone behind the vehicle (it just left the dumper nose first): back round towards it.
-  if (std::abs(angle) > 110 && distance > 4) reverseUntil_ = std::max(reverseUntil_, now + 0.1);
-  if (reverseUntil_ > now) {
-    const float back = angle > 0 ? -1.0f : 1.0f;
-    setAxes(std::abs(angle) > 110 ? back : -steer, speed > 6 ? 0.0f : -1.0f, 0);
+  Transform& t = carObject_->transform();
+  const Vec3 p = t.position();
+  const Vec3 forward = flat(t.forward());
+  const Vec3 aim = approachPoint(p, forward, *zone);
+  const Vec3 local = t.inverseTransformPoint(aim);
+  const float angle = std::atan2(local.x, local.z) * math::kRadToDeg;
+  const float speed = glm::dot(body_->velocity(), forward) * kMphPerMetrePerSecond;  // signed
+  const Vec3 c = zone->transform().position();
+  const float toZone = std::hypot(c.x - p.x, c.z - p.z);
+  const float steer = std::clamp(angle / 25.0f, -1.0f, 1.0f);
+  // Nearing the zone, swing the crane round to where the sand will be, as the vehicle will
+  // come to stand beside it, so the crane has less to turn once stopped.
+  swingCrane(toZone < 20 ? (race_->missionPart % 2 == 0 ? mainSand_ : sandContainer_) : nullptr, 3);
+
+  // Behind the vehicle (it has just left a zone the other way): back round until it is ahead.
+  if (reverseUntil_ < now && std::abs(angle) > 110 && toZone > 6) {
+    reverseUntil_ = now + 4.0;
+    reverseSteer_ = -sign(angle);
+  }
+  if (reverseUntil_ >= now && std::abs(angle) < 55 && reverseSteer_ != 0) reverseUntil_ = -1;
+  if (reverseUntil_ >= now) {
+    // Backing up at a walking pace: past it, a touch of the pedal lets the vehicle coast (no
+    // pedal at all would leave the full reverse pull on).
+    const float pedal = speed < -9 ? -0.001f : -1.0f;
+    if (std::abs(speed) < 0.5f) {
+      if (stuckSince_ < 0) stuckSince_ = now;
+      // Backed into something: drive out forwards again.
+      if (now - stuckSince_ > 1.0) {
+        reverseUntil_ = -1;
+        stuckSince_ = -1;
+      }
+    } else {
+      stuckSince_ = -1;
+    }
+    // Rolling forward still: brake, with the wheel already turned for backing up.
+    reversePull_ = true;
+    setAxes(reverseSteer_, pedal, speed > 2 ? 1.0f : 0.0f);
     return;
   }
-  if (wanted <= 0.01f) {
+
+  // Fast on the road, braking in time for the zone; slow in tight turns; creep through the
+  // zone, which counts a second of standing in it, and stop at its middle.
+  const Vec3 z = flat(zone->transform().forward());
+  const float past = glm::dot(p - c, z) * sign(glm::dot(forward, z));
+  float wanted = std::min(45.0f, 8.0f + std::sqrt(2 * 3.0f * std::max(0.0f, toZone - 6)) * kMphPerMetrePerSecond);
+  if (std::abs(angle) > 25) wanted = std::min(wanted, 16.0f);
+  if (std::abs(angle) > 60) wanted = std::min(wanted, 9.0f);
+  if (toZone < 7) wanted = std::min(wanted, 8.0f);
+  const bool stop = toZone < 4 && past > -0.5f;
+  float pedal = 0, handbrake = 0, steerNow = steer;
+  if (stop) {
     handbrake = 1;
+    pedal = speed > 1 ? -1.0f : 0.0f;
+  } else if (speed < -1) {
+    // Still rolling back from a reverse: the throttle stops it, and the wheel, turned the way
+    // of backing up, swings the nose on towards the zone meanwhile.
+    pedal = 1;
+    steerNow = -steer;
   } else if (speed < wanted - 1) {
-    pedal = speed < wanted * 0.5f ? 1.0f : 0.5f;
-  } else if (speed > wanted + 3) {
+    pedal = speed < wanted - 6 ? 1.0f : 0.5f;
+  } else if (speed > wanted + 2) {
     pedal = -1;
   }
-  // Against an obstacle: back off for a moment, then try again.
-  if (pedal > 0 && speed < 0.5f) {
+  // At a standstill the backward pedal reverses, and the wheels that do not drive keep that
+  // pull until the pedal sets it again: stand on the handbrake instead, and after backing up
+  // touch the pedal once, lightly, to take the pull off.
+  if (pedal < -0.01f && speed < 2) pedal = 0;
+  if (reversePull_ && speed < 1) {
+    pedal = -0.001f;
+    reversePull_ = false;
+  }
+  // Against an obstacle: back off with the wheel the other way, then try again.
+  if (pedal > 0 && std::abs(speed) < 1.5f) {
     if (stuckSince_ < 0) stuckSince_ = now;
     if (now - stuckSince_ > 1.5) {
-      reverseUntil_ = now + 1.5;
+      reverseUntil_ = now + 1.2;
+      reverseSteer_ = -steer;
       stuckSince_ = -1;
     }
   } else {
     stuckSince_ = -1;
   }
-  setAxes(steer, pedal, handbrake);
+  setAxes(steerNow, pedal, handbrake);
 }
 
-void Autopilot::operateCrane(Scene& scene) {
-  auto* race = scene.findComponent<RaceController>();
-  SceneObject* car = race->playerCar();
-  auto* crane = car->getComponentInChildren<CraneControl>();
-  if (!crane || !crane->body) return;
-  const int part = race->missionPart;
-  const bool picking = part % 2 == 1 && !crane->sandPicked;
-  const bool delivering = part >= 2 && part % 2 == 0 && !crane->sandDelivered;
+void Autopilot::operateCrane() {
+  if (!crane_ || !crane_->body || !craneReach_) return;
+  const int part = race_->missionPart;
+  const bool picking = part % 2 == 1 && !crane_->sandPicked;
+  const bool delivering = part >= 2 && part % 2 == 0 && !crane_->sandDelivered;
   if (!picking && !delivering) {
-    hold(scene, "Left", false);
-    hold(scene, "Right", false);
+    hold(left_, false);
+    hold(right_, false);
     return;
-  }
-  if (part != cranePart_) {
-    cranePart_ = part;
-    lastCraneError_ = 1e9f;
   }
   // The sand button shows once the crane touches the sand: hold it until the step completes.
-  if (scene.find("SandButton")) {
-    hold(scene, "Left", false);
-    hold(scene, "Right", false);
-    if (!holdingSand_) hold(scene, "SandButton", true);
-    holdingSand_ = true;
+  if (sand_.object && sand_.object->activeInHierarchy()) {
+    hold(left_, false);
+    hold(right_, false);
+    hold(sand_, true);
     return;
   }
-  holdingSand_ = false;
-  SceneObject* sand = scene.find(picking ? "MainSand" : "SandContainer");
-  SceneObject* reach = crane->craneSand;  // the load hangs where the crane reaches
-  for (SceneObject* o : crane->object().descendants())
-    if (o->name() == "CraneReach") reach = o;
-  if (!sand) return;
-  const float error = std::abs(yawError(crane->body->transform().position(), reach->transform().position(),
-                                        sand->transform().position()));
-  // Swing one way; if the sand moves further off, the other way.
-  if (error > lastCraneError_ + 0.5f) craneTurn_ = -craneTurn_;
-  lastCraneError_ = std::min(lastCraneError_, error);
-  hold(scene, craneTurn_ > 0 ? "Right" : "Left", true);
-  hold(scene, craneTurn_ > 0 ? "Left" : "Right", false);
+  sand_.held = false;  // hidden controls drop their press
+  swingCrane(picking ? mainSand_ : sandContainer_, 0);
+}
+
+void Autopilot::swingCrane(const SceneObject* sand, float within) {
+  if (!crane_ || !crane_->body || !craneReach_ || !sand) {
+    hold(left_, false);
+    hold(right_, false);
+    return;
+  }
+  // The short way round to the sand ("Right" turns it clockwise seen from above).
+  const float error = yawError(crane_->body->transform().position(), craneReach_->transform().position(),
+                               sand->transform().position());
+  const int turn = std::abs(error) <= within ? 0 : (error > 0 ? 1 : -1);
+  hold(left_, turn < 0);
+  hold(right_, turn > 0);
 }
 
 }  // namespace wr

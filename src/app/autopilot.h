@@ -1,16 +1,31 @@
 #pragma once
 // The simulator's `--autopilot`: plays a race as a player would, through the same named axes
 // ("Horizontal", "Vertical", "Jump") and the on-screen controls of the HUD. It drives to the
-// zone the finish marker points at, stops in it, swings the crane over the sand and holds the
-// sand button, drives on, presses continue after the third load, refuels and sprays, and
-// closes any advert that covers the screen. Outside a race it does nothing.
+// zone the finish marker points at, lined up with the zone, stops in it, swings the
+// crane over the sand and holds the sand button, drives on, presses continue after the third
+// load, refuels and sprays, and closes any advert that covers the screen. Outside a race it
+// does nothing.
+//
+// Everything it looks at is found once, when a scene lands (and the advert when it appears); a
+// frame only reads those objects, as a player only looks at the screen.
+#include <array>
 #include <string>
+
+#include "platform/math.h"
 
 namespace wr {
 
 class Engine;
 class Scene;
 class SceneObject;
+class PressTarget;
+class Button;
+class RaceController;
+class OnScreenDisplay;
+class LookAtTarget;
+class CraneControl;
+class CarController;
+class RigidBody;
 
 class Autopilot {
  public:
@@ -20,26 +35,54 @@ class Autopilot {
   int refuelActions() const { return refuelActions_; }
 
  private:
-  void reset();
-  void drive(Scene& scene);
-  void operateCrane(Scene& scene);
-  void hold(Scene& scene, const std::string& control, bool on);
-  bool tap(Scene& scene, const std::string& object);
+  // An on-screen control: its object and the press targets on it ("Left" and "Right" carry two).
+  struct Control {
+    SceneObject* object = nullptr;
+    std::array<PressTarget*, 4> targets{};
+    int count = 0;
+    Button* button = nullptr;
+    bool held = false;
+  };
+
+  void land(Scene& scene);
+  void watchForAdvert(Scene& scene);
+  void drive();
+  void operateCrane();
+  // Turns the crane towards the sand until it points within `within` degrees of it.
+  void swingCrane(const SceneObject* sand, float within);
+  void hold(Control& control, bool on);
+  bool tap(Control& control);
   void setAxes(float horizontal, float vertical, float handbrake);
+  Vec3 approachPoint(const Vec3& position, const Vec3& forward, const SceneObject& zone) const;
 
   Engine& engine_;
   Scene* scene_ = nullptr;
-  double sceneStart_ = 0;
+
+  // Found when the scene lands.
+  RaceController* race_ = nullptr;
+  OnScreenDisplay* osd_ = nullptr;
+  LookAtTarget* marker_ = nullptr;
+  CarController* car_ = nullptr;
+  RigidBody* body_ = nullptr;
+  SceneObject* carObject_ = nullptr;
+  CraneControl* crane_ = nullptr;
+  SceneObject* craneReach_ = nullptr;
+  SceneObject* mainSand_ = nullptr;
+  SceneObject* sandContainer_ = nullptr;
+  SceneObject* gateLeft_ = nullptr;   // the barriers either side of the yard's entrance
+  SceneObject* gateRight_ = nullptr;
+  Control left_, right_, sand_, water_, refuel_, continue_, adClose_;
+  SceneObject* advert_ = nullptr;
+  std::size_t rootsSeen_ = 0;
+
   double continueSeen_ = -1;  // real time the continue button appeared
   double adSeen_ = -1;
   double lastRefuel_ = -1;
   int refuelActions_ = 0;
-  int craneTurn_ = 1;           // +1 "Right", -1 "Left"; flipped when the turn goes the wrong way
-  float lastCraneError_ = 1e9f;
-  int cranePart_ = -1;          // mission phase the crane is working on
-  bool holdingSand_ = false;
-  double reverseUntil_ = -1;  // backing up until this real time
-  double stuckSince_ = -1;    // pressing on without moving since
+  double reverseUntil_ = -1;    // backing up until this real time
+  float reverseSteer_ = 0;
+  bool reversePull_ = false;    // the backward pedal was last pressed at a standstill or backing up
+  double stuckSince_ = -1;      // pressing on without moving since
 };
 
 }  // namespace wr

@@ -21,13 +21,13 @@ TEST(AcceleratorHeldInTheSimulator, ControlsAfterTheCountdownSpeedRisesToItsCapA
   const std::string script = (dir / "hold.txt").string(), trace = (dir / "trace.jsonl").string();
   std::ofstream(script) << "# the player floors it from the start and never lets go\n0 axis Vertical 1\n";
   const std::string cmd = "WR_AD_FILL_RATE=0 " + std::string(WR_SIM_EXECUTABLE) + " --start-scene 4 --set-pref LevelChosen=int:1" +
-                          " --data-dir " + dir.string() + " --seconds 110 --input-script " + script + " --trace " + trace +
+                          " --data-dir " + dir.string() + " --seconds 125 --input-script " + script + " --trace " + trace +
                           " --sample CarController.controlsEnabled,CarController.speed,CarController.m_Topspeed,"
-                          "RaceController.raceCompleted,RaceController.raceWon --sample-every 0.1 >" +
+                          "RaceController.raceCompleted,RaceController.raceWon,RaceController.timeLimit --sample-every 0.1 >" +
                           (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
-  double controlsOn = -1, decided = -1, topSpeed = 0, cap = 0;
+  double controlsOn = -1, decided = -1, topSpeed = 0, cap = 0, limit = -1;
   bool won = true;
   std::ifstream in(trace);
   for (std::string line; std::getline(in, line);) {
@@ -37,6 +37,7 @@ TEST(AcceleratorHeldInTheSimulator, ControlsAfterTheCountdownSpeedRisesToItsCapA
     const double t = j["t_real"].get<double>();
     if (v["CarController.controlsEnabled"].is_null()) continue;
     if (controlsOn < 0 && v["CarController.controlsEnabled"].get<bool>()) controlsOn = t;
+    if (limit < 0 && !v["RaceController.timeLimit"].is_null()) limit = v["RaceController.timeLimit"].get<double>();  // the level's, untouched before the start
     if (controlsOn < 0) {
       EXPECT_LT(v["CarController.speed"].get<double>(), 1.0) << "the vehicle waits out the countdown, t=" << t;
     }
@@ -50,7 +51,7 @@ TEST(AcceleratorHeldInTheSimulator, ControlsAfterTheCountdownSpeedRisesToItsCapA
   EXPECT_NEAR(controlsOn, 16 / 1.2, 0.2) << "16 s of game time at the race's time scale of 1.2";
   EXPECT_GT(topSpeed, cap - 1.5) << "the speed rises to the cap";
   EXPECT_LT(topSpeed, cap + 1.5) << "and stays there";
-  EXPECT_NEAR(decided - controlsOn, 90, 0.3) << "the 90 s limit counts real time from the start";
+  EXPECT_NEAR(decided - controlsOn, limit, 0.3) << "the level's limit counts real time from the start";
   EXPECT_FALSE(won);
   std::filesystem::remove_all(dir);
 }

@@ -96,7 +96,7 @@ TEST_F(AutopilotRace, TheAutopilotWinsLevelOneAndIsPaidForTheTimeLeftAndTheRefue
 }
 
 TEST_F(AutopilotRace, ARaceWithoutInputIsLostAtTheTimeLimitAndKeepsTheTotal) {
-  auto samples = race("--set-pref LevelChosen=int:1 --set-pref CreditsTotal=int:6100", 115);
+  auto samples = race("--set-pref LevelChosen=int:1 --set-pref CreditsTotal=int:6100", 132);
   ASSERT_FALSE(samples.empty());
   const auto& last = samples.back();
   EXPECT_EQ(last["OnScreenDisplay.result"], "You Failed!");

@@ -289,14 +289,15 @@ TEST(ShippedScenes, HoldingTheAcceleratorUntilTheTimeRunsOutLosesTheRace) {
   s.fx.engine().input().setAxis("Vertical", 1);
   float topSpeed = 0;
   double started = -1, lost = -1;
-  while (s.fx.engine().time().realTime < 110 && lost < 0) {
+  const float limit = race->mission()->missionTime;
+  while (s.fx.engine().time().realTime < 16 / 1.2 + limit + 5 && lost < 0) {
     s.fx.frames(1);
     topSpeed = std::max(topSpeed, race->car()->speed);
     if (started < 0 && race->startClock) started = s.fx.engine().time().realTime;
     if (race->raceCompleted) lost = s.fx.engine().time().realTime;
   }
   EXPECT_NEAR(started, 16 / 1.2, 0.05);
-  EXPECT_NEAR(lost - started, 90, 0.1);
+  EXPECT_NEAR(lost - started, limit, 0.1);
   EXPECT_FALSE(race->raceWon);
   // Capped: the speed reads at most one tick of acceleration above the top speed.
   EXPECT_GT(topSpeed, race->car()->m_Topspeed - 1);

@@ -1,0 +1,101 @@
+// Every level is winnable by every vehicle: the autopilot plays each pair headless, in process,
+// with the level's traffic, and must deliver the third load with a fifth of the time limit
+// left. A race stops as soon as it is decided, so the whole table costs a few seconds.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/app_options.h"
+#include "app/autopilot.h"
+#include "app/game_session.h"
+#include "platform/ads/ad_backend.h"
+#include "platform/ads/simulated_ad_network.h"
+#include "platform/clock.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "race/mission_settings.h"
+#include "race/race_controller.h"
+
+namespace wr::test {
+namespace {
+
+struct Outcome {
+  bool decided = false;
+  bool won = false;
+  float limit = 0;
+  float left = 0;
+};
+
+Outcome playRace(const std::filesystem::path& dir, int level, int vehicle) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ads::SimulatedAdSettings adSettings;
+  adSettings.fillRate = 0;  // no advert over the race: this is about the driving
+  ads::configureSimulatedAds(adSettings);
+  AppOptions options;
+  options.startScene = "Race";
+  options.dataDir = dir.string();
+  options.prefs.push_back({"LevelChosen", PrefSetting::Kind::Int, std::to_string(level)});
+  options.prefs.push_back({"ActiveCar", PrefSetting::Kind::Int, std::to_string(vehicle)});
+  GameSession session(options, std::make_unique<SimulatedClock>(60));
+  std::string error;
+  Outcome out;
+  if (!session.start(error)) {
+    ADD_FAILURE() << error;
+    return out;
+  }
+  Engine& engine = session.engine();
+  Autopilot autopilot(engine);
+  RaceController* race = nullptr;
+  // Countdown plus a limit well beyond any level's: the loop ends when the race is decided.
+  while (engine.time().realTime < 240) {
+    autopilot.beforeFrame();
+    engine.frame(1.0 / 60);
+    if (!race) {
+      Scene* scene = engine.activeScene();
+      race = scene ? scene->findComponent<RaceController>() : nullptr;
+      if (race && race->mission()) out.limit = race->mission()->missionTime;
+    }
+    if (race && race->raceCompleted) {
+      out.decided = true;
+      out.won = race->raceWon;
+      out.left = race->timeLimit;
+      break;
+    }
+  }
+  return out;
+}
+
+// One level per case, so that the levels run side by side.
+class AutopilotMatrix : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutopilotMatrix, EveryVehicleWinsWithAFifthOfTheTimeLeft) {
+  const int level = GetParam();
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("wr-autopilot-matrix-" + std::to_string(::getpid()) + "-" + std::to_string(level));
+  std::string row = "level " + std::to_string(level) + ", time left (s) of the limit, vehicles 0-4:";
+  for (int vehicle = 0; vehicle <= 4; ++vehicle) {
+    SCOPED_TRACE("vehicle " + std::to_string(vehicle));
+    const Outcome out = playRace(dir, level, vehicle);
+    ASSERT_GT(out.limit, 0.0f);
+    EXPECT_TRUE(out.decided);
+    EXPECT_TRUE(out.won);
+    EXPECT_GE(out.left, 0.2f * out.limit);
+    char cell[48];
+    std::snprintf(cell, sizeof cell, " %5.1f/%.0f%s", out.left, out.limit, out.won ? "" : " lost");
+    row += cell;
+  }
+  std::filesystem::remove_all(dir);
+  std::printf("%s\n", row.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutopilotMatrix, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace wr::test
