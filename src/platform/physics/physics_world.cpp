@@ -94,7 +94,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
   const bool withTriggers =
       triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queriesHitTriggers);
   physics::NearestRayHit cb(*impl_, from, layerMask, withTriggers, nullptr);
-  physics::castRay(impl_->broadphase, from, to, cb);
+  impl_->castRay(from, to, cb);
   if (!cb.collider) return false;
   hit.point = bt::toVec3(from.lerp(to, cb.m_closestHitFraction));
   hit.normal = math::normalizeOrZero(bt::toVec3(cb.normal));
@@ -179,6 +179,7 @@ void PhysicsWorld::Impl::addBody(RigidBody& b) {
   bi.world = &scene.service<PhysicsWorld>();
   bi.id = nextId++;
   bodies[bi.id] = &b;
+  layoutChanged();
 
   btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, &bi.empty, btVector3(1, 1, 1));
   info.m_linearDamping = 0;  // the engine's drag is applied after each step
@@ -217,6 +218,7 @@ void PhysicsWorld::Impl::addBody(RigidBody& b) {
 void PhysicsWorld::Impl::removeBody(RigidBody& b) {
   RigidBody::Impl& bi = *b.impl();
   if (!bi.world) return;
+  layoutChanged();
   // Its colliders and wheels are placed again (static, or on a body further up).
   for (Collider* c : bi.solids) {
     c->impl()->body = nullptr;
@@ -286,10 +288,13 @@ void PhysicsWorld::Impl::removeWheel(WheelCollider& w) {
 
 void PhysicsWorld::Impl::unplace(Collider& c) {
   Collider::Impl& ci = *c.impl();
+  layoutChanged();
   if (ci.object) {
     world->removeCollisionObject(ci.object.get());
     ci.object.reset();
     if (!ci.body) eraseItem(statics, &c);
+    if (ci.staticTrigger) --staticTriggers;
+    ci.staticTrigger = false;
   }
   if (ci.body) {
     RigidBody::Impl& bi = *ci.body->impl();
@@ -307,6 +312,7 @@ void PhysicsWorld::Impl::unplace(Collider& c) {
 
 void PhysicsWorld::Impl::place(Collider& c) {
   Collider::Impl& ci = *c.impl();
+  layoutChanged();
   physics::buildShape(c);
   RigidBody* body = bodyFor(c.object());
   // Triangle meshes stay static even below a body: Bullet does not collide moving meshes well.
@@ -337,6 +343,10 @@ void PhysicsWorld::Impl::place(Collider& c) {
     ci.placedPosition = c.transform().position();
     ci.placedRotation = c.transform().rotation();
     insertById(statics, &c);
+    if (c.isTrigger) {
+      ci.staticTrigger = true;
+      ++staticTriggers;
+    }
   }
   world->addCollisionObject(ci.object.get(), group(c.object().layer()), mask(c.object().layer()));
   ci.object->setActivationState(ISLAND_SLEEPING);
@@ -344,6 +354,7 @@ void PhysicsWorld::Impl::place(Collider& c) {
 
 void PhysicsWorld::Impl::rebuildCompound(RigidBody& b) {
   RigidBody::Impl& bi = *b.impl();
+  layoutChanged();
   btRigidBody& rb = *bi.body;
   const btTransform pose = objectPose(b.object());
   const btTransform toBody = (pose * comShift(b)).inverse();
@@ -543,6 +554,7 @@ void PhysicsWorld::Impl::step(float dt) {
   }
 
   followMovedStatics();
+  layoutChanged();
 
   for (auto& [id, w] : wheels)
     if (w->impl()->body) stepWheel(*w, dt);
@@ -574,6 +586,7 @@ void PhysicsWorld::Impl::step(float dt) {
     bi.writtenRotation = t.rotation();
     moveBodyTriggers(*b);
   }
+  layoutChanged();
 
   updateTriggers();
 }
