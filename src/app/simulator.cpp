@@ -11,8 +11,26 @@
 #include "platform/ads/simulated_ad_network.h"
 #include "platform/net/recording_url_opener.h"
 #include "platform/net/url_opener.h"
+#include "platform/scene.h"
+#include "platform/ui/text_label.h"
+#include "race/on_screen_display.h"
+#include "race/race_controller.h"
 
 namespace wr {
+
+namespace {
+
+// Whether the race in the active scene is won or lost and its end panel is up: the panel says
+// so in the same step that stores the results and shows the credits.
+bool raceDecided(Engine& engine) {
+  Scene* scene = engine.activeScene();
+  if (!scene) return false;
+  const RaceController* race = scene->findComponent<RaceController>();
+  const OnScreenDisplay* osd = scene->findComponent<OnScreenDisplay>();
+  return race && osd && race->raceCompleted && osd->raceCompleteText && !osd->raceCompleteText->text.empty();
+}
+
+}  // namespace
 
 int runSimulator(const AppOptions& options) {
   std::string error;
@@ -61,6 +79,7 @@ int runSimulator(const AppOptions& options) {
     if (autopilot) autopilot->beforeFrame();
     engine.frame(frame);
     if (trace) trace->afterFrame(engine);
+    if (options.stopWhenDecided && raceDecided(engine)) break;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   std::fprintf(stderr, "worksite-sim: %lld frames, %.2f real s and %.2f game s simulated in %.3f s of wall time\n",
