@@ -21,14 +21,33 @@ namespace wr {
 namespace {
 
 // Whether the race in the active scene is won or lost and its end panel is up: the panel says
-// so in the same step that stores the results and shows the credits.
-bool raceDecided(Engine& engine) {
-  Scene* scene = engine.activeScene();
-  if (!scene) return false;
-  const RaceController* race = scene->findComponent<RaceController>();
-  const OnScreenDisplay* osd = scene->findComponent<OnScreenDisplay>();
-  return race && osd && race->raceCompleted && osd->raceCompleteText && !osd->raceCompleteText->text.empty();
-}
+// so in the same step that stores the results and shows the credits. The race's components are
+// looked up again only after a scene load (or now and then while a scene has none), not each
+// frame.
+class RaceWatch {
+ public:
+  explicit RaceWatch(Engine& engine) : engine_(engine) {
+    engine.addSceneLoadedListener([this](Scene&) { lookAgain_ = true; });
+  }
+  bool decided() {
+    Scene* scene = engine_.activeScene();
+    if (!scene) return false;
+    if (lookAgain_ || (!race_ && ++framesSinceLook_ >= 30)) {
+      race_ = scene->findComponent<RaceController>();
+      osd_ = scene->findComponent<OnScreenDisplay>();
+      lookAgain_ = false;
+      framesSinceLook_ = 0;
+    }
+    return race_ && osd_ && race_->raceCompleted && osd_->raceCompleteText && !osd_->raceCompleteText->text.empty();
+  }
+
+ private:
+  Engine& engine_;
+  bool lookAgain_ = true;
+  int framesSinceLook_ = 0;
+  const RaceController* race_ = nullptr;
+  const OnScreenDisplay* osd_ = nullptr;
+};
 
 }  // namespace
 
@@ -64,6 +83,7 @@ int runSimulator(const AppOptions& options) {
     std::fprintf(stderr, "worksite-sim: --sample needs --trace\n");
     return 2;
   }
+  RaceWatch raceWatch(engine);
   const auto wallStart = std::chrono::steady_clock::now();
   if (!session.start(error)) {
     std::fprintf(stderr, "worksite-sim: %s\n", error.c_str());
@@ -79,7 +99,7 @@ int runSimulator(const AppOptions& options) {
     if (autopilot) autopilot->beforeFrame();
     engine.frame(frame);
     if (trace) trace->afterFrame(engine);
-    if (options.stopWhenDecided && raceDecided(engine)) break;
+    if (options.stopWhenDecided && raceWatch.decided()) break;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   std::fprintf(stderr, "worksite-sim: %lld frames, %.2f real s and %.2f game s simulated in %.3f s of wall time\n",

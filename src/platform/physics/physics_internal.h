@@ -46,6 +46,16 @@ struct Collider::Impl {
   btTransform offset = btTransform::getIdentity();  // a body's trigger: pose in the body object's frame
   Vec3 placedPosition{0};                  // a static's object pose when last placed, to see it moved
   Quat placedRotation{1, 0, 0, 0};
+  // A static's object and its parents as they were when last looked at: while none of their
+  // local poses or parents changed, the world pose did not either and need not be worked out.
+  struct PoseLink {
+    const Transform* transform;
+    const Transform* parent;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  std::vector<PoseLink> chain;
   bool staticTrigger = false;  // placed as a trigger on no body (counted in the world)
   // A generated tiled grid is flat: the rectangle of these half extents (x, z) in the shape's
   // plane y = 0, which rays and trigger tests take exactly instead of triangle by triangle.

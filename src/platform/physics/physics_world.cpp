@@ -49,6 +49,21 @@ template <class T> void insertById(std::vector<T*>& list, T* item) {
   auto it = std::lower_bound(list.begin(), list.end(), item, [](T* a, T* b) { return a->impl()->id < b->impl()->id; });
   list.insert(it, item);
 }
+void rememberChain(Collider::Impl& ci, const Transform& t) {
+  ci.chain.clear();
+  for (const Transform* link = &t; link; link = link->parent())
+    ci.chain.push_back({link, link->parent(), link->localPosition(), link->localRotation(), link->localScale()});
+}
+
+bool chainUnchanged(const Collider::Impl& ci) {
+  for (const Collider::Impl::PoseLink& l : ci.chain) {
+    const Transform& t = *l.transform;
+    if (t.parent() != l.parent || t.localPosition() != l.position || t.localRotation() != l.rotation || t.localScale() != l.scale)
+      return false;
+  }
+  return !ci.chain.empty();
+}
+
 template <class T> void eraseItem(std::vector<T*>& list, T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
@@ -342,6 +357,7 @@ void PhysicsWorld::Impl::place(Collider& c) {
   } else {
     ci.placedPosition = c.transform().position();
     ci.placedRotation = c.transform().rotation();
+    rememberChain(ci, c.transform());
     insertById(statics, &c);
     if (c.isTrigger) {
       ci.staticTrigger = true;
@@ -510,7 +526,9 @@ void PhysicsWorld::Impl::moveBodyTriggers(RigidBody& b) {
 void PhysicsWorld::Impl::followMovedStatics() {
   for (Collider* c : statics) {
     Collider::Impl& ci = *c->impl();
+    if (chainUnchanged(ci)) continue;
     const Transform& t = c->transform();
+    rememberChain(ci, t);
     const Vec3 p = t.position();
     const Quat q = t.rotation();
     if (p == ci.placedPosition && q == ci.placedRotation) continue;
