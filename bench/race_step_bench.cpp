@@ -13,6 +13,8 @@
 #include "platform/preference_store.h"
 #include "platform/scene.h"
 #include "race/race_controller.h"
+#include "support/allocation_counter.h"
+#include "support/autopilot_race.h"
 #include "vehicle/car_controller.h"
 
 namespace {
@@ -84,5 +86,34 @@ void BM_RaceScenePhysicsOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RaceScenePhysicsOnly)->Unit(benchmark::kMicrosecond);
+
+// One frame of a level-1 race as the simulator plays it (traffic, autopilot driving), after the
+// countdown. Counts the heap allocations of the engine's frame and of the autopilot's input
+// apart: the frame's must stay at zero.
+void BM_RaceFrameAutopilot(benchmark::State& state) {
+  test::AutopilotRace race(1, 0);
+  if (!race.started()) {
+    state.SkipWithError(race.error().c_str());
+    return;
+  }
+  race.runFor(20);
+  std::uint64_t frameAllocations = 0, autopilotAllocations = 0;
+  const double simStart = race.engine().time().realTime;
+  for (auto _ : state) {
+    test::AllocationScope scope;
+    race.autopilot().beforeFrame();
+    autopilotAllocations += scope.count();
+    scope.restart();
+    race.engine().frame(test::AutopilotRace::kFrameSeconds);
+    frameAllocations += scope.count();
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(frameAllocations) / frames;
+  state.counters["autopilot_allocs_per_frame"] = static_cast<double>(autopilotAllocations) / frames;
+  // Simulated real seconds per wall second.
+  state.counters["sim_seconds"] = benchmark::Counter(race.engine().time().realTime - simStart, benchmark::Counter::kIsRate);
+  state.counters["still_racing"] = race.race() && race.race()->sandLoads < 3 ? 1 : 0;
+}
+BENCHMARK(BM_RaceFrameAutopilot)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

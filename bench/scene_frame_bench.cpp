@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/preference_store.h"
 #include "platform/scene.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -30,7 +31,10 @@ template <class C> void runFrames(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i) scene->createObject("Object" + std::to_string(i)).addComponent<C>();
   engine.setActiveScene(std::move(scene));
   engine.setTimeScale(1.2f);
+  engine.frame(1.0 / 60.0);  // the begins
+  const wr::test::AllocationScope allocations;
   for (auto _ : state) engine.frame(1.0 / 60.0);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -50,7 +54,10 @@ void BM_SceneFrame1000Objects(benchmark::State& state) {
   }
   engine.setActiveScene(std::move(scene));
   engine.setTimeScale(1.2f);
+  engine.frame(1.0 / 60.0);  // the begins
+  const wr::test::AllocationScope allocations;
   for (auto _ : state) engine.frame(1.0 / 60.0);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SceneFrame1000Objects)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,27 @@
+#pragma once
+// Counts the heap allocations (every form of global operator new) made by the calling thread.
+// allocation_counter.cpp replaces the global operator new and delete; it is linked only into the
+// test and benchmark binaries, never into the game.
+//
+//   wr::test::AllocationScope scope;
+//   engine.frame(1.0 / 60);
+//   EXPECT_EQ(scope.count(), 0u);
+#include <cstdint>
+
+namespace wr::test {
+
+// Allocations made by this thread since it started.
+std::uint64_t threadAllocationCount();
+
+// Allocations made by this thread since the scope was made (or last restarted).
+class AllocationScope {
+ public:
+  AllocationScope() : start_(threadAllocationCount()) {}
+  std::uint64_t count() const { return threadAllocationCount() - start_; }
+  void restart() { start_ = threadAllocationCount(); }
+
+ private:
+  std::uint64_t start_;
+};
+
+}  // namespace wr::test
