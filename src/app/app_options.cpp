@@ -67,6 +67,7 @@ std::string appUsage(bool windowMode) {
         "  --seconds S                real seconds to simulate (default 10)\n"
         "  --input-script FILE        timed input: SECONDS VERB TARGET [VALUE]\n"
         "  --autopilot                play the race as a player would\n"
+        "  --stop-when-decided        stop once the race is decided and its end panel is up\n"
         "  --trace FILE               JSON lines: scene loads, log lines, samples\n"
         "  --sample Type.field,...    fields to sample into the trace; Type[].field for every\n"
         "                             instance, Type[].position for where each one is\n"
@@ -196,6 +197,8 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       }
     } else if (!windowMode && arg == "--autopilot") {
       o.autopilot = true;
+    } else if (!windowMode && arg == "--stop-when-decided") {
+      o.stopWhenDecided = true;
     } else if (windowMode && arg == "--screenshot") {
       auto v = value();
       if (!v) return std::nullopt;

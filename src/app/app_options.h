@@ -26,6 +26,7 @@ struct AppOptions {
   double sampleEvery = 0.1;
   std::uint64_t seed = 1;
   bool autopilot = false;
+  bool stopWhenDecided = false;  // end the run once the race is won or lost and its end panel is up
   // Window mode only.
   std::string screenshot;
   int frames = 0;

@@ -11,8 +11,45 @@
 #include "platform/ads/simulated_ad_network.h"
 #include "platform/net/recording_url_opener.h"
 #include "platform/net/url_opener.h"
+#include "platform/scene.h"
+#include "platform/ui/text_label.h"
+#include "race/on_screen_display.h"
+#include "race/race_controller.h"
 
 namespace wr {
+
+namespace {
+
+// Whether the race in the active scene is won or lost and its end panel is up: the panel says
+// so in the same step that stores the results and shows the credits. The race's components are
+// looked up again only after a scene load (or now and then while a scene has none), not each
+// frame.
+class RaceWatch {
+ public:
+  explicit RaceWatch(Engine& engine) : engine_(engine) {
+    engine.addSceneLoadedListener([this](Scene&) { lookAgain_ = true; });
+  }
+  bool decided() {
+    Scene* scene = engine_.activeScene();
+    if (!scene) return false;
+    if (lookAgain_ || (!race_ && ++framesSinceLook_ >= 30)) {
+      race_ = scene->findComponent<RaceController>();
+      osd_ = scene->findComponent<OnScreenDisplay>();
+      lookAgain_ = false;
+      framesSinceLook_ = 0;
+    }
+    return race_ && osd_ && race_->raceCompleted && osd_->raceCompleteText && !osd_->raceCompleteText->text.empty();
+  }
+
+ private:
+  Engine& engine_;
+  bool lookAgain_ = true;
+  int framesSinceLook_ = 0;
+  const RaceController* race_ = nullptr;
+  const OnScreenDisplay* osd_ = nullptr;
+};
+
+}  // namespace
 
 int runSimulator(const AppOptions& options) {
   std::string error;
@@ -46,6 +83,7 @@ int runSimulator(const AppOptions& options) {
     std::fprintf(stderr, "worksite-sim: --sample needs --trace\n");
     return 2;
   }
+  RaceWatch raceWatch(engine);
   const auto wallStart = std::chrono::steady_clock::now();
   if (!session.start(error)) {
     std::fprintf(stderr, "worksite-sim: %s\n", error.c_str());
@@ -61,6 +99,7 @@ int runSimulator(const AppOptions& options) {
     if (autopilot) autopilot->beforeFrame();
     engine.frame(frame);
     if (trace) trace->afterFrame(engine);
+    if (options.stopWhenDecided && raceWatch.decided()) break;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   std::fprintf(stderr, "worksite-sim: %lld frames, %.2f real s and %.2f game s simulated in %.3f s of wall time\n",

@@ -79,6 +79,39 @@ TEST_F(Simulator, SixtySimulatedSecondsWriteATraceOfSceneLogAndSamples) {
   EXPECT_NEAR(lines.back()["t_real"].get<double>(), 60.0, 0.5);
 }
 
+TEST_F(Simulator, StopWhenDecidedEndsTheRaceRunAtItsEndPanelAndAPlainRunGoesOn) {
+  // Level 1 with its traffic and the autopilot; the race is decided well within 400 s.
+  const std::string race = "--data-dir " + dir.string() +
+                           " --start-scene Race --set-pref LevelChosen=int:1 --autopilot --seconds 400"
+                           " --sample RaceController.raceCompleted,OnScreenDisplay.result --sample-every 0.01 --trace ";
+  const std::string stopped = (dir / "stopped.jsonl").string();
+  SimRun r = runSim(race + stopped + " --stop-when-decided");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  auto lines = readTrace(stopped);
+  ASSERT_FALSE(lines.empty());
+  const double end = lines.back()["t_real"].get<double>();
+  EXPECT_LT(end, 399.0) << r.output;
+  // The last frame is the first one with the race decided and the end panel saying so.
+  std::vector<const nlohmann::json*> samples;
+  for (const auto& l : lines)
+    if (l["kind"] == "sample") samples.push_back(&l);
+  ASSERT_GE(samples.size(), 2u);
+  EXPECT_EQ((*samples.back())["values"]["RaceController.raceCompleted"], true);
+  EXPECT_NE((*samples.back())["values"]["OnScreenDisplay.result"], "");
+  const auto& before = (*samples[samples.size() - 2])["values"];
+  EXPECT_FALSE(before["RaceController.raceCompleted"] == true && before["OnScreenDisplay.result"] != "");
+  EXPECT_GT(PreferenceStore(PreferenceStore::fileIn(dir), nullptr).getInt("CreditsTotal"), 0) << "the results are stored";
+
+  // Without the option the same run goes on to the seconds asked for; here a short one that
+  // ends before the race is decided.
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string plain = (dir / "plain.jsonl").string();
+  r = runSim("--data-dir " + dir.string() + " --start-scene Race --set-pref LevelChosen=int:1 --seconds 3 --stop-when-decided --trace " + plain);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NEAR(readTrace(plain).back()["t_real"].get<double>(), 3.0, 0.05) << r.output;
+}
+
 TEST_F(Simulator, BadOptionsAreErrorsAtStart) {
   const std::string trace = (dir / "t.jsonl").string();
   struct Case {

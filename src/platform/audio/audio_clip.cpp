@@ -154,26 +154,27 @@ std::vector<float> townAmbience() {
 
 std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> buildClips() {
   std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
-  auto add = [&](const char* name, std::vector<float> samples) {
-    clips.emplace(name, std::make_unique<AudioClip>(name, std::move(samples), kRate));
+  auto add = [&](const char* name, std::function<std::vector<float>()> make) {
+    clips.emplace(name, std::make_unique<AudioClip>(name, kRate, std::move(make)));
   };
-  add("countdown_beep", beep(880, 0.2, 0.6f));
-  add("start", beep(1320, 0.6, 0.7f));
-  add("siren", siren());
-  add("engine", engine());
-  add("skid", noise(1.0, 0.3f, 0.4f, 1800));
-  add("delivery_chime", chime());
-  add("water", noise(1.0, 0.85f, 0.8f, 0));
-  add("menu_music", menuMusic());
-  add("town_ambience", townAmbience());
+  add("countdown_beep", [] { return beep(880, 0.2, 0.6f); });
+  add("start", [] { return beep(1320, 0.6, 0.7f); });
+  add("siren", siren);
+  add("engine", engine);
+  add("skid", [] { return noise(1.0, 0.3f, 0.4f, 1800); });
+  add("delivery_chime", chime);
+  add("water", [] { return noise(1.0, 0.85f, 0.8f, 0); });
+  add("menu_music", menuMusic);
+  add("town_ambience", townAmbience);
   return clips;
 }
 
 }  // namespace
 
 const AudioClip* AudioClip::named(const std::string& name) {
-  // Built once on first use (thread-safe static); the clips then live for the whole run, so
-  // voices of the mixer may point at them from the audio thread.
+  // Named once on first use (thread-safe static), their sounds made when first played; the
+  // clips then live for the whole run, so voices of the mixer may point at them from the audio
+  // thread.
   static const auto clips = buildClips();
   auto it = clips.find(name);
   return it == clips.end() ? nullptr : it->second.get();

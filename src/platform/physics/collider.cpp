@@ -92,6 +92,7 @@ btTransform colliderWorldPose(const Collider& c) {
 void buildShape(Collider& c) {
   Collider::Impl& impl = *c.impl();
   impl.mesh.reset();
+  impl.flatGrid = false;
   const Vec3 scale = c.transform().lossyScale();
   if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
     const Vec3 half = glm::max(glm::abs(box->size * scale) * 0.5f, Vec3(1e-3f));
@@ -130,6 +131,8 @@ void buildShape(Collider& c) {
       const int nz = std::max(1, static_cast<int>(std::ceil(std::abs(mesh->size.y) / tile)));
       const float x0 = -std::abs(mesh->size.x) / 2, z0 = -std::abs(mesh->size.y) / 2;
       const float dx = std::abs(mesh->size.x) / nx, dz = std::abs(mesh->size.y) / nz;
+      impl.flatGrid = true;
+      impl.gridHalf = btVector3(std::abs(x0 * scale.x), 0, std::abs(z0 * scale.z));
       for (int i = 0; i < nx; ++i)
         for (int k = 0; k < nz; ++k) {
           const Vec3 p00(x0 + i * dx, 0, z0 + k * dz), p10(x0 + (i + 1) * dx, 0, z0 + k * dz);
@@ -148,6 +151,13 @@ void buildShape(Collider& c) {
   } else {
     impl.shape = std::make_unique<btEmptyShape>();
   }
+}
+
+const Collider::Impl* flatGridOf(const btCollisionObject* o, const btCollisionShape* shape) {
+  if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return nullptr;
+  if (static_cast<OwnerKind>(o->getUserIndex()) != OwnerKind::Collider) return nullptr;
+  const Collider::Impl* c = static_cast<const Collider*>(o->getUserPointer())->impl();
+  return c->flatGrid && c->shape.get() == shape ? c : nullptr;
 }
 
 bool containsPoint(const Collider& c, const btTransform& shapeWorld, const btVector3& point) {

@@ -46,6 +46,21 @@ struct Collider::Impl {
   btTransform offset = btTransform::getIdentity();  // a body's trigger: pose in the body object's frame
   Vec3 placedPosition{0};                  // a static's object pose when last placed, to see it moved
   Quat placedRotation{1, 0, 0, 0};
+  // A static's object and its parents as they were when last looked at: while none of their
+  // local poses or parents changed, the world pose did not either and need not be worked out.
+  struct PoseLink {
+    const Transform* transform;
+    const Transform* parent;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  std::vector<PoseLink> chain;
+  bool staticTrigger = false;  // placed as a trigger on no body (counted in the world)
+  // A generated tiled grid is flat: the rectangle of these half extents (x, z) in the shape's
+  // plane y = 0, which rays and trigger tests take exactly instead of triangle by triangle.
+  bool flatGrid = false;
+  btVector3 gridHalf{0, 0, 0};
 };
 
 struct RigidBody::Impl {
@@ -110,12 +125,33 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> statics;  // colliders on no body, in id order
   bool dirty = false;  // some placement or shape waits for sync()
 
-  // Trigger contacts of the last step, by (lower id, higher id).
+  // Trigger contacts of the last step, sorted by (lower id, higher id); `a` has the lower id.
+  using ContactKey = std::pair<std::uint32_t, std::uint32_t>;
   struct Contact {
+    ContactKey key;
     Collider* a;
     Collider* b;
   };
-  std::map<std::pair<std::uint32_t, std::uint32_t>, Contact> contacts;
+  std::vector<Contact> contacts;
+  // The trigger update's working lists, kept from step to step so that a running race does not
+  // allocate: this step's contacts, the calls they make, broadphase candidates, and the
+  // components of an object being called.
+  struct TriggerCall {
+    Contact contact;
+    int kind;
+  };
+  std::vector<Contact> contactsNow;
+  std::vector<TriggerCall> triggerCalls;
+  std::vector<const btCollisionObject*> candidates;
+  std::vector<Component*> callList;
+  int delivering = 0;  // depth of trigger calls in progress (a call that reaches another)
+  int staticTriggers = 0;  // triggers on no body: bodies look for them
+
+  bool hasContact(const ContactKey& key) const;
+  // Adds the contact of trigger `t` with `other` when their shapes overlap.
+  void testPair(Collider& t, const btTransform& tPose, Collider& other, const btTransform& otherPose);
+  void findContactsOf(Collider& trigger);
+  void findStaticTriggersOf(RigidBody& body);
 
   // ---- membership (from the components' hooks) ----
   void addCollider(Collider& c);
@@ -130,6 +166,22 @@ struct PhysicsWorld::Impl {
 
   // Places everything that waits; cheap when nothing does.
   void sync();
+
+  // ---- rays ----
+  // A ray from..to through the objects that the callback accepts; boxes are tested exactly at
+  // any size, other shapes by Bullet. Rays close to each other between two changes of the
+  // broadphase (a car's sensors, its wheels) share one broadphase query: the objects around the
+  // first ray are kept and the next rays inside that region only test those.
+  void castRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result);
+  // Counts changes of the broadphase (objects in or out, bounds moved); the ray region is valid
+  // only in the count it was taken in.
+  std::uint64_t layout = 1;
+  void layoutChanged() { ++layout; }
+  struct RayRegion {
+    std::uint64_t layout = 0;
+    btVector3 low{0, 0, 0}, high{0, 0, 0};
+    std::vector<const btBroadphaseProxy*> proxies;
+  } rayRegion;
 
   // ---- the step ----
   void step(float dt);
@@ -162,12 +214,10 @@ namespace physics {
 void buildShape(Collider& c);
 // The collider's pose (object pose moved to its centre) in world space.
 btTransform colliderWorldPose(const Collider& c);
+// The flat grid of a mesh collider, when its shape is one (null otherwise).
+const Collider::Impl* flatGridOf(const btCollisionObject* o, const btCollisionShape* shape);
 // Whether a world point lies inside a collider's volume (meshes enclose nothing).
 bool containsPoint(const Collider& c, const btTransform& shapeWorld, const btVector3& point);
-// A ray from..to through the objects of a broadphase that the callback accepts; boxes are tested
-// exactly at any size, other shapes by Bullet.
-void castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
-             btCollisionWorld::RayResultCallback& result);
 unsigned layerRow(int layer);
 inline int clampLayer(int layer) { return layer < 0 ? 0 : layer > 31 ? 31 : layer; }
 inline unsigned layerBit(int layer) { return 1u << clampLayer(layer); }

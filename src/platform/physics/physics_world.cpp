@@ -49,6 +49,21 @@ template <class T> void insertById(std::vector<T*>& list, T* item) {
   auto it = std::lower_bound(list.begin(), list.end(), item, [](T* a, T* b) { return a->impl()->id < b->impl()->id; });
   list.insert(it, item);
 }
+void rememberChain(Collider::Impl& ci, const Transform& t) {
+  ci.chain.clear();
+  for (const Transform* link = &t; link; link = link->parent())
+    ci.chain.push_back({link, link->parent(), link->localPosition(), link->localRotation(), link->localScale()});
+}
+
+bool chainUnchanged(const Collider::Impl& ci) {
+  for (const Collider::Impl::PoseLink& l : ci.chain) {
+    const Transform& t = *l.transform;
+    if (t.parent() != l.parent || t.localPosition() != l.position || t.localRotation() != l.rotation || t.localScale() != l.scale)
+      return false;
+  }
+  return !ci.chain.empty();
+}
+
 template <class T> void eraseItem(std::vector<T*>& list, T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
@@ -94,7 +109,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
   const bool withTriggers =
       triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queriesHitTriggers);
   physics::NearestRayHit cb(*impl_, from, layerMask, withTriggers, nullptr);
-  physics::castRay(impl_->broadphase, from, to, cb);
+  impl_->castRay(from, to, cb);
   if (!cb.collider) return false;
   hit.point = bt::toVec3(from.lerp(to, cb.m_closestHitFraction));
   hit.normal = math::normalizeOrZero(bt::toVec3(cb.normal));
@@ -179,6 +194,7 @@ void PhysicsWorld::Impl::addBody(RigidBody& b) {
   bi.world = &scene.service<PhysicsWorld>();
   bi.id = nextId++;
   bodies[bi.id] = &b;
+  layoutChanged();
 
   btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, &bi.empty, btVector3(1, 1, 1));
   info.m_linearDamping = 0;  // the engine's drag is applied after each step
@@ -217,6 +233,7 @@ void PhysicsWorld::Impl::addBody(RigidBody& b) {
 void PhysicsWorld::Impl::removeBody(RigidBody& b) {
   RigidBody::Impl& bi = *b.impl();
   if (!bi.world) return;
+  layoutChanged();
   // Its colliders and wheels are placed again (static, or on a body further up).
   for (Collider* c : bi.solids) {
     c->impl()->body = nullptr;
@@ -286,10 +303,13 @@ void PhysicsWorld::Impl::removeWheel(WheelCollider& w) {
 
 void PhysicsWorld::Impl::unplace(Collider& c) {
   Collider::Impl& ci = *c.impl();
+  layoutChanged();
   if (ci.object) {
     world->removeCollisionObject(ci.object.get());
     ci.object.reset();
     if (!ci.body) eraseItem(statics, &c);
+    if (ci.staticTrigger) --staticTriggers;
+    ci.staticTrigger = false;
   }
   if (ci.body) {
     RigidBody::Impl& bi = *ci.body->impl();
@@ -307,6 +327,7 @@ void PhysicsWorld::Impl::unplace(Collider& c) {
 
 void PhysicsWorld::Impl::place(Collider& c) {
   Collider::Impl& ci = *c.impl();
+  layoutChanged();
   physics::buildShape(c);
   RigidBody* body = bodyFor(c.object());
   // Triangle meshes stay static even below a body: Bullet does not collide moving meshes well.
@@ -336,7 +357,12 @@ void PhysicsWorld::Impl::place(Collider& c) {
   } else {
     ci.placedPosition = c.transform().position();
     ci.placedRotation = c.transform().rotation();
+    rememberChain(ci, c.transform());
     insertById(statics, &c);
+    if (c.isTrigger) {
+      ci.staticTrigger = true;
+      ++staticTriggers;
+    }
   }
   world->addCollisionObject(ci.object.get(), group(c.object().layer()), mask(c.object().layer()));
   ci.object->setActivationState(ISLAND_SLEEPING);
@@ -344,6 +370,7 @@ void PhysicsWorld::Impl::place(Collider& c) {
 
 void PhysicsWorld::Impl::rebuildCompound(RigidBody& b) {
   RigidBody::Impl& bi = *b.impl();
+  layoutChanged();
   btRigidBody& rb = *bi.body;
   const btTransform pose = objectPose(b.object());
   const btTransform toBody = (pose * comShift(b)).inverse();
@@ -499,7 +526,9 @@ void PhysicsWorld::Impl::moveBodyTriggers(RigidBody& b) {
 void PhysicsWorld::Impl::followMovedStatics() {
   for (Collider* c : statics) {
     Collider::Impl& ci = *c->impl();
+    if (chainUnchanged(ci)) continue;
     const Transform& t = c->transform();
+    rememberChain(ci, t);
     const Vec3 p = t.position();
     const Quat q = t.rotation();
     if (p == ci.placedPosition && q == ci.placedRotation) continue;
@@ -543,6 +572,7 @@ void PhysicsWorld::Impl::step(float dt) {
   }
 
   followMovedStatics();
+  layoutChanged();
 
   for (auto& [id, w] : wheels)
     if (w->impl()->body) stepWheel(*w, dt);
@@ -574,6 +604,7 @@ void PhysicsWorld::Impl::step(float dt) {
     bi.writtenRotation = t.rotation();
     moveBodyTriggers(*b);
   }
+  layoutChanged();
 
   updateTriggers();
 }

@@ -74,6 +74,24 @@ struct ChildResult : btCollisionWorld::RayResultCallback {
   int child;
 };
 
+// A ray through a flat grid: where it crosses the grid's plane inside its rectangle, as Bullet's
+// triangle test finds it (a ray that starts or ends on the plane does not cross it; the normal
+// faces the side the ray comes from).
+void rayFlatGrid(const Collider::Impl& grid, const btCollisionObject* object, const btTransform& pose, const btVector3& from,
+                 const btVector3& to, btCollisionWorld::RayResultCallback& result) {
+  const btVector3 a = pose.invXform(from), b = pose.invXform(to);
+  const double fa = a.y(), fb = b.y();
+  if (fa * fb >= 0) return;
+  const double t = fa / (fa - fb);
+  const double x = a.x() + t * (static_cast<double>(b.x()) - a.x());
+  const double z = a.z() + t * (static_cast<double>(b.z()) - a.z());
+  if (std::abs(x) > grid.gridHalf.x() || std::abs(z) > grid.gridHalf.z()) return;
+  if (!(t < result.m_closestHitFraction)) return;
+  const btVector3 normal = pose.getBasis() * btVector3(0, fa > 0 ? 1 : -1, 0);
+  btCollisionWorld::LocalRayResult r(object, nullptr, normal, static_cast<btScalar>(t));
+  result.addSingleResult(r, true);
+}
+
 void testShape(const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose, int child,
                const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) {
   switch (shape->getShapeType()) {
@@ -97,6 +115,12 @@ void testShape(const btCollisionObject* object, const btCollisionShape* shape, c
       }
       return;
     }
+    case TRIANGLE_MESH_SHAPE_PROXYTYPE:
+      if (const Collider::Impl* grid = flatGridOf(object, shape)) {
+        rayFlatGrid(*grid, object, pose, from, to, result);
+        return;
+      }
+      [[fallthrough]];
     default: {
       const btTransform fromPose(btMatrix3x3::getIdentity(), from), toPose(btMatrix3x3::getIdentity(), to);
       auto* o = const_cast<btCollisionObject*>(object);  // Bullet's signature; it only reads the object
@@ -110,37 +134,83 @@ void testShape(const btCollisionObject* object, const btCollisionShape* shape, c
   }
 }
 
-// The broadphase's walk along the ray: every object whose bounds it crosses and whose owner the
-// callback accepts is tested, nearest hits shortening the ray as Bullet's own walk does.
-struct BroadphaseRay : btBroadphaseRayCallback {
-  BroadphaseRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
-      : from(from), to(to), result(result) {
-    const btVector3 dir = (to - from).normalized();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = dir.dot(to - from);
-  }
+// The broadphase objects whose bounds meet a box.
+struct RegionQuery : btBroadphaseAabbCallback {
+  explicit RegionQuery(std::vector<const btBroadphaseProxy*>& out) : out(out) { out.clear(); }
   bool process(const btBroadphaseProxy* proxy) override {
-    if (result.m_closestHitFraction == 0) return false;
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
-    testShape(o, o->getCollisionShape(), o->getWorldTransform(), -1, from, to, result);
+    out.push_back(proxy);
     return true;
   }
-  btVector3 from, to;
-  btCollisionWorld::RayResultCallback& result;
+  std::vector<const btBroadphaseProxy*>& out;
 };
+
+// Whether the segment from..to crosses a box of world axes (slab test; touching counts).
+bool segmentMeetsBox(const btVector3& from, const btVector3& to, const btVector3& low, const btVector3& high) {
+  double enter = 0, leave = 1;
+  for (int i = 0; i < 3; ++i) {
+    const double f = from[i], d = static_cast<double>(to[i]) - f;
+    if (d == 0) {
+      if (f < low[i] || f > high[i]) return false;
+      continue;
+    }
+    double t0 = (low[i] - f) / d, t1 = (high[i] - f) / d;
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  return true;
+}
+
+// Rays up to this long share a region of the broadphase; longer ones query it alone.
+constexpr btScalar kRegionRayLength = 25;
+// The region around a first ray: its origin, out to this far or the ray's length (whichever is
+// more) and this margin, so that the other rays of the same car fall inside.
+constexpr btScalar kRegionReach = 10;
+constexpr btScalar kRegionMargin = 3;
 
 }  // namespace
 
-void castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
-             btCollisionWorld::RayResultCallback& result) {
+}  // namespace wr::physics
+
+namespace wr {
+
+void PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) {
   if ((to - from).length2() == 0) return;
-  BroadphaseRay walk(from, to, result);
-  broadphase.rayTest(from, to, walk);
+  btVector3 low = from, high = from;
+  low.setMin(to);
+  high.setMax(to);
+  RayRegion& region = rayRegion;
+  const btScalar length = (to - from).length();
+  const bool inside = region.layout == layout && region.low.x() <= low.x() && region.low.y() <= low.y() &&
+                      region.low.z() <= low.z() && high.x() <= region.high.x() && high.y() <= region.high.y() &&
+                      high.z() <= region.high.z();
+  if (!inside) {
+    if (length <= physics::kRegionRayLength) {
+      const btScalar reach = std::max(length, physics::kRegionReach) + physics::kRegionMargin;
+      region.low = from - btVector3(reach, reach, reach);
+      region.high = from + btVector3(reach, reach, reach);
+    } else {
+      region.low = low;
+      region.high = high;
+    }
+    physics::RegionQuery query(region.proxies);
+    broadphase.aabbTest(region.low, region.high, query);
+    region.layout = layout;
+  }
+  // Nearest hits shorten the ray as Bullet's own walk does.
+  for (const btBroadphaseProxy* proxy : region.proxies) {
+    if (result.m_closestHitFraction == 0) return;
+    if (!physics::segmentMeetsBox(from, from.lerp(to, result.m_closestHitFraction), proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+    if (!result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    physics::testShape(o, o->getCollisionShape(), o->getWorldTransform(), -1, from, to, result);
+  }
 }
+
+}  // namespace wr
+
+namespace wr::physics {
 
 bool NearestRayHit::needsCollision(btBroadphaseProxy* proxy) const {
   const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);

@@ -1,6 +1,13 @@
-// Trigger contacts: after each step every trigger is tested for overlaps, and the difference
-// from the last step's contacts becomes the enter, stay and exit calls, in contact-id order.
+// Trigger contacts: after each step every trigger that moves with a body looks for what overlaps
+// it, every body with solid parts looks for the fixed triggers it overlaps (so that a road sheet
+// the size of the level is never queried against the whole level), and the difference from the
+// last step's contacts becomes the enter, stay and exit calls, in contact-id order.
+//
+// Boxes against boxes and boxes against triangle meshes (a car's shell on the road sheet) are
+// separating-axis tests of our own; other shape pairs go to Bullet's contact test. The working
+// lists live in the world and keep their memory, so that a running race does not allocate here.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/physics_internal.h"
 #include "platform/scene_object.h"
@@ -9,119 +16,270 @@ namespace wr {
 
 namespace {
 
-// Everything a trigger touches now.
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-  OverlapCallback(const PhysicsWorld::Impl& w, Collider& trigger) : world(w), trigger(trigger), self(trigger.impl()->object.get()) {}
+enum TriggerKind { kEnter, kStay, kExit };
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o == self) return false;
-    const RigidBody* mine = trigger.impl()->body;
-    const auto kind = static_cast<OwnerKind>(o->getUserIndex());
-    const int layer = trigger.object().layer();
-    if (kind == OwnerKind::Body) {
-      const auto* b = static_cast<const RigidBody::Impl*>(o->getUserPointer());
-      if (&b->self == mine) return false;
-      // A body none of whose parts may meet this trigger's layer is not worth the shape test
-      // (a car against a road volume the size of the level).
-      for (const Collider* solid : b->solids)
-        if (PhysicsWorld::layersCollide(layer, solid->object().layer())) return true;
-      return false;
-    }
-    if (kind != OwnerKind::Collider) return false;
-    const auto* c = static_cast<const Collider*>(o->getUserPointer());
-    const RigidBody* theirs = c->impl()->body;
-    if (!theirs && !mine) return false;  // two statics never meet
-    if (theirs == mine) return false;    // parts of one body
-    // Two triggers meet once: the test of the one that joined first finds the other.
-    if (c->isTrigger && c->impl()->id < trigger.impl()->id) return false;
-    return PhysicsWorld::layersCollide(layer, c->object().layer());
+// Whether two boxes (half extents, poses of their centres) overlap; touching counts.
+bool boxesOverlap(const btVector3& ha, const btTransform& pa, const btVector3& hb, const btTransform& pb) {
+  const btMatrix3x3 r = pa.getBasis().transposeTimes(pb.getBasis());  // b's axes in a's frame
+  const btVector3 t = pa.getBasis().transpose() * (pb.getOrigin() - pa.getOrigin());
+  btScalar ar[3][3];
+  // The epsilon keeps parallel edges from making a cross axis of zero length decide anything.
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) ar[i][j] = std::abs(r[i][j]) + btScalar(1e-6);
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(t[i]) > ha[i] + hb[0] * ar[i][0] + hb[1] * ar[i][1] + hb[2] * ar[i][2]) return false;
+  for (int j = 0; j < 3; ++j) {
+    const btScalar tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+    if (std::abs(tj) > ha[0] * ar[0][j] + ha[1] * ar[1][j] + ha[2] * ar[2][j] + hb[j]) return false;
   }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const btScalar ra = ha[i1] * ar[i2][j] + ha[i2] * ar[i1][j];
+      const btScalar rb = hb[j1] * ar[i][j2] + hb[j2] * ar[i][j1];
+      if (std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra + rb) return false;
+    }
+  }
+  return true;
+}
 
+// Whether a triangle (in the box's frame) meets a box of half extents h centred at the origin.
+bool boxTriangleOverlap(const btVector3& h, const btVector3& v0, const btVector3& v1, const btVector3& v2) {
+  for (int i = 0; i < 3; ++i) {
+    if (std::min({v0[i], v1[i], v2[i]}) > h[i] || std::max({v0[i], v1[i], v2[i]}) < -h[i]) return false;
+  }
+  const btVector3 edges[3] = {v1 - v0, v2 - v1, v0 - v2};
+  auto separates = [&](const btVector3& axis) {
+    const btScalar p0 = axis.dot(v0), p1 = axis.dot(v1), p2 = axis.dot(v2);
+    const btScalar reach = h[0] * std::abs(axis[0]) + h[1] * std::abs(axis[1]) + h[2] * std::abs(axis[2]);
+    return std::min({p0, p1, p2}) > reach || std::max({p0, p1, p2}) < -reach;
+  };
+  if (separates(edges[0].cross(edges[1]))) return false;
+  for (const btVector3& e : edges) {
+    if (separates(btVector3(0, -e[2], e[1])) || separates(btVector3(e[2], 0, -e[0])) || separates(btVector3(-e[1], e[0], 0)))
+      return false;
+  }
+  return true;
+}
+
+// Whether any triangle of a mesh under its AABB query meets the box.
+struct BoxAgainstTriangles : btTriangleCallback {
+  BoxAgainstTriangles(const btVector3& half, const btTransform& meshToBox) : half(half), meshToBox(meshToBox) {}
+  void processTriangle(btVector3* t, int, int) override {
+    if (!hit) hit = boxTriangleOverlap(half, meshToBox(t[0]), meshToBox(t[1]), meshToBox(t[2]));
+  }
+  btVector3 half;
+  btTransform meshToBox;
+  bool hit = false;
+};
+
+bool boxMeshOverlap(const btBoxShape& box, const btTransform& boxPose, const btConcaveShape& mesh, const btTransform& meshPose) {
+  const btVector3 half = box.getHalfExtentsWithMargin();
+  const btTransform boxInMesh = meshPose.inverseTimes(boxPose);
+  const btMatrix3x3& basis = boxInMesh.getBasis();
+  btVector3 reach;
+  for (int i = 0; i < 3; ++i)
+    reach[i] = std::abs(basis[i][0]) * half[0] + std::abs(basis[i][1]) * half[1] + std::abs(basis[i][2]) * half[2];
+  BoxAgainstTriangles test(half, boxInMesh.inverse());
+  mesh.processAllTriangles(&test, boxInMesh.getOrigin() - reach, boxInMesh.getOrigin() + reach);
+  return test.hit;
+}
+
+enum class Overlap { No, Yes, AskBullet };
+
+// Our own test where we have one; the caller asks Bullet otherwise. A flat grid is its
+// rectangle: a box of no height.
+Overlap shapesOverlap(const Collider& ca, const btTransform& pa, const Collider& cb, const btTransform& pb) {
+  const btCollisionShape* a = ca.impl()->shape.get();
+  const btCollisionShape* b = cb.impl()->shape.get();
+  if (!a || !b) return Overlap::No;
+  const int ta = a->getShapeType(), tb = b->getShapeType();
+  if (ta == EMPTY_SHAPE_PROXYTYPE || tb == EMPTY_SHAPE_PROXYTYPE) return Overlap::No;
+  if (ta == BOX_SHAPE_PROXYTYPE && tb == TRIANGLE_MESH_SHAPE_PROXYTYPE && cb.impl()->flatGrid)
+    return boxesOverlap(static_cast<const btBoxShape*>(a)->getHalfExtentsWithMargin(), pa, cb.impl()->gridHalf, pb) ? Overlap::Yes
+                                                                                                                   : Overlap::No;
+  if (tb == BOX_SHAPE_PROXYTYPE && ta == TRIANGLE_MESH_SHAPE_PROXYTYPE && ca.impl()->flatGrid)
+    return boxesOverlap(ca.impl()->gridHalf, pa, static_cast<const btBoxShape*>(b)->getHalfExtentsWithMargin(), pb) ? Overlap::Yes
+                                                                                                                   : Overlap::No;
+  if (ta == BOX_SHAPE_PROXYTYPE && tb == BOX_SHAPE_PROXYTYPE) {
+    const auto* ba = static_cast<const btBoxShape*>(a);
+    const auto* bb = static_cast<const btBoxShape*>(b);
+    return boxesOverlap(ba->getHalfExtentsWithMargin(), pa, bb->getHalfExtentsWithMargin(), pb) ? Overlap::Yes : Overlap::No;
+  }
+  if (ta == BOX_SHAPE_PROXYTYPE && tb == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    return boxMeshOverlap(*static_cast<const btBoxShape*>(a), pa, *static_cast<const btConcaveShape*>(b), pb) ? Overlap::Yes
+                                                                                                               : Overlap::No;
+  if (tb == BOX_SHAPE_PROXYTYPE && ta == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    return boxMeshOverlap(*static_cast<const btBoxShape*>(b), pb, *static_cast<const btConcaveShape*>(a), pa) ? Overlap::Yes
+                                                                                                               : Overlap::No;
+  return Overlap::AskBullet;
+}
+
+// Bullet's contact test of one pair: whether `want` (a collider of the second object) touches.
+struct PairContact : btCollisionWorld::ContactResultCallback {
+  PairContact(const PhysicsWorld::Impl& w, const btCollisionObject* other, const Collider& want)
+      : world(w), other(other), want(want) {}
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
     if (cp.getDistance() > 0) return 0;
-    const bool firstIsSelf = w0->getCollisionObject() == self;
-    const btCollisionObject* other = firstIsSelf ? w1->getCollisionObject() : w0->getCollisionObject();
-    const int index = firstIsSelf ? index1 : index0;
-    Collider* c = world.colliderOf(other, index);
-    if (!c || c == &trigger) return 0;
-    if (!PhysicsWorld::layersCollide(trigger.object().layer(), c->object().layer())) return 0;
-    if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+    const bool firstIsOther = w0->getCollisionObject() == other;
+    if (world.colliderOf(other, firstIsOther ? index0 : index1) == &want) hit = true;
     return 0;
   }
-
   const PhysicsWorld::Impl& world;
-  Collider& trigger;
-  const btCollisionObject* self;
-  std::vector<Collider*> found;
+  const btCollisionObject* other;
+  const Collider& want;
+  bool hit = false;
 };
-enum TriggerCall { kEnter, kStay, kExit };
+
+// The broadphase objects whose bounds meet a box, into a reused list.
+struct Candidates : btBroadphaseAabbCallback {
+  explicit Candidates(std::vector<const btCollisionObject*>& out) : out(out) { out.clear(); }
+  bool process(const btBroadphaseProxy* proxy) override {
+    out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+  std::vector<const btCollisionObject*>& out;
+};
+
+btCollisionObject* bulletObjectOf(Collider& c) {
+  if (c.impl()->object) return c.impl()->object.get();
+  return c.impl()->body ? c.impl()->body->impl()->body.get() : nullptr;
+}
 
 }  // namespace
 
-void PhysicsWorld::Impl::updateTriggers() {
-  std::map<std::pair<std::uint32_t, std::uint32_t>, Contact> now;
-  for (auto& [id, c] : colliders) {
-    if (!c->isTrigger || !c->impl()->object) continue;
-    OverlapCallback cb(*this, *c);
-    world->contactTest(c->impl()->object.get(), cb);
-    for (Collider* other : cb.found) {
-      const std::uint32_t oid = other->impl()->id;
-      if (id < oid) now.emplace(std::make_pair(id, oid), Contact{c, other});
-      else now.emplace(std::make_pair(oid, id), Contact{other, c});
+bool PhysicsWorld::Impl::hasContact(const ContactKey& key) const {
+  auto it = std::lower_bound(contacts.begin(), contacts.end(), key, [](const Contact& c, const ContactKey& k) { return c.key < k; });
+  return it != contacts.end() && it->key == key;
+}
+
+void PhysicsWorld::Impl::testPair(Collider& t, const btTransform& tPose, Collider& other, const btTransform& otherPose) {
+  if (!PhysicsWorld::layersCollide(t.object().layer(), other.object().layer())) return;
+  bool hit = false;
+  switch (shapesOverlap(t, tPose, other, otherPose)) {
+    case Overlap::No: return;
+    case Overlap::Yes: hit = true; break;
+    case Overlap::AskBullet: {
+      btCollisionObject* self = bulletObjectOf(t);
+      btCollisionObject* theirs = bulletObjectOf(other);
+      if (!self || !theirs) return;
+      PairContact cb(*this, theirs, other);
+      world->contactPairTest(self, theirs, cb);
+      hit = cb.hit;
     }
   }
+  if (!hit) return;
+  const std::uint32_t a = t.impl()->id, b = other.impl()->id;
+  if (a < b) contactsNow.push_back({{a, b}, &t, &other});
+  else contactsNow.push_back({{b, a}, &other, &t});
+}
 
-  struct Call {
-    std::pair<std::uint32_t, std::uint32_t> key;
-    Contact contact;
-    int kind;
-  };
-  std::vector<Call> calls;
+void PhysicsWorld::Impl::findContactsOf(Collider& trigger) {
+  const btCollisionObject* self = trigger.impl()->object.get();
+  const RigidBody* mine = trigger.impl()->body;
+  const btBroadphaseProxy* proxy = self->getBroadphaseHandle();
+  if (!proxy) return;
+  Candidates found(candidates);
+  broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);
+  const btTransform& pose = self->getWorldTransform();
+  for (const btCollisionObject* o : candidates) {
+    if (o == self) continue;
+    const auto kind = static_cast<OwnerKind>(o->getUserIndex());
+    if (kind == OwnerKind::Body) {
+      const auto* b = static_cast<const RigidBody::Impl*>(o->getUserPointer());
+      if (&b->self == mine) continue;
+      for (Collider* solid : b->solids) testPair(trigger, pose, *solid, shapeWorldTransform(*solid));
+      continue;
+    }
+    if (kind != OwnerKind::Collider) continue;
+    auto* c = static_cast<Collider*>(o->getUserPointer());
+    if (c->impl()->body == mine) continue;  // parts of one body
+    // Two moving triggers meet once: the test of the one that joined first finds the other.
+    if (c->isTrigger && c->impl()->body && c->impl()->id < trigger.impl()->id) continue;
+    testPair(trigger, pose, *c, o->getWorldTransform());
+  }
+}
+
+void PhysicsWorld::Impl::findStaticTriggersOf(RigidBody& body) {
+  const btRigidBody& rb = *body.impl()->body;
+  const btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
+  if (!proxy) return;
+  Candidates found(candidates);
+  broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);
+  for (const btCollisionObject* o : candidates) {
+    if (static_cast<OwnerKind>(o->getUserIndex()) != OwnerKind::Collider) continue;
+    auto* trigger = static_cast<Collider*>(o->getUserPointer());
+    if (!trigger->impl()->staticTrigger) continue;
+    for (Collider* solid : body.impl()->solids) testPair(*trigger, o->getWorldTransform(), *solid, shapeWorldTransform(*solid));
+  }
+}
+
+void PhysicsWorld::Impl::updateTriggers() {
+  contactsNow.clear();
+  for (auto& [id, c] : colliders)
+    if (c->isTrigger && c->impl()->object && c->impl()->body) findContactsOf(*c);
+  if (staticTriggers > 0)
+    for (auto& [id, b] : bodies)
+      if (!b->impl()->solids.empty()) findStaticTriggersOf(*b);
+  std::sort(contactsNow.begin(), contactsNow.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+  contactsNow.erase(std::unique(contactsNow.begin(), contactsNow.end(), [](const Contact& x, const Contact& y) { return x.key == y.key; }),
+                    contactsNow.end());
+
+  triggerCalls.clear();
   auto a = contacts.begin();
-  auto b = now.begin();
-  while (a != contacts.end() || b != now.end()) {
-    if (b == now.end() || (a != contacts.end() && a->first < b->first)) {
-      calls.push_back({a->first, a->second, kExit});
+  auto b = contactsNow.begin();
+  while (a != contacts.end() || b != contactsNow.end()) {
+    if (b == contactsNow.end() || (a != contacts.end() && a->key < b->key)) {
+      triggerCalls.push_back({*a, kExit});
       ++a;
-    } else if (a == contacts.end() || b->first < a->first) {
-      calls.push_back({b->first, b->second, kEnter});
-      calls.push_back({b->first, b->second, kStay});
+    } else if (a == contacts.end() || b->key < a->key) {
+      triggerCalls.push_back({*b, kEnter});
+      triggerCalls.push_back({*b, kStay});
       ++b;
     } else {
-      calls.push_back({b->first, b->second, kStay});
+      triggerCalls.push_back({*b, kStay});
       ++a;
       ++b;
     }
   }
-  contacts = std::move(now);
+  contacts.swap(contactsNow);
 
-  for (const Call& call : calls) {
+  for (const TriggerCall& call : triggerCalls) {
+    const ContactKey& key = call.contact.key;
     // A call before this one may have disabled either side: its contacts then end silently.
     auto live = [&](std::uint32_t id, Collider* c) {
       auto it = colliders.find(id);
       return it != colliders.end() && it->second == c;
     };
-    if (!live(call.key.first, call.contact.a) || !live(call.key.second, call.contact.b)) continue;
-    if (call.kind != kExit && !contacts.count(call.key)) continue;
+    if (!live(key.first, call.contact.a) || !live(key.second, call.contact.b)) continue;
+    if (call.kind != kExit && !hasContact(key)) continue;
     deliver(*call.contact.a, *call.contact.b, call.kind);
-    if (!live(call.key.first, call.contact.a) || !live(call.key.second, call.contact.b)) continue;
+    if (!live(key.first, call.contact.a) || !live(key.second, call.contact.b)) continue;
     deliver(*call.contact.b, *call.contact.a, call.kind);
   }
 }
 
 void PhysicsWorld::Impl::deliver(Collider& self, Collider& other, int kind) {
   auto callOn = [&](SceneObject& o) {
-    std::vector<Component*> list;
-    list.reserve(o.components().size());
+    // A call may add components to the object; those wait for the next step. The shared list
+    // serves the outermost call; a call made from inside one keeps its own.
+    std::vector<Component*> own;
+    std::vector<Component*>& list = delivering == 0 ? callList : own;
+    const std::size_t from = list.size();
     for (const auto& comp : o.components()) list.push_back(comp.get());
-    for (Component* comp : list) {
+    const std::size_t to = list.size();
+    ++delivering;
+    for (std::size_t i = from; i < to; ++i) {
+      Component* comp = list[i];
       if (!comp->isActiveAndEnabled() || !comp->hasBegun()) continue;
       if (kind == kEnter) comp->triggerEnter(other);
       else if (kind == kStay) comp->triggerStay(other);
       else comp->triggerExit(other);
     }
+    --delivering;
+    list.resize(from);
   };
   callOn(self.object());
   RigidBody* body = self.impl()->body;
@@ -129,9 +287,8 @@ void PhysicsWorld::Impl::deliver(Collider& self, Collider& other, int kind) {
 }
 
 void PhysicsWorld::Impl::dropContacts(std::uint32_t colliderId) {
-  for (auto it = contacts.begin(); it != contacts.end();) {
-    if (it->first.first == colliderId || it->first.second == colliderId) it = contacts.erase(it);
-    else ++it;
-  }
+  contacts.erase(std::remove_if(contacts.begin(), contacts.end(),
+                                [&](const Contact& c) { return c.key.first == colliderId || c.key.second == colliderId; }),
+                 contacts.end());
 }
 }  // namespace wr

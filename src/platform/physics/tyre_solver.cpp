@@ -39,7 +39,7 @@ void PhysicsWorld::Impl::stepWheel(WheelCollider& w, float dt) {
   const btVector3 bottom = top - up * rayLength;
 
   physics::NearestRayHit ray(*this, top, physics::layerRow(body.object().layer()), false, &body);
-  physics::castRay(broadphase, top, bottom, ray);
+  castRay(top, bottom, ray);
 
   const double inertia = std::max(0.5 * std::max(0.0f, w.mass) * radius * radius, 1e-3);
   const double motor = w.motorTorque;

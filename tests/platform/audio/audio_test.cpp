@@ -148,6 +148,23 @@ TEST(BuiltInClips, EveryNamedSoundExistsAndTheLoopsJoinWithoutAJump) {
   EXPECT_EQ(AudioClip::named("horn"), nullptr);
 }
 
+TEST(BuiltInClips, ASoundIsMadeOnceWhenFirstPlayedNotWhenNamed) {
+  int made = 0;
+  const AudioClip lazy("lazy", 100, [&] {
+    ++made;
+    return std::vector<float>(10, 0.5f);
+  });
+  EXPECT_EQ(made, 0);
+  EXPECT_FALSE(lazy.synthesised());
+  AudioMixer m;
+  m.start(&lazy, 1, 1, false);
+  m.start(&lazy, 1, 1, false);
+  EXPECT_EQ(made, 1);
+  EXPECT_NEAR(mixLeft(m, 1, 100)[0], 1.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(lazy.seconds(), 0.1f);
+  EXPECT_EQ(made, 1);
+}
+
 class AudioSources : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -175,6 +192,12 @@ TEST_F(AudioSources, ClipsAreNamedInTheSceneAndAnUnknownNameFailsTheLoad) {
   EXPECT_EQ(scene.find("Voice")->getComponent<AudioSource>()->clip, AudioClip::named("delivery_chime"));
   EXPECT_GT(loudness(), 0.01f);
   EXPECT_LE(loudness(), 0.2f + 1e-4f);
+  // A scene that only names a sound does not make it (a headless run never plays one).
+  const bool madeBefore = AudioClip::named("town_ambience")->synthesised();
+  fx.sceneFromText(R"({"name": "C", "objects": [
+    {"name": "Street", "components": [{"type": "AudioSource", "clip": "town_ambience", "loop": true}]}]})");
+  fx.frames(1);
+  EXPECT_EQ(AudioClip::named("town_ambience")->synthesised(), madeBefore);
 
   const std::string error = fx.loadError(R"({"name": "B", "objects": [{"name": "X", "components": [{"type": "AudioSource", "clip": "horn"}]}]})");
   EXPECT_NE(error.find("horn"), std::string::npos) << error;

@@ -200,5 +200,84 @@ TEST(Raycast, LayerMatrixDecidesWhatCollides) {
   EXPECT_LT(ghost.transform().position().y, -5) << "fell through the ground it does not collide with";
 }
 
+// A flat road grid is hit where the ray crosses its plane inside its rectangle, whatever the
+// grid's pose and scale; the normal faces the side the ray comes from.
+TEST(Raycast, AFlatGridIsHitInsideItsRectangleFromEitherSide) {
+  struct Case {
+    const char* name;
+    Vec3 from, direction;
+    bool hits;
+    Vec3 point;
+  };
+  // The grid: 20 x 10 m scaled by 2 (40 x 20 m), tilted 90 degrees about Z: a wall in the YZ
+  // plane at x = 5, 40 m along Y and 20 m along Z.
+  const Case cases[] = {
+      {"front", {0, 3, 2}, {1, 0, 0}, true, {5, 3, 2}},
+      {"back", {9, -3, 1}, {-1, 0, 0}, true, {5, -3, 1}},
+      {"slanted inside", {0, 0, 0}, {1, 1.5f, 0}, true, {5, 7.5f, 0}},
+      {"near the far corner", {0, 19.9f, 9.9f}, {1, 0, 0}, true, {5, 19.9f, 9.9f}},
+      {"past the scaled edge", {0, 20.1f, 0}, {1, 0, 0}, false, {}},
+      {"along the plane", {5, 0, -30}, {0, 0, 1}, false, {}},
+      {"stops short", {0, 0, 0}, {1, 0, 0}, false, {}},
+  };
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& wall = scene.createObject("Wall");
+  wall.transform().setPosition({5, 0, 0});
+  wall.transform().setRotation(math::euler({0, 0, 90}));
+  wall.transform().setLocalScale({2, 1, 2});
+  auto& mesh = wall.addComponent<MeshCollider>();
+  mesh.size = {20, 10};
+  mesh.tileSize = 5;
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    const float reach = std::string(c.name) == "stops short" ? 4.9f : 100;
+    ASSERT_EQ(world.raycast(c.from, c.direction, hit, reach), c.hits);
+    if (!c.hits) continue;
+    EXPECT_NEAR(glm::distance(hit.point, c.point), 0, 1e-4f);
+    EXPECT_NEAR(std::abs(hit.normal.x), 1, 1e-5f);
+    EXPECT_GT(glm::dot(hit.normal, c.from - hit.point), 0) << "the normal faces the ray's side";
+    EXPECT_NEAR(hit.distance, glm::distance(c.from, c.point), 1e-4f);
+  }
+}
+
+// Rays close together share one look into the broadphase; what changes between two of them
+// (a collider switched off or on, a body moved by a step) is seen by the next one.
+TEST(Raycast, ConsecutiveRaysSeeCollidersSwitchedAndMovedBetweenThem) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& near = test::box(scene, "Near", {0, 0, 5}, {1, 1, 1});
+  test::box(scene, "Far", {0, 0, 8}, {1, 1, 1});
+  SceneObject& mover = test::box(scene, "Mover", {3, 0, 5}, {1, 1, 1});
+  RigidBody& rb = test::body(mover, 1, false);
+  fx.frames(1, 0);
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  auto first = [&](const Vec3& from, const Vec3& direction) {
+    RaycastHit hit;
+    return world.raycast(from, direction, hit, 20) ? hit.collider->object().name() : std::string("nothing");
+  };
+  EXPECT_EQ(first({0, 0, 0}, {0, 0, 1}), "Near");
+  near.getComponent<BoxCollider>()->setEnabled(false);
+  EXPECT_EQ(first({0, 0, 0}, {0, 0, 1}), "Far");
+  near.getComponent<BoxCollider>()->setEnabled(true);
+  EXPECT_EQ(first({0, 0, 0}, {0, 0, 1}), "Near");
+  EXPECT_EQ(first({3, 0, 0}, {0, 0, 1}), "Mover");
+  rb.setVelocity({0, 50, 0});  // a metre up in the next step
+  fx.frames(1, kStep);
+  EXPECT_EQ(first({3, 0, 0}, {0, 0, 1}), "nothing");
+  EXPECT_EQ(first({3, 1, 0}, {0, 0, 1}), "Mover");
+  // A ray far away, then one back near: each finds its own surroundings.
+  test::box(scene, "Distant", {500, 0, 5}, {1, 1, 1});
+  fx.frames(1, 0);
+  EXPECT_EQ(first({500, 0, 0}, {0, 0, 1}), "Distant");
+  EXPECT_EQ(first({0, 0, 0}, {0, 0, 1}), "Near");
+  // A long ray reaches past any shared region.
+  RaycastHit hit;
+  ASSERT_TRUE(world.raycast({0, 0, -400}, {0, 0, 1}, hit, 1000));
+  EXPECT_EQ(hit.collider->object().name(), "Near");
+}
+
 }  // namespace
 }  // namespace wr

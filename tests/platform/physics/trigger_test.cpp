@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/physics/physics_fixture.h"
+#include "support/allocation_counter.h"
 
 namespace wr {
 namespace {
@@ -122,6 +123,138 @@ TEST(Triggers, NothingIsReportedBetweenTwoStaticColliders) {
   test::box(scene, "Post", {0.5f, 0, 0}, {1, 1, 1});
   fx.frames(5, kStep);
   EXPECT_THAT(log.calls, IsEmpty());
+}
+
+// A car's shell (a 2 x 1 x 4 m trigger box on a body that hangs in the air) against a zone that
+// joined the world before it: a road sheet as a flat grid, a single triangle, a box turned by
+// 45 degrees. Each pair of cases sits just inside and just outside, where the bounds of the two
+// still overlap and only the shapes decide.
+TEST(Triggers, AShellMeetsRoadSheetsTrianglesAndTurnedBoxesExactlyWhereTheyOverlap) {
+  enum class Zone { Grid, Triangle, TurnedBox };
+  struct Case {
+    const char* name;
+    Zone zone;
+    Vec3 at;
+    float turn;  // degrees about Y
+    bool meets;
+  };
+  const Case cases[] = {
+      {"sheet under the shell's floor", Zone::Grid, {3, 0.45f, 3}, 0, true},
+      {"sheet just below the shell", Zone::Grid, {3, 0.55f, 3}, 0, false},
+      {"shell over the sheet's edge", Zone::Grid, {10.9f, 0.3f, 0}, 0, true},
+      {"shell just past the sheet's edge", Zone::Grid, {11.1f, 0.3f, 0}, 0, false},
+      {"turned shell's corner over the edge", Zone::Grid, {11.9f, 0.3f, 0}, 45, true},
+      {"turned shell's corner past the edge", Zone::Grid, {12.3f, 0.3f, 0}, 45, false},
+      {"shell on the triangle", Zone::Triangle, {3, 0.3f, 3}, 0, true},
+      {"shell beside the long edge", Zone::Triangle, {7.5f, 0.3f, 7.5f}, 0, false},
+      {"shell against the turned box's face", Zone::TurnedBox, {1.0f, 0, 1.0f}, 0, true},
+      {"shell off the turned box's face", Zone::TurnedBox, {1.9f, 0, 1.9f}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::EngineFixture fx;
+    Scene& scene = fx.emptyScene();
+    SceneObject& zone = scene.createObject("Zone");
+    zone.setTag("Circuit");
+    switch (c.zone) {
+      case Zone::Grid: {
+        auto& mesh = zone.addComponent<MeshCollider>();
+        mesh.size = {20, 20};
+        mesh.tileSize = 5;
+        mesh.isTrigger = true;
+        break;
+      }
+      case Zone::Triangle: {
+        auto& mesh = zone.addComponent<MeshCollider>();
+        mesh.vertices = {{0, 0, 0}, {0, 0, 10}, {10, 0, 0}};
+        mesh.triangles = {0, 1, 2};
+        mesh.isTrigger = true;
+        break;
+      }
+      case Zone::TurnedBox:
+        zone.transform().setRotation(math::euler({0, 45, 0}));
+        zone.addComponent<BoxCollider>().size = {2, 2, 2};
+        zone.getComponent<BoxCollider>()->isTrigger = true;
+        break;
+    }
+    SceneObject& car = scene.createObject("Car");
+    car.transform().setPosition(c.at);
+    car.transform().setRotation(math::euler({0, c.turn, 0}));
+    test::body(car, 900, false);
+    SceneObject& shell = test::box(scene, "Shell", c.at, c.zone == Zone::TurnedBox ? Vec3(1, 1, 1) : Vec3(2, 1, 4), &car);
+    shell.transform().setRotation(car.transform().rotation());
+    shell.getComponent<BoxCollider>()->isTrigger = true;
+    auto& log = car.addComponent<TriggerRecorder>();
+    fx.frames(1, 0);
+    fx.frames(2, kStep);
+    if (c.meets) EXPECT_THAT(log.calls, ElementsAre("1 enter Zone Circuit", "1 stay Zone Circuit", "2 stay Zone Circuit"));
+    else EXPECT_THAT(log.calls, IsEmpty());
+  }
+}
+
+// A body's solid box (no shell) finds a fixed trigger sheet itself, and leaves it.
+TEST(Triggers, ABodyDrivingOffAFixedSheetLeavesIt) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& sheet = scene.createObject("Sheet");
+  sheet.setTag("Circuit");
+  auto& mesh = sheet.addComponent<MeshCollider>();
+  mesh.size = {10, 10};
+  mesh.isTrigger = true;
+  auto& sheetLog = sheet.addComponent<TriggerRecorder>();
+  SceneObject& cart = test::box(scene, "Cart", {3.6f, 0.2f, 0}, {1, 1, 1});
+  test::body(cart, 100, false);
+  auto& cartLog = cart.addComponent<TriggerRecorder>();
+  fx.frames(1, 0);
+  fx.frames(1, kStep);
+  for (int i = 0; i < 3; ++i) {  // a metre per step: off the sheet in step 3
+    cart.getComponent<RigidBody>()->setVelocity({50, 0, 0});
+    fx.frames(1, kStep);
+  }
+  EXPECT_THAT(cartLog.calls, ElementsAre("1 enter Sheet Circuit", "1 stay Sheet Circuit", "2 stay Sheet Circuit",
+                                         "3 exit Sheet Circuit"));
+  EXPECT_THAT(sheetLog.calls, ElementsAre("1 enter Cart Untagged", "1 stay Cart Untagged", "2 stay Cart Untagged",
+                                          "3 exit Cart Untagged"));
+}
+
+// Counts the trigger calls it receives without keeping anything (no allocation of its own).
+struct StayCounter : Component {
+  int stays = 0, enters = 0;
+  void triggerEnter(Collider&) override { ++enters; }
+  void triggerStay(Collider&) override { ++stays; }
+};
+
+// Two cars with shells driving on a road sheet, touching each other: once running, the steps
+// with their trigger contacts allocate nothing.
+TEST(Triggers, StepsWithContactsGoingOnAllocateNothing) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  test::ground(scene, 200, 10);
+  SceneObject& sheet = scene.createObject("Sheet");
+  sheet.setTag("Circuit");
+  auto& road = sheet.addComponent<MeshCollider>();
+  road.size = {200, 200};
+  road.isTrigger = true;
+  test::Car cars[2] = {test::car(scene, {0, 0.6f, 0}, "A"), test::car(scene, {1.5f, 0.6f, 0}, "B")};
+  StayCounter* counters[2];
+  for (int i = 0; i < 2; ++i) {
+    SceneObject& shell = test::box(scene, "Shell", cars[i].object->transform().position() + Vec3(0, 0.6f, 0), {2, 1.4f, 4.4f},
+                                   cars[i].object);
+    shell.getComponent<BoxCollider>()->isTrigger = true;
+    counters[i] = &cars[i].object->addComponent<StayCounter>();
+    cars[i].drive(200, 0, 0);
+  }
+  fx.frames(1, 0);
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  for (int i = 0; i < 20; ++i) world.physicsStep(0.02f);
+  const int staysBefore = counters[0]->stays;
+  test::AllocationScope scope;
+  for (int i = 0; i < 20; ++i) world.physicsStep(0.02f);
+  EXPECT_EQ(scope.count(), 0u);
+  // Car A hears of its shell meeting the sheet, the ground, B's chassis and B's shell, and of
+  // its chassis inside B's shell: five contacts, every step.
+  EXPECT_EQ(counters[0]->stays - staysBefore, 20 * 5);
+  EXPECT_GT(cars[0].speed(), 0.5f) << "the cars were driving";
 }
 
 }  // namespace
