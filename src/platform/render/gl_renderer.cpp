@@ -21,6 +21,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/painter_2d.h"
 #include "platform/render/primitive_mesh.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/ui_painter.h"
 #include "platform/scene.h"
 #include "platform/transform.h"
@@ -30,9 +31,9 @@ namespace wr {
 
 QualityProfile qualityProfile(int level) {
   switch (std::clamp(level, 0, 2)) {
-    case 0: return {0.6f, 0, false, 8, 0, false};
-    case 1: return {0.8f, 0, true, 12, 1024, false};
-    default: return {1.0f, 4, true, 16, 2048, true};
+    case 0: return {0.6f, 0, false, 8, 0, false, 1.0f};
+    case 1: return {0.8f, 0, true, 12, 1024, false, 0.75f};
+    default: return {1.0f, 4, true, 16, 2048, true, 0.5f};
   }
 }
 
@@ -219,7 +220,26 @@ struct GlRenderer::Impl {
     GLint viewProj, tex, useTex;
   } unlitLoc{}, depthLoc{};
   GLuint instanceVbo = 0;
+  // A pass's per-object values are gathered here and go to the instance buffer in one upload
+  // before its draws: refilling the buffer between draws would make a driver wait for (or copy
+  // behind) the draws still reading it.
   std::vector<float> instanceData;
+  struct Run {
+    GLuint program;
+    GLint useTexLoc;
+    const GpuMesh* mesh;
+    const Texture* texture;
+    GLsizei count;
+    std::size_t firstFloat;
+    bool shaded;
+  };
+  std::vector<Run> runs;
+  RenderScaleController scaleControl;
+  double lastWork = 0;
+  // The multisampled scene goes to the screen in one resolving copy where the sizes match,
+  // unless the driver refused that once (a window format unlike the scene's).
+  bool directResolve = true;
+  GLenum sceneFormat = GL_RGBA8;
   std::map<int, GpuMesh> meshes;
 
   int screenW = 1280, screenH = 720;
@@ -237,6 +257,7 @@ struct GlRenderer::Impl {
   std::vector<const Light*> sceneLights;
   std::vector<const Item*> visible, transparent, batch, scratchLit, scratchUnlit;
   GLint currentUseTexLoc = -1;
+  GLuint currentProgram = 0;  // the one the runs being recorded draw with
 
   explicit Impl(Engine& e) : engine(e) {
     std::string error;
@@ -261,6 +282,13 @@ struct GlRenderer::Impl {
     glUseProgram(unlit);
     glUniform1i(unlitLoc.tex, 0);
     ensureShadowMap(1);
+    // A resolving copy needs the window's format: without alpha there, the scene has none.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint alphaBits = 8;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (alphaBits == 0) sceneFormat = GL_RGB8;
     ok = true;
   }
 
@@ -300,20 +328,27 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(6 * sizeof(float)));
-    // Per-object values come from the instance buffer, refilled for every batch.
+    // Per-object values come from the instance buffer, at each draw's place in it.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    const GLsizei stride = kInstanceFloats * sizeof(float);
-    auto perObject = [&](GLuint loc, GLint count, int firstFloat) {
+    for (GLuint loc = 3; loc <= 10; ++loc) {
       glEnableVertexAttribArray(loc);
-      glVertexAttribPointer(loc, count, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(firstFloat * sizeof(float)));
       glVertexAttribDivisor(loc, 1);
+    }
+    pointInstances(0);
+    glBindVertexArray(0);
+    m.count = static_cast<GLsizei>(data.indices.size());
+    return meshes.emplace(key, m).first->second;
+  }
+
+  // Points the bound vertex array's per-object attributes at the instance buffer from `firstFloat`.
+  void pointInstances(std::size_t firstFloat) {
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    auto perObject = [&](GLuint loc, GLint count, std::size_t first) {
+      glVertexAttribPointer(loc, count, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>((firstFloat + first) * sizeof(float)));
     };
     for (int c = 0; c < 4; ++c) perObject(3 + c, 4, c * 4);
     for (int c = 0; c < 3; ++c) perObject(7 + c, 3, 16 + c * 3);
     perObject(10, 4, 25);
-    glBindVertexArray(0);
-    m.count = static_cast<GLsizei>(data.indices.size());
-    return meshes.emplace(key, m).first->second;
   }
 
   void releaseScene() {
@@ -333,7 +368,7 @@ struct GlRenderer::Impl {
     sceneSamples = samples;
     glGenRenderbuffers(1, &sceneColor);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, samples > 0 ? sceneFormat : GL_RGBA8, w, h);
     glGenRenderbuffers(1, &sceneDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
@@ -344,7 +379,7 @@ struct GlRenderer::Impl {
     if (samples > 0) {
       glGenRenderbuffers(1, &resolveColor);
       glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glRenderbufferStorage(GL_RENDERBUFFER, sceneFormat, w, h);
       glGenFramebuffers(1, &resolveFbo);
       glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
@@ -476,7 +511,7 @@ struct GlRenderer::Impl {
     glFrontFace(GL_CCW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depthOnly);
+    glUseProgram(currentProgram = depthOnly);
     glUniformMatrix4fv(depthLoc.viewProj, 1, GL_FALSE, &lightViewProj[0][0]);
     batch.clear();
     for (const Item& it : items) {
@@ -486,6 +521,7 @@ struct GlRenderer::Impl {
     }
     stats.shadows += static_cast<int>(batch.size());
     drawBatches(batch, q, false);
+    flushRuns();
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
   }
@@ -507,14 +543,9 @@ struct GlRenderer::Impl {
 
   void drawRun(const Item* const* run, std::size_t count, const QualityProfile& q, bool shaded) {
     const MeshRenderer& r = *run[0]->renderer;
-    const Texture* tex = shaded ? r.material().texture : nullptr;
-    if (shaded) {
-      glActiveTexture(GL_TEXTURE0);
-      if (tex) textures.bind(*tex);
-      glUniform1i(currentUseTexLoc, tex ? 1 : 0);
-    }
-    instanceData.resize(count * kInstanceFloats);
-    float* out = instanceData.data();
+    const std::size_t first = instanceData.size();
+    instanceData.resize(first + count * kInstanceFloats);
+    float* out = instanceData.data() + first;
     for (std::size_t i = 0; i < count; ++i, out += kInstanceFloats) {
       const Item& it = *run[i];
       std::copy_n(&it.model[0][0], 16, out);
@@ -525,14 +556,32 @@ struct GlRenderer::Impl {
       out[27] = c.b;
       out[28] = c.a;
     }
-    const GpuMesh& m = mesh(r.mesh, q.segments);
+    runs.push_back({currentProgram, currentUseTexLoc, &mesh(r.mesh, q.segments),
+                    shaded ? r.material().texture : nullptr, static_cast<GLsizei>(count), first, shaded});
+  }
+
+  // Uploads the runs' per-object values at once and draws them in order.
+  void flushRuns() {
+    if (runs.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), instanceData.data(),
                  GL_STREAM_DRAW);
-    glBindVertexArray(m.vao);
-    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
-    ++stats.drawCalls;
-    if (shaded) stats.drawn += static_cast<int>(count);
+    GLuint program = 0;
+    for (const Run& run : runs) {
+      if (run.program != program) glUseProgram(program = run.program);
+      if (run.shaded) {
+        glActiveTexture(GL_TEXTURE0);
+        if (run.texture) textures.bind(*run.texture);
+        glUniform1i(run.useTexLoc, run.texture ? 1 : 0);
+      }
+      glBindVertexArray(run.mesh->vao);
+      pointInstances(run.firstFloat);
+      glDrawElementsInstanced(GL_TRIANGLES, run.mesh->count, GL_UNSIGNED_SHORT, nullptr, run.count);
+      ++stats.drawCalls;
+      if (run.shaded) stats.drawn += run.count;
+    }
+    runs.clear();
+    instanceData.clear();
   }
 
   // Lit objects and unlit ones (their own material's choice) go in two passes of batches.
@@ -543,13 +592,13 @@ struct GlRenderer::Impl {
     unlitList.clear();
     for (const Item* it : list) (unlitCamera || it->renderer->material().unlit ? unlitList : litList).push_back(it);
     if (!litList.empty()) {
-      glUseProgram(lit);
+      glUseProgram(currentProgram = lit);
       glUniformMatrix4fv(litLoc.viewProj, 1, GL_FALSE, &viewProj[0][0]);
       currentUseTexLoc = litLoc.useTex;
       drawBatches(litList, q, true);
     }
     if (!unlitList.empty()) {
-      glUseProgram(unlit);
+      glUseProgram(currentProgram = unlit);
       glUniformMatrix4fv(unlitLoc.viewProj, 1, GL_FALSE, &viewProj[0][0]);
       currentUseTexLoc = unlitLoc.useTex;
       drawBatches(unlitList, q, true);
@@ -599,10 +648,22 @@ struct GlRenderer::Impl {
     glFrontFace(GL_CW);
     visible.clear();
     transparent.clear();
+    // An object smaller than a fraction of a pixel on this target adds nothing one could see
+    // but still costs its triangles' setup; perspective views leave such ones out.
+    const Mat4 proj = cam.projectionMatrix(static_cast<float>(w) / h);
+    const bool perspective = proj[2][3] != 0.0f;
+    const float pixelsPerUnitAtOne = proj[1][1] * 0.5f * static_cast<float>(h);
     for (Item& it : items) {
       if (!frustum.sees(it.centre, it.radius)) {
         ++stats.culled;
         continue;
+      }
+      if (perspective) {
+        const float depth = -(view * Vec4(it.centre, 1)).z;
+        if (depth > it.radius && it.radius * pixelsPerUnitAtOne < q.minPixels * depth) {
+          ++stats.culled;
+          continue;
+        }
       }
       if (it.renderer->material().color.a < 0.99f) {
         it.viewDepth = (view * Vec4(it.centre, 1)).z;
@@ -612,6 +673,7 @@ struct GlRenderer::Impl {
       }
     }
     drawShaded(visible, viewProj, unlitCamera, q);
+    flushRuns();
     if (!transparent.empty()) {
       // Farthest first (view space looks down -Z), one at a time so the order holds.
       std::sort(transparent.begin(), transparent.end(),
@@ -623,6 +685,7 @@ struct GlRenderer::Impl {
         batch.assign(1, it);
         drawShaded(batch, viewProj, unlitCamera, q);
       }
+      flushRuns();
       glDepthMask(GL_TRUE);
       glDisable(GL_BLEND);
     }
@@ -640,8 +703,10 @@ struct GlRenderer::Impl {
   void render(Scene& scene) {
     stats = Stats();
     const QualityProfile q = qualityProfile(engine.qualityLevel());
-    const int sw = std::max(1, static_cast<int>(std::lround(screenW * q.renderScale)));
-    const int sh = std::max(1, static_cast<int>(std::lround(screenH * q.renderScale)));
+    const float scale = q.renderScale * scaleControl.scale();
+    stats.renderScale = scaleControl.scale();
+    const int sw = std::max(1, static_cast<int>(std::lround(screenW * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(screenH * scale)));
     const int samples = q.samples;
     ensureSceneTarget(sw, sh, samples);
     stats.sceneWidth = sw;
@@ -687,16 +752,7 @@ struct GlRenderer::Impl {
       }
     }
 
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-    if (resolveFbo) {
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-      glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
-    }
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT,
-                      (sw == screenW && sh == screenH) ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    toScreen(sw, sh);
 
     painter.begin(screenW, screenH);
     ui.resetGlyphCount();
@@ -707,6 +763,36 @@ struct GlRenderer::Impl {
 
     overlay.setScreenSize(screenW, screenH);
     overlay.draws.clear();
+  }
+
+  // The scene framebuffer onto the screen. A multisampled one can only be resolved into a target
+  // of its own size, so a scaled scene takes a second copy.
+  void toScreen(int sw, int sh) {
+    const bool sameSize = sw == screenW && sh == screenH;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (resolveFbo && sameSize && directResolve) {
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      if (glGetError() == GL_NO_ERROR) {
+        stats.blits = 1;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+      }
+      directResolve = false;
+      engine.log().info("Renderer", "the screen's format takes no resolving copy: resolving first");
+    }
+    if (resolveFbo) {
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      ++stats.blits;
+    }
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    ++stats.blits;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
   void present() {
@@ -731,6 +817,12 @@ struct GlRenderer::Impl {
 };
 
 GlRenderer::GlRenderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+void GlRenderer::frameMeasured(double workSeconds) {
+  impl_->lastWork = workSeconds;
+  impl_->scaleControl.frame(workSeconds);
+}
+double GlRenderer::lastFrameSeconds() const { return impl_->lastWork; }
+void GlRenderer::holdRenderScale(bool hold) { impl_->scaleControl.hold(hold); }
 GlRenderer::~GlRenderer() = default;
 bool GlRenderer::ok() const { return impl_->ok; }
 
