@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -82,14 +83,19 @@ uniform vec3 uPointPos[4];
 uniform vec3 uPointColor[4];
 uniform float uPointRange[4];
 uniform int uShadowTaps;  // 0 none, 1 one tap (a 2x2 comparison where the map is linearly filtered)
-uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uShadowMap;        // the casters that keep still
+uniform sampler2DShadow uMovingShadowMap;  // the ones that moved lately, same projection
+uniform int uMovingShadow;
 out vec4 fragColor;
 
 float sunVisible() {
   if (uShadowTaps == 0) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-  return texture(uShadowMap, vec3(p.xy, p.z - 0.002));
+  vec3 at = vec3(p.xy, p.z - 0.002);
+  float lit = texture(uShadowMap, at);
+  if (uMovingShadow != 0) lit = min(lit, texture(uMovingShadowMap, at));
+  return lit;
 }
 
 void main() {
@@ -214,7 +220,7 @@ struct GlRenderer::Impl {
   GLuint lit = 0, unlit = 0, depthOnly = 0;
   struct {
     GLint viewProj, lightViewProj, tex, useTex, sunDir, sunColor, ambient, pointCount, pointPos,
-        pointColor, pointRange, shadowTaps, shadowMap;
+        pointColor, pointRange, shadowTaps, shadowMap, movingShadowMap, movingShadow;
   } litLoc{};
   struct {
     GLint viewProj, tex, useTex;
@@ -248,9 +254,38 @@ struct GlRenderer::Impl {
   // format (no alpha), and a resolving copy needs the same one.
   GLuint resolveFbo = 0, resolveColor = 0;
   int sceneW = 0, sceneH = 0, sceneSamples = -1;
-  GLuint shadowFbo = 0, shadowTex = 0;
-  int shadowSize = 0;
+  // The sun's shadow in two maps of one projection. Casters that have kept still for a while are
+  // drawn into the still map only when the shadowed box moves (it keeps to a grid of an eighth
+  // of its size, so a driving camera moves it a few times a second) or the set of still casters
+  // in it changes; the casters that moved lately are drawn into the moving map every frame.
+  struct ShadowMap {
+    GLuint fbo = 0, tex = 0;
+    int size = 0;
+  };
+  ShadowMap stillMap, movingMap;
   Mat4 lightViewProj{1};
+  bool movingShadows = false;  // this frame's moving map has casters
+  struct StillKey {
+    Vec3 sunDir{0};
+    glm::ivec3 cell{0};
+    float radius = 0;
+    int size = 0;
+    std::uint64_t casters = 0;  // the still casters in the box
+    bool operator==(const StillKey&) const = default;
+  };
+  StillKey stillKey;
+  bool stillValid = false;
+  // How long each caster has kept its place, by renderer; entries of gone ones are dropped now and then.
+  struct Track {
+    Mat4 model{0};
+    int stillFrames = 0;
+    unsigned seen = 0;
+  };
+  static constexpr int kStillAfterFrames = 30;
+  std::unordered_map<const MeshRenderer*, Track> tracks;
+  unsigned frameNumber = 0;
+  const Scene* trackedScene = nullptr;
+  std::vector<const Item*> stillCasters, movingCasters;
 
   std::vector<Item> items;
   std::vector<Camera*> cameras;  // this frame's enabled ones, in scene order
@@ -271,7 +306,7 @@ struct GlRenderer::Impl {
     auto L = [this](const char* n) { return glGetUniformLocation(lit, n); };
     litLoc = {L("uViewProj"), L("uLightViewProj"), L("uTex"), L("uUseTex"),
               L("uSunDir"), L("uSunColor"), L("uAmbient"), L("uPointCount"), L("uPointPos"), L("uPointColor"),
-              L("uPointRange"), L("uShadowTaps"), L("uShadowMap")};
+              L("uPointRange"), L("uShadowTaps"), L("uShadowMap"), L("uMovingShadowMap"), L("uMovingShadow")};
     unlitLoc = {glGetUniformLocation(unlit, "uViewProj"), glGetUniformLocation(unlit, "uTex"),
                 glGetUniformLocation(unlit, "uUseTex")};
     depthLoc.viewProj = glGetUniformLocation(depthOnly, "uViewProj");
@@ -279,9 +314,11 @@ struct GlRenderer::Impl {
     glUseProgram(lit);
     glUniform1i(litLoc.tex, 0);
     glUniform1i(litLoc.shadowMap, 1);
+    glUniform1i(litLoc.movingShadowMap, 2);
     glUseProgram(unlit);
     glUniform1i(unlitLoc.tex, 0);
-    ensureShadowMap(1);
+    ensureShadowMap(stillMap, 1, 1);
+    ensureShadowMap(movingMap, 1, 2);
     // A resolving copy needs the window's format: without alpha there, the scene has none.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLint alphaBits = 8;
@@ -300,8 +337,10 @@ struct GlRenderer::Impl {
     }
     releaseScene();
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    for (ShadowMap* m : {&stillMap, &movingMap}) {
+      if (m->fbo) glDeleteFramebuffers(1, &m->fbo);
+      if (m->tex) glDeleteTextures(1, &m->tex);
+    }
     for (GLuint p : {lit, unlit, depthOnly})
       if (p) glDeleteProgram(p);
   }
@@ -386,14 +425,14 @@ struct GlRenderer::Impl {
     }
   }
 
-  void ensureShadowMap(int size) {
-    if (shadowTex && size == shadowSize) return;
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    shadowSize = size;
-    glGenTextures(1, &shadowTex);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+  void ensureShadowMap(ShadowMap& m, int size, int unit) {
+    if (m.tex && size == m.size) return;
+    if (m.fbo) glDeleteFramebuffers(1, &m.fbo);
+    if (m.tex) glDeleteTextures(1, &m.tex);
+    m.size = size;
+    glGenTextures(1, &m.tex);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, m.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -402,13 +441,14 @@ struct GlRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glActiveTexture(GL_TEXTURE0);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glGenFramebuffers(1, &m.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.tex, 0);
     GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (&m == &stillMap) stillValid = false;
   }
 
   Lights gatherLights() const {
@@ -480,28 +520,87 @@ struct GlRenderer::Impl {
     items.push_back(it);
   }
 
-  // The sun's shadow map around the point the main camera looks at.
-  void renderShadowMap(const Camera& cam, const Lights& lights, const QualityProfile& q) {
+  // Sorts this frame's shadow casters into still and moving ones by how long each kept its place.
+  void trackCasters(const Scene& scene) {
+    if (&scene != trackedScene) {
+      tracks.clear();
+      trackedScene = &scene;
+      stillValid = false;
+    }
+    ++frameNumber;
+    stillCasters.clear();
+    movingCasters.clear();
+    for (const Item& it : items) {
+      if (!it.renderer->castShadows || it.renderer->mesh == PrimitiveMesh::Plane || it.renderer->material().color.a < 0.99f)
+        continue;
+      Track& t = tracks[it.renderer];
+      if (t.seen + 1 != frameNumber || t.model != it.model) {
+        t.model = it.model;
+        t.stillFrames = 0;
+      } else if (t.stillFrames < kStillAfterFrames) {
+        ++t.stillFrames;
+      }
+      t.seen = frameNumber;
+      (t.stillFrames >= kStillAfterFrames ? stillCasters : movingCasters).push_back(&it);
+    }
+    if (tracks.size() > 2 * items.size() + 64)
+      std::erase_if(tracks, [this](const auto& entry) { return entry.second.seen != frameNumber; });
+  }
+
+  void drawShadowCasters(ShadowMap& m, std::vector<const Item*>& casters, const QualityProfile& q) {
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glViewport(0, 0, m.size, m.size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    stats.shadows += static_cast<int>(casters.size());
+    drawBatches(casters, q, false);
+    flushRuns();
+  }
+
+  // The sun's shadow maps around the point the main camera looks at.
+  void renderShadowMap(const Scene& scene, const Camera& cam, const Lights& lights, const QualityProfile& q) {
     const int size = q.shadowMapSize;
-    ensureShadowMap(size);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    ensureShadowMap(stillMap, size, 1);
+    ensureShadowMap(movingMap, size, 2);
     const GLint filter = q.smoothShadows ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    for (int unit : {1, 2}) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glBindTexture(GL_TEXTURE_2D, unit == 1 ? stillMap.tex : movingMap.tex);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
     glActiveTexture(GL_TEXTURE0);
     const Transform& t = cam.transform();
     const float reach = std::min(cam.farClip, 60.0f);
     const Vec3 centre = t.position() + t.forward() * (reach * 0.4f);
     const float radius = reach * 0.6f;
+    // The box keeps to a grid in the light's own axes; it is a little larger than the area to
+    // shadow so that the area stays inside it wherever on the grid it stands.
     const Vec3 up = std::abs(lights.sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    const Mat4 view = glm::lookAt(centre - lights.sunDir * 150.0f, centre, up);
-    lightViewProj = glm::ortho(-radius, radius, -radius, radius, 1.0f, 400.0f) * view;
+    const Vec3 right = glm::normalize(glm::cross(lights.sunDir, up));
+    const Vec3 lightUp = glm::cross(right, lights.sunDir);
+    const float step = radius / 8;
+    const glm::ivec3 cell(static_cast<int>(std::floor(glm::dot(centre, right) / step + 0.5f)),
+                          static_cast<int>(std::floor(glm::dot(centre, lightUp) / step + 0.5f)),
+                          static_cast<int>(std::floor(glm::dot(centre, lights.sunDir) / step + 0.5f)));
+    const Vec3 snapped = (right * static_cast<float>(cell.x) + lightUp * static_cast<float>(cell.y) +
+                          lights.sunDir * static_cast<float>(cell.z)) * step;
+    const float half = radius + step * 0.75f;
+    const Mat4 view = glm::lookAt(snapped - lights.sunDir * 150.0f, snapped, up);
+    lightViewProj = glm::ortho(-half, half, -half, half, 1.0f, 400.0f) * view;
     const Frustum frustum(lightViewProj);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, size, size);
+
+    trackCasters(scene);
+    auto inBox = [&](std::vector<const Item*>& list) {
+      std::erase_if(list, [&](const Item* it) { return !frustum.sees(it->centre, it->radius); });
+    };
+    inBox(stillCasters);
+    inBox(movingCasters);
+    StillKey key{lights.sunDir, cell, half, size, 0};
+    for (const Item* it : stillCasters)
+      key.casters = (key.casters ^ reinterpret_cast<std::uintptr_t>(it->renderer)) * 1099511628211ull;
+    key.casters ^= stillCasters.size();
+
     glDisable(GL_SCISSOR_TEST);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -513,15 +612,14 @@ struct GlRenderer::Impl {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(currentProgram = depthOnly);
     glUniformMatrix4fv(depthLoc.viewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    batch.clear();
-    for (const Item& it : items) {
-      if (!it.renderer->castShadows || it.renderer->mesh == PrimitiveMesh::Plane || it.renderer->material().color.a < 0.99f)
-        continue;
-      if (frustum.sees(it.centre, it.radius)) batch.push_back(&it);
+    if (!stillValid || !(key == stillKey)) {
+      drawShadowCasters(stillMap, stillCasters, q);
+      stillKey = key;
+      stillValid = true;
+      stats.shadowMapDrawn = true;
     }
-    stats.shadows += static_cast<int>(batch.size());
-    drawBatches(batch, q, false);
-    flushRuns();
+    movingShadows = !movingCasters.empty();
+    if (movingShadows) drawShadowCasters(movingMap, movingCasters, q);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
   }
@@ -616,6 +714,7 @@ struct GlRenderer::Impl {
     glUniform1fv(litLoc.pointRange, 4, lights.pointRange.data());
     glUniformMatrix4fv(litLoc.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
     glUniform1i(litLoc.shadowTaps, shadowsOn ? 1 : 0);
+    glUniform1i(litLoc.movingShadow, shadowsOn && movingShadows ? 1 : 0);
   }
 
   void renderCamera(const Camera& cam, int targetW, int targetH, const Lights& lights, const QualityProfile& q,
@@ -722,9 +821,12 @@ struct GlRenderer::Impl {
     for (Camera* c : cameras)
       if (!c->targetTexture) main = c;
     const bool shadowsOn = q.shadows && main && lights.hasSun && lights.sunColor != Vec3(0);
-    if (shadowsOn) renderShadowMap(*main, lights, q);
+    if (shadowsOn) renderShadowMap(scene, *main, lights, q);
+    else movingShadows = false;
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glBindTexture(GL_TEXTURE_2D, stillMap.tex);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, movingMap.tex);
     glActiveTexture(GL_TEXTURE0);
 
     // Where no camera covers the whole screen, the rest shows a dark clear colour. A full-screen
