@@ -272,7 +272,8 @@ int GameWindow::run() {
     const auto shown = clock::now();
     const double work = std::chrono::duration<double>(drawnAt - start).count();
     const double swapSeconds = std::chrono::duration<double>(shown - drawnAt).count();
-    renderer_->frameMeasured(work);
+    // A screenshot shows the quality level's own picture, whatever the machine's pace.
+    if (options_.screenshot.empty()) renderer_->frameMeasured(work);
     if (frameLog)
       std::fprintf(frameLog, "%.3f %.3f %.3f %d %.2f\n", work * 1e3,
                    std::chrono::duration<double>(shown - lastShown).count() * 1e3, swapSeconds * 1e3,
