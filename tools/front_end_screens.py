@@ -229,6 +229,9 @@ main_menu = {"name": "MainMenu", "objects": [
     {"name": "Music", "components": [{"type": "AudioSource", "clip": "menu_music", "loop": True, "playOnAwake": True, "volume": 0.5}]},
     {"name": "Sounds", "components": [{"type": "AudioSource", "clip": "town_ambience", "loop": True, "playOnAwake": True, "volume": 0.35}]},
     ui_copy,
+    # A first start measures the menu's frames (its town has the race's kind of traffic) for the
+    # quality level; the player's choice in the options replaces it.
+    {"name": "AutoQuality", "components": [{"type": "AutoQuality"}]},
 ]}
 write("assets/scenes/main_menu.json", main_menu)
 

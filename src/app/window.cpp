@@ -2,7 +2,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <GLES3/gl3.h>
+
+#include <bit>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "app/game_session.h"
@@ -210,19 +215,39 @@ void GameWindow::handleEvent(const SDL_Event& e) {
   }
 }
 
+// Waits until `until`: the scheduler's sleep can wake late by more than a millisecond on a busy
+// machine, so the last stretch is spent yielding instead.
+void GameWindow::waitUntil(std::chrono::steady_clock::time_point until) {
+  using clock = std::chrono::steady_clock;
+  constexpr auto kSpin = std::chrono::microseconds(1500);
+  if (until - clock::now() > kSpin) std::this_thread::sleep_until(until - kSpin);
+  while (clock::now() < until) std::this_thread::yield();
+}
+
 int GameWindow::run() {
   using clock = std::chrono::steady_clock;
   const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kFrameSeconds));
   Engine& engine = session_.engine();
+  // A measuring run (WR_FRAME_LOG=path) writes each frame's work and interval in milliseconds.
+  std::FILE* frameLog = nullptr;
+  if (const char* path = std::getenv("WR_FRAME_LOG"); path && *path) {
+    frameLog = std::fopen(path, "w");
+    if (frameLog) std::setvbuf(frameLog, nullptr, _IOLBF, 0);  // whole lines even if the run is cut short
+    if (frameLog) std::fputs("work_ms interval_ms swap_ms quality scale\n", frameLog);
+  }
   auto next = clock::now();
+  auto lastShown = next;
   int drawn = 0;
+  int pacedSwaps = 0;  // of the last frames, how many the display held in the swap (bit per frame)
+  int result = 0;
   while (!engine.quitRequested()) {
+    const auto start = clock::now();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
     if (minimised_ && options_.screenshot.empty()) {
       // In the background: no frames, no sound, and little CPU.
       if (SDL_WaitEventTimeout(&e, 100)) handleEvent(e);
-      next = clock::now();
+      next = lastShown = clock::now();
       continue;
     }
     engine.frame();
@@ -233,20 +258,42 @@ int GameWindow::run() {
       std::string error;
       if (!writeScreenshotPng(options_.screenshot, w, h, pixels, error)) {
         engine.log().error("Window", error);
-        return 1;
+        result = 1;
+      } else {
+        engine.log().info("Window", "screenshot written to " + options_.screenshot);
       }
-      engine.log().info("Window", "screenshot written to " + options_.screenshot);
-      return 0;
+      break;
     }
+    // The frame's work ends when its drawing is done, before the display may hold the swap:
+    // that wait is the display's pace, not the frame's cost.
+    glFinish();
+    const auto drawnAt = clock::now();
     surface_->swap();
-    // Pace by the real clock; a frame that ran late starts the schedule over rather than
+    const auto shown = clock::now();
+    const double work = std::chrono::duration<double>(drawnAt - start).count();
+    const double swapSeconds = std::chrono::duration<double>(shown - drawnAt).count();
+    // A screenshot shows the quality level's own picture, whatever the machine's pace.
+    if (options_.screenshot.empty()) renderer_->frameMeasured(work);
+    if (frameLog)
+      std::fprintf(frameLog, "%.3f %.3f %.3f %d %.2f\n", work * 1e3,
+                   std::chrono::duration<double>(shown - lastShown).count() * 1e3, swapSeconds * 1e3,
+                   engine.qualityLevel(), static_cast<double>(renderer_->stats().renderScale));
+    lastShown = shown;
+    // With vsync the swap itself waits for the display, and a sleep on top would miss its
+    // refreshes; without it (no display, or a driver that ignores the swap interval) the loop
+    // keeps the pace itself. A frame that ran late starts the schedule over rather than
     // rushing the following ones.
+    pacedSwaps = ((pacedSwaps << 1) | (swapSeconds > kFrameSeconds * 0.25 ? 1 : 0)) & 0xf;
     next += period;
-    const auto now = clock::now();
-    if (now > next + period) next = now;
-    else std::this_thread::sleep_until(next);
+    if (std::popcount(static_cast<unsigned>(pacedSwaps)) >= 3) {
+      next = shown;
+      continue;
+    }
+    if (shown > next + period) next = shown;
+    else waitUntil(next);
   }
-  return 0;
+  if (frameLog) std::fclose(frameLog);
+  return result;
 }
 
 }  // namespace wr

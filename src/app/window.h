@@ -1,9 +1,11 @@
 #pragma once
 // The windowed game: an SDL window with the GL renderer, the player's devices turned into the
 // engine's input (touch and mouse to the on-screen controls, keyboard and game controllers to
-// the named axes), sound through SDL, and the loop paced by the real clock at 60 frames a
-// second (vsync may be missing). While the window is minimised the game waits and is silent,
+// the named axes), sound through SDL, and the loop paced at 60 frames a second: by the display
+// where its vsync holds the swap, else by the real clock. Each frame's work time goes to the
+// renderer, which scales the 3D scene down while frames run late. While the window is minimised the game waits and is silent,
 // as a phone game does in the background.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +44,7 @@ class GameWindow {
 
  private:
   void toggleFullscreen();
+  static void waitUntil(std::chrono::steady_clock::time_point until);
   void refreshScreenSize();
   int pointerFor(long long touchId, long long fingerId, bool create);
   void toPixels(float wx, float wy, float& px, float& py) const;

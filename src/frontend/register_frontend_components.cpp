@@ -1,4 +1,5 @@
 #include "frontend/audio_controller.h"
+#include "frontend/auto_quality.h"
 #include "frontend/button_level.h"
 #include "frontend/buy_car.h"
 #include "frontend/car_possession_status.h"
@@ -30,6 +31,7 @@ void registerFrontendComponents() {
   r.add<BuyCar>("BuyCar");
   r.add<LevelSelection>("LevelSelection");
   r.add<ButtonLevel>("ButtonLevel");
+  r.add<AutoQuality>("AutoQuality");
 }
 
 }  // namespace wr

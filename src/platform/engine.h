@@ -46,6 +46,14 @@ class FrameRenderer {
   // The overlay to hand to the components' overlay pass, sized to the screen.
   virtual Overlay& overlay() { return nullOverlay_; }
   virtual void present() {}
+  // The real seconds the last frame's work took (update, drawing and the hand-over to the
+  // display, not the wait for the next frame); 0 until a frame was measured. Only a renderer
+  // that draws on a real device measures: the headless runs have no machine time to report.
+  virtual bool measuresFrameTime() const { return false; }
+  virtual double lastFrameSeconds() const { return 0; }
+  // While held, the 3D scene keeps the quality level's own resolution (no scaling down when
+  // frames run late), so that a measurement sees what the level itself costs.
+  virtual void holdRenderScale(bool /*hold*/) {}
 
  private:
   Overlay nullOverlay_;
@@ -95,7 +103,8 @@ class Engine {
   void frame(double realSeconds);  // one frame of the given real length
   // Runs frames until `realSeconds` of real time have passed on the given frame length.
   void runFor(double realSeconds, double frameSeconds);
-  void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
+  void setRenderer(FrameRenderer* renderer) { renderer_ = renderer ? renderer : &nullRenderer_; }
+  FrameRenderer& renderer() { return *renderer_; }
 
   // ---- services ----
   const Time& time() const { return time_; }

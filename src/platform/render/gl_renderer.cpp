@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -21,6 +22,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/painter_2d.h"
 #include "platform/render/primitive_mesh.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/ui_painter.h"
 #include "platform/scene.h"
 #include "platform/transform.h"
@@ -30,9 +32,9 @@ namespace wr {
 
 QualityProfile qualityProfile(int level) {
   switch (std::clamp(level, 0, 2)) {
-    case 0: return {0.6f, 0, false, 8, 0, false};
-    case 1: return {0.8f, 0, true, 12, 1024, false};
-    default: return {1.0f, 4, true, 16, 2048, true};
+    case 0: return {0.6f, 0, false, 8, 0, false, 1.0f};
+    case 1: return {0.8f, 0, true, 12, 1024, false, 0.75f};
+    default: return {1.0f, 4, true, 16, 2048, true, 0.5f};
   }
 }
 
@@ -81,14 +83,19 @@ uniform vec3 uPointPos[4];
 uniform vec3 uPointColor[4];
 uniform float uPointRange[4];
 uniform int uShadowTaps;  // 0 none, 1 one tap (a 2x2 comparison where the map is linearly filtered)
-uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uShadowMap;        // the casters that keep still
+uniform sampler2DShadow uMovingShadowMap;  // the ones that moved lately, same projection
+uniform int uMovingShadow;
 out vec4 fragColor;
 
 float sunVisible() {
   if (uShadowTaps == 0) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-  return texture(uShadowMap, vec3(p.xy, p.z - 0.002));
+  vec3 at = vec3(p.xy, p.z - 0.002);
+  float lit = texture(uShadowMap, at);
+  if (uMovingShadow != 0) lit = min(lit, texture(uMovingShadowMap, at));
+  return lit;
 }
 
 void main() {
@@ -213,13 +220,32 @@ struct GlRenderer::Impl {
   GLuint lit = 0, unlit = 0, depthOnly = 0;
   struct {
     GLint viewProj, lightViewProj, tex, useTex, sunDir, sunColor, ambient, pointCount, pointPos,
-        pointColor, pointRange, shadowTaps, shadowMap;
+        pointColor, pointRange, shadowTaps, shadowMap, movingShadowMap, movingShadow;
   } litLoc{};
   struct {
     GLint viewProj, tex, useTex;
   } unlitLoc{}, depthLoc{};
   GLuint instanceVbo = 0;
+  // A pass's per-object values are gathered here and go to the instance buffer in one upload
+  // before its draws: refilling the buffer between draws would make a driver wait for (or copy
+  // behind) the draws still reading it.
   std::vector<float> instanceData;
+  struct Run {
+    GLuint program;
+    GLint useTexLoc;
+    const GpuMesh* mesh;
+    const Texture* texture;
+    GLsizei count;
+    std::size_t firstFloat;
+    bool shaded;
+  };
+  std::vector<Run> runs;
+  RenderScaleController scaleControl;
+  double lastWork = 0;
+  // The multisampled scene goes to the screen in one resolving copy where the sizes match,
+  // unless the driver refused that once (a window format unlike the scene's).
+  bool directResolve = true;
+  GLenum sceneFormat = GL_RGBA8;
   std::map<int, GpuMesh> meshes;
 
   int screenW = 1280, screenH = 720;
@@ -228,15 +254,45 @@ struct GlRenderer::Impl {
   // format (no alpha), and a resolving copy needs the same one.
   GLuint resolveFbo = 0, resolveColor = 0;
   int sceneW = 0, sceneH = 0, sceneSamples = -1;
-  GLuint shadowFbo = 0, shadowTex = 0;
-  int shadowSize = 0;
+  // The sun's shadow in two maps of one projection. Casters that have kept still for a while are
+  // drawn into the still map only when the shadowed box moves (it keeps to a grid of an eighth
+  // of its size, so a driving camera moves it a few times a second) or the set of still casters
+  // in it changes; the casters that moved lately are drawn into the moving map every frame.
+  struct ShadowMap {
+    GLuint fbo = 0, tex = 0;
+    int size = 0;
+  };
+  ShadowMap stillMap, movingMap;
   Mat4 lightViewProj{1};
+  bool movingShadows = false;  // this frame's moving map has casters
+  struct StillKey {
+    Vec3 sunDir{0};
+    glm::ivec3 cell{0};
+    float radius = 0;
+    int size = 0;
+    std::uint64_t casters = 0;  // the still casters in the box
+    bool operator==(const StillKey&) const = default;
+  };
+  StillKey stillKey;
+  bool stillValid = false;
+  // How long each caster has kept its place, by renderer; entries of gone ones are dropped now and then.
+  struct Track {
+    Mat4 model{0};
+    int stillFrames = 0;
+    unsigned seen = 0;
+  };
+  static constexpr int kStillAfterFrames = 30;
+  std::unordered_map<const MeshRenderer*, Track> tracks;
+  unsigned frameNumber = 0;
+  const Scene* trackedScene = nullptr;
+  std::vector<const Item*> stillCasters, movingCasters;
 
   std::vector<Item> items;
   std::vector<Camera*> cameras;  // this frame's enabled ones, in scene order
   std::vector<const Light*> sceneLights;
   std::vector<const Item*> visible, transparent, batch, scratchLit, scratchUnlit;
   GLint currentUseTexLoc = -1;
+  GLuint currentProgram = 0;  // the one the runs being recorded draw with
 
   explicit Impl(Engine& e) : engine(e) {
     std::string error;
@@ -250,7 +306,7 @@ struct GlRenderer::Impl {
     auto L = [this](const char* n) { return glGetUniformLocation(lit, n); };
     litLoc = {L("uViewProj"), L("uLightViewProj"), L("uTex"), L("uUseTex"),
               L("uSunDir"), L("uSunColor"), L("uAmbient"), L("uPointCount"), L("uPointPos"), L("uPointColor"),
-              L("uPointRange"), L("uShadowTaps"), L("uShadowMap")};
+              L("uPointRange"), L("uShadowTaps"), L("uShadowMap"), L("uMovingShadowMap"), L("uMovingShadow")};
     unlitLoc = {glGetUniformLocation(unlit, "uViewProj"), glGetUniformLocation(unlit, "uTex"),
                 glGetUniformLocation(unlit, "uUseTex")};
     depthLoc.viewProj = glGetUniformLocation(depthOnly, "uViewProj");
@@ -258,9 +314,18 @@ struct GlRenderer::Impl {
     glUseProgram(lit);
     glUniform1i(litLoc.tex, 0);
     glUniform1i(litLoc.shadowMap, 1);
+    glUniform1i(litLoc.movingShadowMap, 2);
     glUseProgram(unlit);
     glUniform1i(unlitLoc.tex, 0);
-    ensureShadowMap(1);
+    ensureShadowMap(stillMap, 1, 1);
+    ensureShadowMap(movingMap, 1, 2);
+    // A resolving copy needs the window's format: without alpha there, the scene has none.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint alphaBits = 8;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (alphaBits == 0) sceneFormat = GL_RGB8;
     ok = true;
   }
 
@@ -272,8 +337,10 @@ struct GlRenderer::Impl {
     }
     releaseScene();
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    for (ShadowMap* m : {&stillMap, &movingMap}) {
+      if (m->fbo) glDeleteFramebuffers(1, &m->fbo);
+      if (m->tex) glDeleteTextures(1, &m->tex);
+    }
     for (GLuint p : {lit, unlit, depthOnly})
       if (p) glDeleteProgram(p);
   }
@@ -300,20 +367,27 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(6 * sizeof(float)));
-    // Per-object values come from the instance buffer, refilled for every batch.
+    // Per-object values come from the instance buffer, at each draw's place in it.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    const GLsizei stride = kInstanceFloats * sizeof(float);
-    auto perObject = [&](GLuint loc, GLint count, int firstFloat) {
+    for (GLuint loc = 3; loc <= 10; ++loc) {
       glEnableVertexAttribArray(loc);
-      glVertexAttribPointer(loc, count, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(firstFloat * sizeof(float)));
       glVertexAttribDivisor(loc, 1);
+    }
+    pointInstances(0);
+    glBindVertexArray(0);
+    m.count = static_cast<GLsizei>(data.indices.size());
+    return meshes.emplace(key, m).first->second;
+  }
+
+  // Points the bound vertex array's per-object attributes at the instance buffer from `firstFloat`.
+  void pointInstances(std::size_t firstFloat) {
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    auto perObject = [&](GLuint loc, GLint count, std::size_t first) {
+      glVertexAttribPointer(loc, count, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>((firstFloat + first) * sizeof(float)));
     };
     for (int c = 0; c < 4; ++c) perObject(3 + c, 4, c * 4);
     for (int c = 0; c < 3; ++c) perObject(7 + c, 3, 16 + c * 3);
     perObject(10, 4, 25);
-    glBindVertexArray(0);
-    m.count = static_cast<GLsizei>(data.indices.size());
-    return meshes.emplace(key, m).first->second;
   }
 
   void releaseScene() {
@@ -333,7 +407,7 @@ struct GlRenderer::Impl {
     sceneSamples = samples;
     glGenRenderbuffers(1, &sceneColor);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, samples > 0 ? sceneFormat : GL_RGBA8, w, h);
     glGenRenderbuffers(1, &sceneDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
@@ -344,21 +418,21 @@ struct GlRenderer::Impl {
     if (samples > 0) {
       glGenRenderbuffers(1, &resolveColor);
       glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glRenderbufferStorage(GL_RENDERBUFFER, sceneFormat, w, h);
       glGenFramebuffers(1, &resolveFbo);
       glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
     }
   }
 
-  void ensureShadowMap(int size) {
-    if (shadowTex && size == shadowSize) return;
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    shadowSize = size;
-    glGenTextures(1, &shadowTex);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+  void ensureShadowMap(ShadowMap& m, int size, int unit) {
+    if (m.tex && size == m.size) return;
+    if (m.fbo) glDeleteFramebuffers(1, &m.fbo);
+    if (m.tex) glDeleteTextures(1, &m.tex);
+    m.size = size;
+    glGenTextures(1, &m.tex);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, m.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -367,13 +441,14 @@ struct GlRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glActiveTexture(GL_TEXTURE0);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glGenFramebuffers(1, &m.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.tex, 0);
     GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (&m == &stillMap) stillValid = false;
   }
 
   Lights gatherLights() const {
@@ -445,28 +520,87 @@ struct GlRenderer::Impl {
     items.push_back(it);
   }
 
-  // The sun's shadow map around the point the main camera looks at.
-  void renderShadowMap(const Camera& cam, const Lights& lights, const QualityProfile& q) {
+  // Sorts this frame's shadow casters into still and moving ones by how long each kept its place.
+  void trackCasters(const Scene& scene) {
+    if (&scene != trackedScene) {
+      tracks.clear();
+      trackedScene = &scene;
+      stillValid = false;
+    }
+    ++frameNumber;
+    stillCasters.clear();
+    movingCasters.clear();
+    for (const Item& it : items) {
+      if (!it.renderer->castShadows || it.renderer->mesh == PrimitiveMesh::Plane || it.renderer->material().color.a < 0.99f)
+        continue;
+      Track& t = tracks[it.renderer];
+      if (t.seen + 1 != frameNumber || t.model != it.model) {
+        t.model = it.model;
+        t.stillFrames = 0;
+      } else if (t.stillFrames < kStillAfterFrames) {
+        ++t.stillFrames;
+      }
+      t.seen = frameNumber;
+      (t.stillFrames >= kStillAfterFrames ? stillCasters : movingCasters).push_back(&it);
+    }
+    if (tracks.size() > 2 * items.size() + 64)
+      std::erase_if(tracks, [this](const auto& entry) { return entry.second.seen != frameNumber; });
+  }
+
+  void drawShadowCasters(ShadowMap& m, std::vector<const Item*>& casters, const QualityProfile& q) {
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glViewport(0, 0, m.size, m.size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    stats.shadows += static_cast<int>(casters.size());
+    drawBatches(casters, q, false);
+    flushRuns();
+  }
+
+  // The sun's shadow maps around the point the main camera looks at.
+  void renderShadowMap(const Scene& scene, const Camera& cam, const Lights& lights, const QualityProfile& q) {
     const int size = q.shadowMapSize;
-    ensureShadowMap(size);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    ensureShadowMap(stillMap, size, 1);
+    ensureShadowMap(movingMap, size, 2);
     const GLint filter = q.smoothShadows ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    for (int unit : {1, 2}) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glBindTexture(GL_TEXTURE_2D, unit == 1 ? stillMap.tex : movingMap.tex);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
     glActiveTexture(GL_TEXTURE0);
     const Transform& t = cam.transform();
     const float reach = std::min(cam.farClip, 60.0f);
     const Vec3 centre = t.position() + t.forward() * (reach * 0.4f);
     const float radius = reach * 0.6f;
+    // The box keeps to a grid in the light's own axes; it is a little larger than the area to
+    // shadow so that the area stays inside it wherever on the grid it stands.
     const Vec3 up = std::abs(lights.sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    const Mat4 view = glm::lookAt(centre - lights.sunDir * 150.0f, centre, up);
-    lightViewProj = glm::ortho(-radius, radius, -radius, radius, 1.0f, 400.0f) * view;
+    const Vec3 right = glm::normalize(glm::cross(lights.sunDir, up));
+    const Vec3 lightUp = glm::cross(right, lights.sunDir);
+    const float step = radius / 8;
+    const glm::ivec3 cell(static_cast<int>(std::floor(glm::dot(centre, right) / step + 0.5f)),
+                          static_cast<int>(std::floor(glm::dot(centre, lightUp) / step + 0.5f)),
+                          static_cast<int>(std::floor(glm::dot(centre, lights.sunDir) / step + 0.5f)));
+    const Vec3 snapped = (right * static_cast<float>(cell.x) + lightUp * static_cast<float>(cell.y) +
+                          lights.sunDir * static_cast<float>(cell.z)) * step;
+    const float half = radius + step * 0.75f;
+    const Mat4 view = glm::lookAt(snapped - lights.sunDir * 150.0f, snapped, up);
+    lightViewProj = glm::ortho(-half, half, -half, half, 1.0f, 400.0f) * view;
     const Frustum frustum(lightViewProj);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, size, size);
+
+    trackCasters(scene);
+    auto inBox = [&](std::vector<const Item*>& list) {
+      std::erase_if(list, [&](const Item* it) { return !frustum.sees(it->centre, it->radius); });
+    };
+    inBox(stillCasters);
+    inBox(movingCasters);
+    StillKey key{lights.sunDir, cell, half, size, 0};
+    for (const Item* it : stillCasters)
+      key.casters = (key.casters ^ reinterpret_cast<std::uintptr_t>(it->renderer)) * 1099511628211ull;
+    key.casters ^= stillCasters.size();
+
     glDisable(GL_SCISSOR_TEST);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -476,16 +610,16 @@ struct GlRenderer::Impl {
     glFrontFace(GL_CCW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depthOnly);
+    glUseProgram(currentProgram = depthOnly);
     glUniformMatrix4fv(depthLoc.viewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    batch.clear();
-    for (const Item& it : items) {
-      if (!it.renderer->castShadows || it.renderer->mesh == PrimitiveMesh::Plane || it.renderer->material().color.a < 0.99f)
-        continue;
-      if (frustum.sees(it.centre, it.radius)) batch.push_back(&it);
+    if (!stillValid || !(key == stillKey)) {
+      drawShadowCasters(stillMap, stillCasters, q);
+      stillKey = key;
+      stillValid = true;
+      stats.shadowMapDrawn = true;
     }
-    stats.shadows += static_cast<int>(batch.size());
-    drawBatches(batch, q, false);
+    movingShadows = !movingCasters.empty();
+    if (movingShadows) drawShadowCasters(movingMap, movingCasters, q);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
   }
@@ -507,14 +641,9 @@ struct GlRenderer::Impl {
 
   void drawRun(const Item* const* run, std::size_t count, const QualityProfile& q, bool shaded) {
     const MeshRenderer& r = *run[0]->renderer;
-    const Texture* tex = shaded ? r.material().texture : nullptr;
-    if (shaded) {
-      glActiveTexture(GL_TEXTURE0);
-      if (tex) textures.bind(*tex);
-      glUniform1i(currentUseTexLoc, tex ? 1 : 0);
-    }
-    instanceData.resize(count * kInstanceFloats);
-    float* out = instanceData.data();
+    const std::size_t first = instanceData.size();
+    instanceData.resize(first + count * kInstanceFloats);
+    float* out = instanceData.data() + first;
     for (std::size_t i = 0; i < count; ++i, out += kInstanceFloats) {
       const Item& it = *run[i];
       std::copy_n(&it.model[0][0], 16, out);
@@ -525,14 +654,32 @@ struct GlRenderer::Impl {
       out[27] = c.b;
       out[28] = c.a;
     }
-    const GpuMesh& m = mesh(r.mesh, q.segments);
+    runs.push_back({currentProgram, currentUseTexLoc, &mesh(r.mesh, q.segments),
+                    shaded ? r.material().texture : nullptr, static_cast<GLsizei>(count), first, shaded});
+  }
+
+  // Uploads the runs' per-object values at once and draws them in order.
+  void flushRuns() {
+    if (runs.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), instanceData.data(),
                  GL_STREAM_DRAW);
-    glBindVertexArray(m.vao);
-    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
-    ++stats.drawCalls;
-    if (shaded) stats.drawn += static_cast<int>(count);
+    GLuint program = 0;
+    for (const Run& run : runs) {
+      if (run.program != program) glUseProgram(program = run.program);
+      if (run.shaded) {
+        glActiveTexture(GL_TEXTURE0);
+        if (run.texture) textures.bind(*run.texture);
+        glUniform1i(run.useTexLoc, run.texture ? 1 : 0);
+      }
+      glBindVertexArray(run.mesh->vao);
+      pointInstances(run.firstFloat);
+      glDrawElementsInstanced(GL_TRIANGLES, run.mesh->count, GL_UNSIGNED_SHORT, nullptr, run.count);
+      ++stats.drawCalls;
+      if (run.shaded) stats.drawn += run.count;
+    }
+    runs.clear();
+    instanceData.clear();
   }
 
   // Lit objects and unlit ones (their own material's choice) go in two passes of batches.
@@ -543,13 +690,13 @@ struct GlRenderer::Impl {
     unlitList.clear();
     for (const Item* it : list) (unlitCamera || it->renderer->material().unlit ? unlitList : litList).push_back(it);
     if (!litList.empty()) {
-      glUseProgram(lit);
+      glUseProgram(currentProgram = lit);
       glUniformMatrix4fv(litLoc.viewProj, 1, GL_FALSE, &viewProj[0][0]);
       currentUseTexLoc = litLoc.useTex;
       drawBatches(litList, q, true);
     }
     if (!unlitList.empty()) {
-      glUseProgram(unlit);
+      glUseProgram(currentProgram = unlit);
       glUniformMatrix4fv(unlitLoc.viewProj, 1, GL_FALSE, &viewProj[0][0]);
       currentUseTexLoc = unlitLoc.useTex;
       drawBatches(unlitList, q, true);
@@ -567,6 +714,7 @@ struct GlRenderer::Impl {
     glUniform1fv(litLoc.pointRange, 4, lights.pointRange.data());
     glUniformMatrix4fv(litLoc.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
     glUniform1i(litLoc.shadowTaps, shadowsOn ? 1 : 0);
+    glUniform1i(litLoc.movingShadow, shadowsOn && movingShadows ? 1 : 0);
   }
 
   void renderCamera(const Camera& cam, int targetW, int targetH, const Lights& lights, const QualityProfile& q,
@@ -599,10 +747,22 @@ struct GlRenderer::Impl {
     glFrontFace(GL_CW);
     visible.clear();
     transparent.clear();
+    // An object smaller than a fraction of a pixel on this target adds nothing one could see
+    // but still costs its triangles' setup; perspective views leave such ones out.
+    const Mat4 proj = cam.projectionMatrix(static_cast<float>(w) / h);
+    const bool perspective = proj[2][3] != 0.0f;
+    const float pixelsPerUnitAtOne = proj[1][1] * 0.5f * static_cast<float>(h);
     for (Item& it : items) {
       if (!frustum.sees(it.centre, it.radius)) {
         ++stats.culled;
         continue;
+      }
+      if (perspective) {
+        const float depth = -(view * Vec4(it.centre, 1)).z;
+        if (depth > it.radius && it.radius * pixelsPerUnitAtOne < q.minPixels * depth) {
+          ++stats.culled;
+          continue;
+        }
       }
       if (it.renderer->material().color.a < 0.99f) {
         it.viewDepth = (view * Vec4(it.centre, 1)).z;
@@ -612,6 +772,7 @@ struct GlRenderer::Impl {
       }
     }
     drawShaded(visible, viewProj, unlitCamera, q);
+    flushRuns();
     if (!transparent.empty()) {
       // Farthest first (view space looks down -Z), one at a time so the order holds.
       std::sort(transparent.begin(), transparent.end(),
@@ -623,6 +784,7 @@ struct GlRenderer::Impl {
         batch.assign(1, it);
         drawShaded(batch, viewProj, unlitCamera, q);
       }
+      flushRuns();
       glDepthMask(GL_TRUE);
       glDisable(GL_BLEND);
     }
@@ -640,8 +802,10 @@ struct GlRenderer::Impl {
   void render(Scene& scene) {
     stats = Stats();
     const QualityProfile q = qualityProfile(engine.qualityLevel());
-    const int sw = std::max(1, static_cast<int>(std::lround(screenW * q.renderScale)));
-    const int sh = std::max(1, static_cast<int>(std::lround(screenH * q.renderScale)));
+    const float scale = q.renderScale * scaleControl.scale();
+    stats.renderScale = scaleControl.scale();
+    const int sw = std::max(1, static_cast<int>(std::lround(screenW * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(screenH * scale)));
     const int samples = q.samples;
     ensureSceneTarget(sw, sh, samples);
     stats.sceneWidth = sw;
@@ -657,9 +821,12 @@ struct GlRenderer::Impl {
     for (Camera* c : cameras)
       if (!c->targetTexture) main = c;
     const bool shadowsOn = q.shadows && main && lights.hasSun && lights.sunColor != Vec3(0);
-    if (shadowsOn) renderShadowMap(*main, lights, q);
+    if (shadowsOn) renderShadowMap(scene, *main, lights, q);
+    else movingShadows = false;
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glBindTexture(GL_TEXTURE_2D, stillMap.tex);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, movingMap.tex);
     glActiveTexture(GL_TEXTURE0);
 
     // Where no camera covers the whole screen, the rest shows a dark clear colour. A full-screen
@@ -687,16 +854,7 @@ struct GlRenderer::Impl {
       }
     }
 
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-    if (resolveFbo) {
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-      glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
-    }
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT,
-                      (sw == screenW && sh == screenH) ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    toScreen(sw, sh);
 
     painter.begin(screenW, screenH);
     ui.resetGlyphCount();
@@ -707,6 +865,36 @@ struct GlRenderer::Impl {
 
     overlay.setScreenSize(screenW, screenH);
     overlay.draws.clear();
+  }
+
+  // The scene framebuffer onto the screen. A multisampled one can only be resolved into a target
+  // of its own size, so a scaled scene takes a second copy.
+  void toScreen(int sw, int sh) {
+    const bool sameSize = sw == screenW && sh == screenH;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (resolveFbo && sameSize && directResolve) {
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      if (glGetError() == GL_NO_ERROR) {
+        stats.blits = 1;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+      }
+      directResolve = false;
+      engine.log().info("Renderer", "the screen's format takes no resolving copy: resolving first");
+    }
+    if (resolveFbo) {
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      ++stats.blits;
+    }
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    ++stats.blits;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
   void present() {
@@ -731,6 +919,12 @@ struct GlRenderer::Impl {
 };
 
 GlRenderer::GlRenderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+void GlRenderer::frameMeasured(double workSeconds) {
+  impl_->lastWork = workSeconds;
+  impl_->scaleControl.frame(workSeconds);
+}
+double GlRenderer::lastFrameSeconds() const { return impl_->lastWork; }
+void GlRenderer::holdRenderScale(bool hold) { impl_->scaleControl.hold(hold); }
 GlRenderer::~GlRenderer() = default;
 bool GlRenderer::ok() const { return impl_->ok; }
 

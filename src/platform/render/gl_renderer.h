@@ -3,7 +3,9 @@
 // null renderer). Each frame: every enabled camera of the scene by depth, into its render
 // texture or into the scene framebuffer (sized by the quality level's render scale) with the
 // particles and skid trails over its meshes (at every quality level), that
-// framebuffer stretched onto the screen, then the UI at full resolution; the overlay pass's
+// framebuffer resolved and stretched onto the screen (in one copy where the sizes allow), then
+// the UI at full resolution. While frames run late the scene framebuffer shrinks in steps
+// below the level's own scale and grows back once they are fast again; the overlay pass's
 // drawings go on top when the frame is presented. Needs a current GL ES 3 context.
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,7 @@ struct QualityProfile {
   int segments;       // roundness of cylinders, spheres and capsules
   int shadowMapSize;  // texels along each side of the sun's shadow map (sharper edges)
   bool smoothShadows; // shadow edges filtered over 2x2 texels rather than stepped
+  float minPixels;    // objects of a smaller radius on screen (in pixels) are left out
 };
 QualityProfile qualityProfile(int level);
 
@@ -38,6 +41,9 @@ class GlRenderer final : public FrameRenderer {
     int particles = 0;      // particles drawn, all cameras together
     int trailSegments = 0;  // skid trail quads drawn, all cameras together
     int sceneWidth = 0, sceneHeight = 0, samples = 0;  // the scene framebuffer
+    float renderScale = 1;  // of the quality level's own scale, while frames run late
+    int blits = 0;          // framebuffer copies on the way to the screen
+    bool shadowMapDrawn = false;  // false: last frame's map still held
   };
 
   explicit GlRenderer(Engine& engine);
@@ -58,6 +64,12 @@ class GlRenderer final : public FrameRenderer {
   // Copies a render texture's image into its pixels; false if no camera has drawn into it.
   bool readBack(RenderTexture& texture);
   const Stats& stats() const;
+
+  // The window's measure of each frame's work; late frames scale the 3D scene down.
+  void frameMeasured(double workSeconds);
+  bool measuresFrameTime() const override { return true; }
+  double lastFrameSeconds() const override;
+  void holdRenderScale(bool hold) override;
 
  private:
   struct Impl;

@@ -85,31 +85,38 @@ void Painter2D::begin(int width, int height) {
   glUniform2f(screenLoc_, static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
   glActiveTexture(GL_TEXTURE0);
   current_ = nullptr;
+  runs_.clear();
+  vertices_.clear();
+  runStart_ = 0;
 }
 
 void Painter2D::end() {
-  flush();
+  closeRun();
+  if (!runs_.empty() && program_) {
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    for (const Run& r : runs_) {
+      textures_.bind(r.texture ? *r.texture : *white_);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+    }
+  }
+  runs_.clear();
+  vertices_.clear();
+  runStart_ = 0;
   glBindVertexArray(0);
 }
 
-void Painter2D::flush() {
-  if (vertices_.empty() || !program_) {
-    vertices_.clear();
-    return;
-  }
-  textures_.bind(current_ ? *current_ : *white_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  vertices_.clear();
+void Painter2D::closeRun() {
+  if (vertices_.size() > runStart_) runs_.push_back({current_, runStart_, vertices_.size() - runStart_});
+  runStart_ = vertices_.size();
 }
 
 void Painter2D::use(const Texture* texture, bool& bottomUp) {
   if (!texture) texture = white_.get();
   if (texture != current_) {
-    flush();
+    closeRun();
     current_ = texture;
     currentBottomUp_ = dynamic_cast<const RenderTexture*>(texture) != nullptr;
   }

@@ -1,6 +1,6 @@
 #pragma once
 // Batched 2D drawing in screen pixels (origin top left, y down) for the UI and the overlay:
-// textured, tinted quads of any shape, flushed whenever the texture changes.
+// textured, tinted quads of any shape: one upload per begin and end, a draw for each change of texture.
 #include <memory>
 #include <vector>
 
@@ -39,13 +39,22 @@ class Painter2D {
   struct Vertex {
     float x, y, u, v, r, g, b, a;
   };
-  void flush();
+  void closeRun();
   void use(const Texture* texture, bool& bottomUp);
 
   GlTextures& textures_;
   GLuint program_ = 0, vao_ = 0, vbo_ = 0;
   GLint screenLoc_ = -1;
+  // One begin..end's vertices go to the buffer in one upload at end(): a refill between draws
+  // would make the driver wait for the draws still reading the buffer. Each run is a stretch of
+  // vertices with one texture.
+  struct Run {
+    const Texture* texture;
+    std::size_t first, count;
+  };
   std::vector<Vertex> vertices_;
+  std::vector<Run> runs_;
+  std::size_t runStart_ = 0;
   const Texture* current_ = nullptr;
   bool currentBottomUp_ = false;
   std::unique_ptr<Texture> white_, disc_;

@@ -89,17 +89,35 @@ const Texture* UiPainter::spriteOf(Image& image) {
 UiPainter::~UiPainter() = default;
 
 void UiPainter::draw(Scene& scene, int screenWidth, int screenHeight, int minSortOrder, int maxSortOrder) {
-  std::vector<Canvas*> canvases;
-  for (Canvas* c : scene.findComponents<Canvas>()) {
-    if (!c->isEnabled() || c->sortOrder < minSortOrder || c->sortOrder >= maxSortOrder) continue;
-    // A canvas inside another one is drawn as part of it.
-    bool nested = false;
-    for (SceneObject* p = c->object().parent(); p && !nested; p = p->parent())
-      if (auto* outer = p->getComponent<Canvas>(); outer && outer->isEnabled()) nested = true;
-    if (!nested) canvases.push_back(c);
+  if (&scene != layoutScene_) {
+    layouts_.clear();  // the labels went with their scene
+    layoutScene_ = &scene;
   }
-  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-  for (Canvas* c : canvases) drawObject(c->object(), *c, screenWidth, screenHeight);
+  canvases_.clear();
+  for (SceneObject* root : scene.roots()) collectCanvases(*root, false, minSortOrder, maxSortOrder);
+  std::stable_sort(canvases_.begin(), canvases_.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  for (Canvas* c : canvases_) drawObject(c->object(), *c, screenWidth, screenHeight);
+}
+
+// The live canvases in scene order; a canvas inside another one is drawn as part of it.
+void UiPainter::collectCanvases(SceneObject& o, bool insideCanvas, int minSortOrder, int maxSortOrder) {
+  if (!o.activeInHierarchy()) return;
+  Canvas* c = o.getComponent<Canvas>();
+  const bool live = c && c->isEnabled();
+  if (live && !insideCanvas && c->sortOrder >= minSortOrder && c->sortOrder < maxSortOrder) canvases_.push_back(c);
+  for (SceneObject* child : o.children()) collectCanvases(*child, insideCanvas || live, minSortOrder, maxSortOrder);
+}
+
+const std::vector<TextLine>& UiPainter::linesOf(const TextLabel& label, const BakedFont& font, float width, float scale) {
+  Layout& l = layouts_[&label];
+  if (l.font != &font || l.width != width || l.scale != scale || l.text != label.text) {
+    l.text = label.text;
+    l.width = width;
+    l.scale = scale;
+    l.font = &font;
+    l.lines = font.layout(label.text, width, scale);
+  }
+  return l.lines;
 }
 
 void UiPainter::drawObject(SceneObject& o, const Canvas& canvas, int sw, int sh) {
@@ -162,7 +180,7 @@ void UiPainter::drawObject(SceneObject& o, const Canvas& canvas, int sw, int sh)
         const int baked = std::clamp(static_cast<int>(std::lround(onScreen)), 4, FontLibrary::kMaxBakedSize);
         if (const BakedFont* font = FontLibrary::global().font(label->bold, baked); font && onScreen >= 1) {
           const float scale = onScreen / baked;
-          const auto lines = font->layout(label->text, r.width, scale);
+          const auto& lines = linesOf(*label, *font, r.width, scale);
           const float lineH = font->lineHeight() * scale;
           const float top = r.y + (r.height - lineH * lines.size()) / 2;
           const Color ink = scaled(label->color, 1, alpha);

@@ -3,6 +3,11 @@
 // and the elements below it in scene order, later ones on top, each in its laid-out rectangle
 // and with the opacity of the canvas groups above it.
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/font_atlas.h"
 
 namespace wr {
 
@@ -11,6 +16,7 @@ class SceneObject;
 class Painter2D;
 class Texture;
 class Canvas;
+class TextLabel;
 class Engine;
 
 class UiPainter {
@@ -25,11 +31,23 @@ class UiPainter {
 
  private:
   void drawObject(SceneObject& o, const Canvas& canvas, int screenWidth, int screenHeight);
+  void collectCanvases(SceneObject& o, bool insideCanvas, int minSortOrder, int maxSortOrder);
+  // A label's lines, laid out again only when its text, width, size or font changed.
+  const std::vector<TextLine>& linesOf(const TextLabel& label, const BakedFont& font, float width, float scale);
+  struct Layout {
+    std::string text;
+    float width = -1, scale = -1;
+    const BakedFont* font = nullptr;
+    std::vector<TextLine> lines;
+  };
   const Texture* spriteOf(class Image& image);
   Painter2D& painter_;
   Engine& engine_;
   std::unique_ptr<Texture> wheel_;
   int glyphs_ = 0;
+  std::vector<Canvas*> canvases_;  // kept between frames for its room
+  const Scene* layoutScene_ = nullptr;
+  std::unordered_map<const TextLabel*, Layout> layouts_;  // of the scene drawn last
 };
 
 }  // namespace wr

@@ -8,10 +8,11 @@ namespace wr {
 namespace {
 
 // Calls `visit` for every enabled group at or above `o`, nearest first, until it returns false.
+// It runs for every UI element at every frame, so it walks the components in place.
 template <class F> void forEachGroup(const SceneObject& o, F&& visit) {
   for (const SceneObject* p = &o; p; p = p->parent())
-    for (const CanvasGroup* g : p->getComponents<CanvasGroup>())
-      if (g->isEnabled() && !visit(*g)) return;
+    for (const auto& c : p->components())
+      if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->isEnabled() && !visit(*g)) return;
 }
 
 }  // namespace

@@ -238,6 +238,38 @@ TEST_F(OffscreenRender, TheCratesShadowDarkensTheGroundBesideIt) {
 }
 
 
+// The shadow of casters that keep still is drawn once and kept; one that moves is drawn where it
+// is at every frame. Whatever was kept, the picture is the one a renderer that kept nothing draws.
+TEST_F(OffscreenRender, KeptShadowsLookLikeFreshOnesWhileCastersStayMoveAndSettle) {
+  fx_.engine().setQualityLevel(2);
+  scene().find("Sun")->transform().setRotation(math::euler(60, 180, 0));
+  scene().find("Main Camera")->transform().setPosition({0, 6, -8});
+  scene().find("Main Camera")->transform().lookAt({0, 0, 0});
+  auto fresh = [&] {
+    GlRenderer other(fx_.engine());
+    other.setScreenSize(W, H);
+    fx_.engine().setRenderer(&other);
+    fx_.frames(1);
+    auto picture = other.readScreen(w_, h_);
+    fx_.engine().setRenderer(renderer_.get());
+    return picture;
+  };
+  for (int i = 0; i < 40; ++i) frame();
+  EXPECT_FALSE(renderer_->stats().shadowMapDrawn) << "nothing moved, yet the still shadows were drawn again";
+  EXPECT_EQ(pixels_, fresh());
+
+  scene().find("Crate")->transform().setPosition({3, 1, 0});
+  frame();
+  EXPECT_EQ(pixels_, fresh()) << "the moved crate's shadow is not where the crate is";
+  const auto moved = pixels_;
+  for (int i = 0; i < 40; ++i) frame();
+  EXPECT_EQ(pixels_, moved) << "the crate's shadow changed once it kept still again";
+
+  crate().castShadows = false;
+  frame();
+  EXPECT_EQ(pixels_, fresh()) << "a kept shadow outlived its caster";
+}
+
 // A still, long-lived emitter that only shows what a test bursts into it.
 ParticleSystem& stillEmitter(Scene& scene, const char* name, Color color, float size) {
   auto& p = scene.createObject(name).addComponent<ParticleSystem>();

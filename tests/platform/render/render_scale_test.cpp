@@ -1,0 +1,104 @@
+// The 3D scene's scale within a quality level: down a step after a run of late frames, back up
+// only after a long run of frames that would still be on time one step up, full while held.
+#include <gtest/gtest.h>
+
+#include "platform/render/render_scale.h"
+
+namespace wr::test {
+namespace {
+
+constexpr double kBudget = 1.0 / 60.0;
+
+RenderScaleController::Settings quick() {
+  RenderScaleController::Settings s;
+  s.lateFrames = 3;
+  s.fastFrames = 5;
+  s.settleFrames = 1;
+  return s;
+}
+
+void feed(RenderScaleController& c, double seconds, int frames) {
+  for (int i = 0; i < frames; ++i) c.frame(seconds);
+}
+
+TEST(RenderScale, SustainedLateFramesStepDownToTheFloorAndNoFurther) {
+  RenderScaleController c(quick());
+  EXPECT_EQ(c.scale(), 1.0f);
+  feed(c, kBudget * 2, 3);
+  EXPECT_EQ(c.step(), 1);
+  feed(c, kBudget * 2, 1);  // the frame after a change is not judged
+  feed(c, kBudget * 2, 2);
+  EXPECT_EQ(c.step(), 1);
+  feed(c, kBudget * 2, 1);
+  EXPECT_EQ(c.step(), 2);
+  feed(c, kBudget * 2, 100);
+  EXPECT_EQ(c.step(), static_cast<int>(RenderScaleController::kSteps.size()) - 1);
+  EXPECT_EQ(c.scale(), RenderScaleController::kSteps.back());
+}
+
+TEST(RenderScale, OccasionalLateFramesAmongOnTimeOnesKeepTheScale) {
+  RenderScaleController c(quick());
+  for (int i = 0; i < 50; ++i) {
+    c.frame(kBudget * 1.5);
+    c.frame(kBudget * 0.5);
+  }
+  EXPECT_EQ(c.step(), 0);
+  // Late frames in a row still count after an on-time one was subtracted.
+  feed(c, kBudget * 1.5, 2);
+  c.frame(kBudget * 0.5);
+  feed(c, kBudget * 1.5, 2);
+  EXPECT_EQ(c.step(), 1);
+}
+
+TEST(RenderScale, RecoversOnlyWhenTheStepAboveWouldStillBeOnTime) {
+  const float down = RenderScaleController::kSteps[1];
+  const double grow = 1.0 / (down * down);  // pixels one step up, against this step's
+  struct Case {
+    double share;  // of the budget, per frame at step 1
+    int stepAfter;
+  };
+  const Case cases[] = {
+      {0.3, 0},                 // comfortably fast
+      {0.79 / grow, 0},         // just within the share expected one step up
+      {0.81 / grow, 1},         // just over: stays (on time here, but would not be there)
+      {0.9, 1},                 // on time, not fast
+      {0.96, static_cast<int>(RenderScaleController::kSteps.size()) - 1},  // late: down and on down
+  };
+  for (const Case& k : cases) {
+    RenderScaleController c(quick());
+    feed(c, kBudget * 2, 3);
+    ASSERT_EQ(c.step(), 1);
+    feed(c, kBudget * k.share, 1 + 40);
+    EXPECT_EQ(c.step(), k.stepAfter) << k.share;
+  }
+}
+
+TEST(RenderScale, ASlowFrameRestartsTheRunTowardsRecovery) {
+  RenderScaleController c(quick());
+  feed(c, kBudget * 2, 3);
+  c.frame(kBudget * 0.3);  // settling
+  feed(c, kBudget * 0.3, 4);
+  c.frame(kBudget * 0.9);  // on time, but not fast enough for the step above
+  feed(c, kBudget * 0.3, 4);
+  EXPECT_EQ(c.step(), 1);
+  c.frame(kBudget * 0.3);
+  EXPECT_EQ(c.step(), 0);
+}
+
+TEST(RenderScale, HeldFullWithNothingCountedAndUnmeasuredFramesIgnored) {
+  RenderScaleController c(quick());
+  feed(c, kBudget * 2, 3);
+  ASSERT_EQ(c.step(), 1);
+  c.hold(true);
+  EXPECT_EQ(c.scale(), 1.0f);
+  feed(c, kBudget * 3, 50);
+  EXPECT_EQ(c.scale(), 1.0f);
+  c.hold(false);
+  EXPECT_EQ(c.step(), 1) << "back to the step it had";
+  feed(c, 0, 50);
+  feed(c, -1, 50);
+  EXPECT_EQ(c.step(), 1);
+}
+
+}  // namespace
+}  // namespace wr::test
