@@ -4,6 +4,8 @@
 // and with the opacity of the canvas groups above it.
 #include <memory>
 
+#include "platform/overlay.h"
+
 namespace wr {
 
 class Scene;
@@ -26,6 +28,7 @@ class UiPainter {
  private:
   void drawObject(SceneObject& o, const Canvas& canvas, int screenWidth, int screenHeight);
   const Texture* spriteOf(class Image& image);
+  void drawRadial(const ScreenRect& r, float amount, float ringWidth, const Color& c);
   Painter2D& painter_;
   Engine& engine_;
   std::unique_ptr<Texture> wheel_;
