@@ -1,7 +1,14 @@
 #include "cameras/minimap.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "platform/overlay.h"
 #include "platform/render/camera.h"
+#include "platform/scene.h"
+#include "platform/transform.h"
+#include "platform/ui/canvas_group.h"
 
 namespace wr {
 
@@ -15,6 +22,62 @@ void Minimap::begin() {
   material.unlit = true;
   if (miniMapCamera) miniMapCamera->setTargetTexture(renderTexture);
   renderTexture->filterMode = filterMode;
+  // The race controller has set the level's mission up when the scene was created, so the
+  // level's own pile and dumper are the active ones by now.
+  FrameObjects();
+}
+
+void Minimap::FrameObjects() {
+  if (!miniMapCamera || frameObjects.empty()) return;
+  constexpr float kInf = std::numeric_limits<float>::max();
+  Vec3 lo{kInf}, hi{-kInf};
+  for (const std::string& name : frameObjects)
+    if (const SceneObject* o = scene().find(name)) {
+      lo = glm::min(lo, o->transform().position());
+      hi = glm::max(hi, o->transform().position());
+    }
+  if (lo.x > hi.x) return;
+  // The camera looks straight down with a square picture, so the wider of the two spans decides.
+  const float half = std::max(hi.x - lo.x, hi.z - lo.z) / 2 + frameMargin;
+  const float height = half / std::tan(miniMapCamera->fieldOfView * math::kDegToRad / 2);
+  miniMapCamera->transform().setPosition({(lo.x + hi.x) / 2, hi.y + height, (lo.z + hi.z) / 2});
+}
+
+bool Minimap::dimmed() const {
+  return std::any_of(dimBehind.begin(), dimBehind.end(), [](const SceneObject* o) {
+    return o && o->activeInHierarchy() && effectiveAlpha(*o) > 0;
+  });
+}
+
+bool Minimap::markerCorners(const ScreenRect& mapRect, Vec2 (&corners)[4]) const {
+  if (!player_) player_ = scene().findWithTag("Player");
+  if (!player_ || !miniMapCamera || !renderTexture) return false;
+  const float aspect = static_cast<float>(renderTexture->width()) / static_cast<float>(renderTexture->height());
+  const Mat4 viewProj = miniMapCamera->projectionMatrix(aspect) * miniMapCamera->viewMatrix();
+  auto onMap = [&](const Vec3& p) {
+    const glm::vec4 clip = viewProj * glm::vec4(p, 1);
+    const float w = std::max(clip.w, 1e-4f);
+    return Vec2{mapRect.x + (clip.x / w * 0.5f + 0.5f) * mapRect.width,
+                mapRect.y + (0.5f - clip.y / w * 0.5f) * mapRect.height};
+  };
+  const Transform& t = player_->transform();
+  Vec3 ahead = t.forward();
+  ahead.y = 0;
+  if (glm::length(ahead) < 1e-4f) ahead = math::kForward;
+  Vec2 at = onMap(t.position());
+  Vec2 dir = onMap(t.position() + glm::normalize(ahead) * 10.0f) - at;
+  dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : Vec2{0, -1};
+  // A vehicle off the map stays on its edge, still pointing its way.
+  const float edge = markerSize / 2;
+  at.x = std::clamp(at.x, mapRect.x + edge, mapRect.x + mapRect.width - edge);
+  at.y = std::clamp(at.y, mapRect.y + edge, mapRect.y + mapRect.height - edge);
+  const Vec2 side{-dir.y, dir.x};
+  const float len = markerSize;
+  corners[0] = at + dir * (len * 0.55f);
+  corners[1] = at - dir * (len * 0.45f) + side * (len * 0.4f);
+  corners[2] = at - dir * (len * 0.2f);
+  corners[3] = at - dir * (len * 0.45f) - side * (len * 0.4f);
+  return true;
 }
 
 void Minimap::overlayPass(Overlay& overlay) {
@@ -22,7 +85,17 @@ void Minimap::overlayPass(Overlay& overlay) {
   if (!miniMapCamera || !miniMapCamera->isEnabled() || overlay.event() != OverlayEvent::Repaint) return;
   const ScreenRect rect{overlay.screenWidth() - mapTextureSize.x, overlay.screenHeight() - mapTextureSize.y,
                         mapTextureSize.x, mapTextureSize.y};
+  const float k = dimmed() ? std::clamp(dimmedBrightness, 0.0f, 1.0f) : 1.0f;
+  material.color = {materialColor.r * k, materialColor.g * k, materialColor.b * k, materialColor.a};
   overlay.drawTexture(rect, renderTexture, &material);
+  Vec2 arrow[4];
+  if (!markerCorners(rect, arrow)) return;
+  // A dark rim first, so the arrow reads over the road and the grass alike.
+  Vec2 rim[4];
+  const Vec2 mid = (arrow[0] + arrow[1] + arrow[2] + arrow[3]) / 4.0f;
+  for (int i = 0; i < 4; ++i) rim[i] = mid + (arrow[i] - mid) * 1.35f;
+  overlay.drawQuad(rim, {0.05f * k, 0.05f * k, 0.05f * k, 1});
+  overlay.drawQuad(arrow, {markerColor.r * k, markerColor.g * k, markerColor.b * k, markerColor.a});
 }
 
 void Minimap::describe(ComponentFields<Minimap>& f) {
@@ -31,7 +104,14 @@ void Minimap::describe(ComponentFields<Minimap>& f) {
       .field("materialColor", &Minimap::materialColor)
       .field("filterMode", &Minimap::filterMode)
       .field("miniMapCamera", &Minimap::miniMapCamera)
-      .field("mapTextureSize", &Minimap::mapTextureSize);
+      .field("mapTextureSize", &Minimap::mapTextureSize)
+      .field("frameObjects", &Minimap::frameObjects)
+      .field("frameMargin", &Minimap::frameMargin)
+      .field("markerSize", &Minimap::markerSize)
+      .field("markerColor", &Minimap::markerColor)
+      .field("dimBehind", &Minimap::dimBehind)
+      .field("dimmedBrightness", &Minimap::dimmedBrightness)
+      .inspectValue("dimmed", [](const Minimap& m) { return m.dimmed(); });
 }
 
 }  // namespace wr

@@ -1,6 +1,8 @@
 #pragma once
 // The overlay pass: immediate-mode drawing over the rendered frame, in screen pixels with the
 // origin at the top left and y downwards.
+#include "platform/math.h"
+
 namespace wr {
 
 class Texture;
@@ -26,6 +28,9 @@ class Overlay {
     height_ = h;
   }
   virtual void drawTexture(const ScreenRect& /*rect*/, const Texture* /*texture*/, const Material* /*material*/) {}
+  // A quad of one colour with corners clockwise on screen, split along corner 0 to corner 2
+  // (so a dart whose notch is corner 2 comes out right): markers drawn over a picture.
+  virtual void drawQuad(const Vec2 (&/*corners*/)[4], const Color& /*color*/) {}
 
  private:
   OverlayEvent event_ = OverlayEvent::Repaint;

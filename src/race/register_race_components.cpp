@@ -3,10 +3,13 @@
 #include "race/earnings_controller.h"
 #include "race/finish_trigger.h"
 #include "race/game_controller.h"
+#include "race/mission_hint.h"
 #include "race/mission_settings.h"
 #include "race/on_screen_display.h"
 #include "race/player_wealth.h"
 #include "race/race_controller.h"
+#include "race/sand_hold_ring.h"
+#include "race/speedometer.h"
 
 namespace wr {
 
@@ -20,6 +23,9 @@ void registerRaceComponents() {
   r.add<EarningsController>("EarningsController");
   r.add<PlayerWealth>("PlayerWealth");
   r.add<GameController>("GameController");
+  r.add<MissionHint>("MissionHint");
+  r.add<SandHoldRing>("SandHoldRing");
+  r.add<Speedometer>("Speedometer");
 }
 
 }  // namespace wr

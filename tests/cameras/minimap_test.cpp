@@ -1,4 +1,6 @@
 // The minimap: drawn in the bottom-right corner while its camera is enabled, on repaints only.
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,7 +9,10 @@
 #include "cameras/minimap_camera_no_shadows.h"
 #include "platform/overlay.h"
 #include "platform/render/camera.h"
+#include "platform/render/material.h"
 #include "platform/scene.h"
+#include "platform/transform.h"
+#include "platform/ui/canvas_group.h"
 #include "support/engine_fixture.h"
 
 namespace wr {
@@ -20,8 +25,16 @@ struct RecordingOverlay : Overlay {
     int depth;
   };
   std::vector<Draw> draws;
-  void drawTexture(const ScreenRect& rect, const Texture* texture, const Material*) override {
+  std::vector<Color> tints;  // the material's colour of each texture drawn
+  std::vector<std::array<Vec2, 4>> quads;
+  std::vector<Color> quadColors;
+  void drawTexture(const ScreenRect& rect, const Texture* texture, const Material* material) override {
     draws.push_back({rect, texture, depth()});
+    tints.push_back(material ? material->color : Color{});
+  }
+  void drawQuad(const Vec2 (&c)[4], const Color& color) override {
+    quads.push_back({c[0], c[1], c[2], c[3]});
+    quadColors.push_back(color);
   }
 };
 
@@ -79,6 +92,98 @@ TEST(Minimap, DrawsInTheBottomRightCornerOnRepaintsWhileItsCameraIsEnabled) {
     EXPECT_FLOAT_EQ(r.y + r.height, static_cast<float>(c.height));
     EXPECT_EQ(overlay.draws[0].texture, m.map->renderTexture);
   }
+}
+
+// The vehicle is an arrow on the map that points where the vehicle heads, whichever way it turns.
+TEST(Minimap, TheVehiclesArrowSitsWhereTheVehicleIsAndTurnsWithItsHeading) {
+  MinimapFixture m;
+  m.camera->transform().setPositionAndRotation({0, 100, 0}, math::euler({90, 0, 0}));
+  SceneObject& car = m.fx.engine().activeScene()->createObject("Car");
+  car.setTag("Player");
+  struct Case {
+    Vec3 at;
+    float heading;  // degrees about the vertical, 0 along +Z
+  } cases[] = {{{0, 0, 0}, 0}, {{0, 0, 0}, 90}, {{20, 0, 0}, 180}, {{0, 0, 30}, 270}, {{-10, 0, -10}, 45}};
+  for (const Case& c : cases) {
+    car.transform().setPositionAndRotation(c.at, math::euler({0, c.heading, 0}));
+    RecordingOverlay overlay;
+    m.map->overlayPass(overlay);
+    ASSERT_EQ(overlay.quads.size(), 2u) << "a rim and the arrow";
+    const auto& arrow = overlay.quads[1];
+    // Tip ahead of the notch, on screen (y down, +Z up the map, +X to the right).
+    const Vec2 dir = glm::normalize(arrow[0] - arrow[2]);
+    const float rad = c.heading * math::kDegToRad;
+    EXPECT_NEAR(dir.x, std::sin(rad), 1e-3) << c.heading;
+    EXPECT_NEAR(dir.y, -std::cos(rad), 1e-3) << c.heading;
+    const Vec2 mid = (arrow[0] + arrow[1] + arrow[2] + arrow[3]) / 4.0f;
+    const Vec2 centre{1024 + 128, 464 + 128};
+    // 57.7 m from the middle to the edge of the map at this height: 128 pixels.
+    const float pxPerMetre = 128 / (100 * std::tan(30 * math::kDegToRad));
+    EXPECT_NEAR(mid.x, centre.x + c.at.x * pxPerMetre, 5) << c.heading;
+    EXPECT_NEAR(mid.y, centre.y - c.at.z * pxPerMetre, 5) << c.heading;
+  }
+}
+
+TEST(Minimap, DimsWhileOneOfItsPanelsShows) {
+  MinimapFixture m;
+  Scene& scene = *m.fx.engine().activeScene();
+  SceneObject& car = scene.createObject("Car");
+  car.setTag("Player");
+  SceneObject& pause = scene.createObject("PauseMenu");
+  SceneObject& end = scene.createObject("EndPanel");
+  auto& endGroup = end.addComponent<CanvasGroup>();
+  m.map->dimBehind = {&pause, &end};
+  m.map->dimmedBrightness = 0.25f;
+  struct Case {
+    bool pauseShown;
+    float endAlpha;
+    bool dimmed;
+  } cases[] = {{false, 0, false}, {true, 0, true}, {false, 1, true}, {true, 1, true}};
+  for (const Case& c : cases) {
+    pause.setActive(c.pauseShown);
+    endGroup.alpha = c.endAlpha;
+    RecordingOverlay overlay;
+    m.map->overlayPass(overlay);
+    ASSERT_EQ(overlay.tints.size(), 1u);
+    ASSERT_EQ(overlay.quadColors.size(), 2u);
+    const float k = c.dimmed ? 0.25f : 1.0f;
+    EXPECT_FLOAT_EQ(overlay.tints[0].r, k) << c.pauseShown << " " << c.endAlpha;
+    EXPECT_FLOAT_EQ(overlay.quadColors[1].r, m.map->markerColor.r * k) << c.pauseShown << " " << c.endAlpha;
+    EXPECT_EQ(m.map->dimmed(), c.dimmed);
+  }
+}
+
+// Placed over the level at begin: straight above the middle of the named objects, all of them
+// in the picture, and not much higher than that needs.
+TEST(Minimap, FramesTheNamedObjectsOfTheLevelAtBegin) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& cam = scene.createObject("MinimapCamera");
+  cam.transform().setPositionAndRotation({0, 50, 0}, math::euler({90, 0, 0}));
+  Camera& camera = cam.addComponent<Camera>();
+  const Vec3 spots[] = {{0, 1, 0}, {-18, 0, 200}, {15, 0, 170}};
+  for (int i = 0; i < 3; ++i) scene.createObject("Spot" + std::to_string(i)).transform().setPosition(spots[i]);
+  SceneObject& hidden = scene.createObject("FarAway");
+  hidden.transform().setPosition({500, 0, 500});
+  hidden.setActive(false);  // only what the level has switched on counts
+  Minimap& map = scene.createObject("Minimap").addComponent<Minimap>();
+  map.miniMapCamera = &camera;
+  map.frameObjects = {"Spot0", "Spot1", "Spot2", "FarAway", "NoSuchObject"};
+  map.frameMargin = 10;
+  fx.frames(1);
+  const Vec3 p = cam.transform().position();
+  EXPECT_NEAR(p.x, -1.5f, 1e-3);
+  EXPECT_NEAR(p.z, 100, 1e-3);
+  const Mat4 viewProj = camera.projectionMatrix(1) * camera.viewMatrix();
+  float widest = 0;
+  for (const Vec3& s : spots) {
+    const glm::vec4 clip = viewProj * glm::vec4(s, 1);
+    const Vec2 ndc{clip.x / clip.w, clip.y / clip.w};
+    EXPECT_LT(std::abs(ndc.x), 1.0f) << s.x << " " << s.z;
+    EXPECT_LT(std::abs(ndc.y), 1.0f) << s.x << " " << s.z;
+    widest = std::max({widest, std::abs(ndc.x), std::abs(ndc.y)});
+  }
+  EXPECT_GT(widest, 0.8f) << "the level fills most of the map";
 }
 
 }  // namespace

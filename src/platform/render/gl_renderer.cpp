@@ -196,12 +196,17 @@ class GlOverlay final : public Overlay {
     ScreenRect rect;
     const Texture* texture;
     Color color;
+    bool isQuad = false;  // `corners` instead of `rect`, untextured
+    std::array<Vec2, 4> corners{};
   };
   void drawTexture(const ScreenRect& rect, const Texture* texture, const Material* material) override {
     const Texture* t = texture ? texture : (material ? material->texture : nullptr);
     Color c = material ? material->color : Color{};
     if (!t && !material) return;
     draws.push_back({depth(), rect, t, c});
+  }
+  void drawQuad(const Vec2 (&corners)[4], const Color& color) override {
+    draws.push_back({depth(), {}, nullptr, color, true, {corners[0], corners[1], corners[2], corners[3]}});
   }
   std::vector<Draw> draws;
 };
@@ -903,7 +908,11 @@ struct GlRenderer::Impl {
       std::stable_sort(overlay.draws.begin(), overlay.draws.end(),
                        [](const GlOverlay::Draw& a, const GlOverlay::Draw& b) { return a.depth > b.depth; });
       painter.begin(screenW, screenH);
-      for (const auto& d : overlay.draws) painter.rect(d.rect, d.color, d.texture);
+      static const Vec2 kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (const auto& d : overlay.draws) {
+        if (d.isQuad) painter.quad(d.corners.data(), kUv, d.color, nullptr);
+        else painter.rect(d.rect, d.color, d.texture);
+      }
       painter.end();
       overlay.draws.clear();
     }

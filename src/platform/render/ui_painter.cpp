@@ -75,6 +75,27 @@ float pressShade(const SceneObject& o, bool& faded) {
 
 }  // namespace
 
+// A share of a disc clockwise from the top, or of a ring when `ringWidth` (a share of the radius)
+// is above 0: thin wedges, each a quad from the inner edge (the centre for a disc) to the outer.
+void UiPainter::drawRadial(const ScreenRect& r, float amount, float ringWidth, const Color& c) {
+  if (amount <= 0) return;
+  constexpr int kSegments = 64;
+  const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+  const float outer = std::min(r.width, r.height) / 2;
+  const float inner = outer * (1 - std::clamp(ringWidth > 0 ? ringWidth : 1.0f, 0.0f, 1.0f));
+  const int n = std::max(1, static_cast<int>(std::ceil(amount * kSegments)));
+  const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  auto at = [&](float radius, float turn) {  // turn 0 at the top, clockwise on screen (y down)
+    const float a = turn * 2 * math::kPi - math::kPi / 2;
+    return Vec2{centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius};
+  };
+  for (int i = 0; i < n; ++i) {
+    const float t0 = amount * i / n, t1 = amount * (i + 1) / n;
+    const Vec2 pts[4] = {at(inner, t0), at(outer, t0), at(outer, t1), at(inner, t1)};
+    painter_.quad(pts, uv, c, nullptr);
+  }
+}
+
 UiPainter::UiPainter(Painter2D& painter, Engine& engine) : painter_(painter), engine_(engine), wheel_(makeWheel()) {}
 
 // A sprite named by path is loaded on first draw; one that cannot be loaded is reported once
@@ -132,7 +153,13 @@ void UiPainter::drawObject(SceneObject& o, const Canvas& canvas, int sw, int sh)
 
       if (auto* img = o.getComponent<Image>(); img && img->isEnabled()) {
         const Color c = scaled(img->color, shade * (faded ? 0.8f : 1.0f), alpha * fade);
-        if (const Texture* sprite = spriteOf(*img)) painter_.rect(r, c, sprite);
+        const float amount = std::clamp(img->fillAmount, 0.0f, 1.0f);
+        if (img->fillMethod == ImageFill::Radial) drawRadial(r, amount, img->ringWidth, c);
+        else if (img->fillMethod == ImageFill::Horizontal) {
+          ScreenRect part = r;
+          part.width = r.width * amount;
+          if (part.width > 0) painter_.rect(part, c, spriteOf(*img));
+        } else if (const Texture* sprite = spriteOf(*img)) painter_.rect(r, c, sprite);
         else if (img->rounded) painter_.roundedRect(r, std::min(r.width, r.height) * 0.25f, c);
         else painter_.rect(r, c);
       }
@@ -184,6 +211,8 @@ void UiPainter::drawObject(SceneObject& o, const Canvas& canvas, int sw, int sh)
           const float lineH = font->lineHeight() * scale;
           const float top = r.y + (r.height - lineH * lines.size()) / 2;
           const Color ink = scaled(label->color, 1, alpha);
+          const float rim = label->outlineWidth * canvas.scaleFor(sw, sh);
+          const Color rimInk = scaled(label->outlineColor, 1, alpha);
           for (std::size_t li = 0; li < lines.size(); ++li) {
             const auto& line = lines[li];
             float x = r.x;
@@ -192,12 +221,22 @@ void UiPainter::drawObject(SceneObject& o, const Canvas& canvas, int sw, int sh)
             // Whole pixels keep the glyphs as sharp as they were baked.
             x = std::round(x);
             const float y = std::round(top + li * lineH);
-            for (const GlyphQuad& g : line.glyphs) {
-              const Vec2 pts[4] = {{x + g.x0, y + g.y0}, {x + g.x1, y + g.y0}, {x + g.x1, y + g.y1}, {x + g.x0, y + g.y1}};
-              const Vec2 uv[4] = {{g.s0, g.t0}, {g.s1, g.t0}, {g.s1, g.t1}, {g.s0, g.t1}};
-              painter_.quad(pts, uv, ink, &font->atlas());
-              ++glyphs_;
-            }
+            auto glyphsAt = [&](float ox, float oy, const Color& c) {
+              for (const GlyphQuad& g : line.glyphs) {
+                const Vec2 pts[4] = {{x + ox + g.x0, y + oy + g.y0}, {x + ox + g.x1, y + oy + g.y0},
+                                     {x + ox + g.x1, y + oy + g.y1}, {x + ox + g.x0, y + oy + g.y1}};
+                const Vec2 uv[4] = {{g.s0, g.t0}, {g.s1, g.t0}, {g.s1, g.t1}, {g.s0, g.t1}};
+                painter_.quad(pts, uv, c, &font->atlas());
+              }
+            };
+            // The rim: the line drawn eight times around its place in the outline's colour.
+            if (rim > 0)
+              for (int k = 0; k < 8; ++k) {
+                const float a = k * math::kPi / 4;
+                glyphsAt(std::round(std::cos(a) * rim), std::round(std::sin(a) * rim), rimInk);
+              }
+            glyphsAt(0, 0, ink);
+            glyphs_ += static_cast<int>(line.glyphs.size());
           }
         }
       }

@@ -9,6 +9,8 @@
 
 #include "platform/render/font_atlas.h"
 
+#include "platform/overlay.h"
+
 namespace wr {
 
 class Scene;
@@ -41,6 +43,7 @@ class UiPainter {
     std::vector<TextLine> lines;
   };
   const Texture* spriteOf(class Image& image);
+  void drawRadial(const ScreenRect& r, float amount, float ringWidth, const Color& c);
   Painter2D& painter_;
   Engine& engine_;
   std::unique_ptr<Texture> wheel_;

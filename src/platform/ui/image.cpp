@@ -38,7 +38,10 @@ void Image::describe(ComponentFields<Image>& f) {
   f.field("color", &Image::color)
       .field("spritePath", &Image::spritePath)
       .field("rounded", &Image::rounded)
-      .field("raycastTarget", &Image::raycastTarget);
+      .field("raycastTarget", &Image::raycastTarget)
+      .field("fillMethod", &Image::fillMethod)
+      .field("fillAmount", &Image::fillAmount)
+      .field("ringWidth", &Image::ringWidth);
 }
 
 }  // namespace wr

@@ -9,7 +9,9 @@ void TextLabel::describe(ComponentFields<TextLabel>& f) {
       .field("fontSize", &TextLabel::fontSize)
       .field("color", &TextLabel::color)
       .field("align", &TextLabel::align)
-      .field("bold", &TextLabel::bold);
+      .field("bold", &TextLabel::bold)
+      .field("outlineWidth", &TextLabel::outlineWidth)
+      .field("outlineColor", &TextLabel::outlineColor);
 }
 
 }  // namespace wr

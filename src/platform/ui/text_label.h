@@ -18,6 +18,10 @@ class TextLabel : public Component {
   Color color{1, 1, 1, 1};
   TextAlign align = TextAlign::Center;
   bool bold = false;
+  // A dark rim around each glyph keeps a label readable over any background (yellow digits over
+  // a yellow truck); 0 draws none. Reference pixels.
+  float outlineWidth = 0;
+  Color outlineColor{0, 0, 0, 0.85f};
 
   void setText(std::string t) { text = std::move(t); }
   static void describe(ComponentFields<TextLabel>& f);

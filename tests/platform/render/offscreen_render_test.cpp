@@ -10,6 +10,7 @@
 #include "platform/overlay.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text_label.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/platform_components.h"
 #include "platform/render/camera.h"
@@ -38,6 +39,13 @@ struct OverlayPicture : Component {
     m.color = tint;
     o.drawTexture(rect, texture, &m);
   }
+};
+
+// Draws one quad of a colour in the overlay pass, as the minimap draws the vehicle's arrow.
+struct OverlayQuad : Component {
+  Vec2 corners[4] = {};
+  Color color{1, 1, 1, 1};
+  void overlayPass(Overlay& o) override { o.drawQuad(corners, color); }
 };
 
 // Sky-blue background, a red crate in the middle, a sun, a yellow label at the top left, and a
@@ -74,6 +82,7 @@ class OffscreenRender : public ::testing::Test {
     }
     registerPlatformComponents();
     ComponentRegistry::global().add<OverlayPicture>("OverlayPicture");
+    ComponentRegistry::global().add<OverlayQuad>("OverlayQuad");
     renderer_ = std::make_unique<GlRenderer>(fx_.engine());
     ASSERT_TRUE(renderer_->ok());
     renderer_->setScreenSize(W, H);
@@ -202,6 +211,56 @@ TEST_F(OffscreenRender, ACanvasAboveTheOverlayCoversTheMinimapLikeAFullScreenAdv
   scene().find("Advert")->setActive(false);
   frame();
   EXPECT_LT(at(W - 32, H - 32).g, 15) << "without the advert the minimap shows again";
+}
+
+// A progress ring fills clockwise from the top, a bar from the left, a label's outline rims its
+// letters, and an overlay quad shows over the frame.
+TEST_F(OffscreenRender, ImageFillsLabelOutlinesAndOverlayQuadsShow) {
+  auto addImage = [&](const char* name, ScreenRect r, ImageFill fill, float amount, float ring) {
+    SceneObject& o = scene().createObject(name, scene().find("Canvas"));
+    auto& rect = o.addComponent<UiRect>();
+    rect.anchorMin = rect.anchorMax = {0, 1};
+    rect.pivot = {0, 1};
+    rect.anchoredPosition = {r.x, -r.y};
+    rect.sizeDelta = {r.width, r.height};
+    auto& img = o.addComponent<Image>();
+    img.color = Color{1, 0, 1, 1};
+    img.fillMethod = fill;
+    img.fillAmount = amount;
+    img.ringWidth = ring;
+  };
+  addImage("Ring", {20, 60, 80, 80}, ImageFill::Radial, 0.25f, 0.3f);  // a quarter: top to right
+  addImage("Bar", {200, 60, 100, 20}, ImageFill::Horizontal, 0.5f, 0);
+  TextLabel* label = scene().find("Label")->getComponent<TextLabel>();
+  label->color = Color{1, 1, 1, 1};
+  auto& quad = scene().find("Canvas")->addComponent<OverlayQuad>();
+  const Vec2 corners[4] = {{200, 120}, {240, 120}, {240, 160}, {200, 160}};
+  std::copy(std::begin(corners), std::end(corners), quad.corners);
+  quad.color = Color{0, 1, 1, 1};
+  auto magenta = [](Rgb p) { return p.r > 200 && p.g < 60 && p.b > 200; };
+  auto darkInLabel = [&] {
+    int n = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 120; ++x)
+        if (const Rgb p = at(x, y); p.r < 40 && p.g < 40 && p.b < 40) ++n;
+    return n;
+  };
+  frame();
+  const int darkWithout = darkInLabel();
+  // Ring centre (60, 100), outer radius 40, inner 28: sample at radius 34.
+  EXPECT_TRUE(magenta(at(60 + 24, 100 - 24))) << "the first quarter, up to the right";
+  EXPECT_FALSE(magenta(at(60 - 24, 100 + 24))) << "the third quarter stays empty";
+  EXPECT_FALSE(magenta(at(60 + 24, 100 + 24))) << "the second quarter stays empty";
+  EXPECT_FALSE(magenta(at(60 + 5, 100 - 5))) << "a ring, not a disc";
+  EXPECT_TRUE(magenta(at(220, 70)));
+  EXPECT_FALSE(magenta(at(280, 70))) << "half a bar";
+  const Rgb q = at(220, 140);
+  EXPECT_TRUE(q.r < 30 && q.g > 220 && q.b > 220) << "the overlay's quad";
+
+  label->outlineWidth = 2;
+  label->outlineColor = Color{0, 0, 0, 1};
+  frame();
+  EXPECT_GT(darkInLabel(), darkWithout + 50) << "the outline rims the letters";
 }
 
 TEST_F(OffscreenRender, QualityLevelsSwitchAtRunTimeAndDiffer) {

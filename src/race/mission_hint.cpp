@@ -1,0 +1,56 @@
+#include "race/mission_hint.h"
+
+#include "minigames/crane_control.h"
+#include "platform/input/touch_button_control.h"
+#include "platform/scene.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text_label.h"
+#include "race/finish_trigger.h"
+#include "race/race_controller.h"
+
+namespace wr {
+
+std::string MissionHint::HintFor(const Situation& s) {
+  if (!s.racing) return "";
+  const bool atPile = s.missionPart % 2 == 1;
+  const bool atDumper = s.missionPart >= 2 && s.missionPart % 2 == 0;
+  // Standing at the pile or the dumper until the crane has done this phase's step.
+  if ((atPile || atDumper) && !s.stepDone) {
+    if (s.sandButtonShown) return "Hold SAND";
+    return atPile ? "Turn the crane to the sand" : "Turn the crane to the dumper";
+  }
+  return s.zoneEntered ? "Stop in the zone" : "Drive to the green zone";
+}
+
+void MissionHint::begin() { raceController = scene().findComponent<RaceController>(); }
+
+MissionHint::Situation MissionHint::situation() {
+  Situation s;
+  if (!raceController) return s;
+  s.racing = raceController->startClock && !raceController->raceCompleted;
+  s.missionPart = raceController->missionPart;
+  for (int i = 0; i < 2; ++i)
+    if (FinishTrigger* zone = raceController->zone(i); zone && zone->object().activeInHierarchy())
+      s.zoneEntered = s.zoneEntered || zone->activateFinishTimer;
+  // The scene's one crane rides on the player's vehicle, which the race creates.
+  if (!crane) crane = scene().findComponent<CraneControl>();
+  if (crane) {
+    s.stepDone = s.missionPart % 2 == 1 ? crane->sandPicked : crane->sandDelivered;
+    s.sandButtonShown = crane->sandButton && crane->sandButton->object().activeInHierarchy();
+  }
+  return s;
+}
+
+void MissionHint::frameTick() {
+  std::string text = HintFor(situation());
+  if (plate) plate->setEnabled(!text.empty());
+  if (hintText) hintText->setText(std::move(text));
+}
+
+void MissionHint::describe(ComponentFields<MissionHint>& f) {
+  f.field("hintText", &MissionHint::hintText)
+      .field("plate", &MissionHint::plate)
+      .inspectValue("hint", [](const MissionHint& h) { return h.hintText ? h.hintText->text : std::string(); });
+}
+
+}  // namespace wr

@@ -1,0 +1,31 @@
+#include "race/sand_hold_ring.h"
+
+#include <algorithm>
+
+#include "minigames/crane_control.h"
+#include "platform/scene.h"
+#include "platform/ui/image.h"
+
+namespace wr {
+
+float SandHoldRing::HoldShare(float pickTimer) { return std::clamp((kHoldSeconds - pickTimer) / kHoldSeconds, 0.0f, 1.0f); }
+
+// The button comes back with the crane's timer where the last step left it: the ring shows that
+// from the moment it appears, not what it showed when the button went away.
+void SandHoldRing::enabled() { frameTick(); }
+
+void SandHoldRing::begin() { frameTick(); }
+
+void SandHoldRing::frameTick() {
+  if (!ring) ring = object().getComponent<Image>();
+  if (!crane) crane = scene().findComponent<CraneControl>();  // on the player's vehicle
+  if (ring) ring->fillAmount = crane ? HoldShare(crane->pickTimer()) : 0.0f;
+}
+
+void SandHoldRing::describe(ComponentFields<SandHoldRing>& f) {
+  f.field("ring", &SandHoldRing::ring).inspectValue("share", [](const SandHoldRing& r) {
+    return r.ring ? r.ring->fillAmount : 0.0f;
+  });
+}
+
+}  // namespace wr
