@@ -2,6 +2,7 @@
 // seconds into the race, from above, and from a corner of the place at the height of a
 // person, drawn by the real renderer into an offscreen surface. Runs only when
 // WR_SCREENSHOT_DIR names a folder for the PNGs.
+#include <cstdio>
 #include <string>
 
 #include "app/autopilot.h"
@@ -34,6 +35,10 @@ TEST_F(LevelScreenshots, EachLevelFromTheChaseCameraAboveAndBeside) {
     }
     const std::string prefix = "level" + std::to_string(level) + "_";
     shoot(prefix + "chase.png");
+    // What the chase camera's frame cost, for the person looking at the pictures.
+    const auto& st = renderer().stats();
+    std::printf("level %d chase frame: %d meshes drawn in %d draw calls, %d culled, %d shadow meshes\n", level, st.drawn,
+                st.drawCalls, st.culled, st.shadows);
 
     SceneObject* main = engine().activeScene()->find("MainCamera");
     ASSERT_NE(main, nullptr);

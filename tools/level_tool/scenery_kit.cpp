@@ -153,9 +153,11 @@ void building(Parts& p, const Json& item, const Placement& at) {
   }
   const std::string roof = item.value("roof", "flat");
   if (roof == "gable") {
+    // The ridge runs the length of the walls; the square turned on its edge hides its lower
+    // half inside them and shows its upper half as the gable.
     const double span = w + 0.6;
     Parts& r = p.child("Roof", {0, h, 0}, {0, 0, 45});
-    r.add(kBox, {0, 0, 0}, {span / std::sqrt(2.0), span / std::sqrt(2.0), d + 0.5}, pick(item, "roofColors", at.index, rgb(0.55, 0.22, 0.16)));
+    r.add(kBox, {0, 0, 0}, {span / std::sqrt(2.0), span / std::sqrt(2.0), d - 0.04}, pick(item, "roofColors", at.index, rgb(0.55, 0.22, 0.16)));
   } else {
     p.add(kBox, {0, h + 0.2, 0}, {w + 0.3, 0.4, d + 0.3}, darker(wall, 0.75));
     if (w > 5 && d > 5) p.add(kBox, {w * 0.15, h + 0.9, -d * 0.2}, {w * 0.25, 1.0, d * 0.2}, kSteel, false);
