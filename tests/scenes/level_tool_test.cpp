@@ -216,14 +216,17 @@ TEST(LevelTool, EveryKindStandsOnTheGroundAndOnlySolidOnesStopAVehicle) {
   const Json place = buildPlace(loop(R"({"name": "Box", "kind": "container", "at": [[60, 50]], "levels": [2]})"), BuildSettings{}, "p");
   const Json& upper = child(child(place, "Scenery")->at("children")[0], "Level1")->at("components");
   EXPECT_EQ(upper.back()["type"], "RandomMaterialColor");
-  // A shop's awning is painted, its walls keep the street's colours.
+  // A shop's awning and front door are painted, its walls keep the street's colours.
   const Json shops = buildPlace(loop(R"({"name": "Shop", "kind": "building", "row": {"from": [50, 30], "to": [50, 70], "count": 3},
       "size": [6, 7, 8], "shop": true, "colors": [[0.1, 0.2, 0.3], [0.4, 0.5, 0.6]]})"), BuildSettings{}, "p");
   const Json& row = child(shops, "Scenery")->at("children");
   ASSERT_EQ(row.size(), 3u);
   EXPECT_EQ(row[1]["components"][1]["color"], Json::parse("[0.4, 0.5, 0.6]"));
   EXPECT_EQ(row[2]["components"][1]["color"], Json::parse("[0.1, 0.2, 0.3]"));
-  EXPECT_EQ(child(row[0], "Awning")->at("components").back()["type"], "RandomMaterialColor");
+  for (const char* part : {"Awning", "Door"}) {
+    ASSERT_NE(child(row[0], part), nullptr) << part;
+    EXPECT_EQ(child(row[0], part)->at("components").back()["type"], "RandomMaterialColor") << part;
+  }
 }
 
 TEST(LevelTool, TheGroundingCheckFindsWhatFloatsHangsOrSinks) {

@@ -145,7 +145,12 @@ void building(Parts& p, const Json& item, const Placement& at) {
       if (w > 2) p.add(kBox, {0, y, side * (d / 2 + proud)}, {w - 1.4, band, 0.08}, kGlass, false);
     }
   }
-  for (double side : {-1.0, 1.0}) p.add(kBox, {side * (w / 2 + proud), 1.1, 0}, {0.1, 2.2, 1.5}, rgb(0.3, 0.22, 0.16), false);
+  // The back door is plain; the front one takes a paint of its own, so a street of the same
+  // few wall colours still has no two doors alike.
+  p.add(kBox, {-(w / 2 + proud), 1.1, 0}, {0.1, 2.2, 1.5}, rgb(0.3, 0.22, 0.16), false);
+  Parts& door = p.child("Door", {w / 2 + proud, 1.1, 0}, {0, 0, 0});
+  door.add(kBox, {0, 0, 0}, {0.1, 2.2, 1.5}, rgb(0.3, 0.22, 0.16), false);
+  door.paintAtRandom();
   if (item.value("shop", false)) {
     Parts& awning = p.child("Awning", {w / 2 + 0.6, 3.0, 0}, {0, 0, 0});
     awning.add(kBox, {0, 0, 0}, {1.2, 0.15, std::max(1.5, d - 1.2)}, rgb(0.8, 0.2, 0.2), false);
@@ -172,8 +177,8 @@ void tree(Parts& p, const Json& item, const Placement& at) {
   const Json bark = rgb(0.4, 0.27, 0.15);
   if (style == "pine") {
     p.add(kCylinder, {0, 1.0 * k, 0}, {0.35 * k, 2.0 * k, 0.35 * k}, bark);
-    p.add(kCapsule, {0, 1.6 * k + 2.0 * k, 0}, {2.6 * k, 4.4 * k, 2.6 * k}, darker(crown, 0.8));
-    p.add(kCapsule, {0, 5.2 * k + 1.2 * k, 0}, {1.5 * k, 2.8 * k, 1.5 * k}, darker(crown, 0.8));
+    p.add(kCapsule, {0, 1.4 * k + 1.9 * k, 0}, {3.2 * k, 3.8 * k, 3.2 * k}, darker(crown, 0.8));
+    p.add(kCapsule, {0, 4.6 * k + 1.3 * k, 0}, {2.0 * k, 2.6 * k, 2.0 * k}, darker(crown, 0.8));
   } else {
     p.add(kCylinder, {0, 1.2 * k, 0}, {0.4 * k, 2.4 * k, 0.4 * k}, bark);
     p.add(kSphere, {0, 3.4 * k, 0}, {3.4 * k, 2.9 * k, 3.4 * k}, crown);
@@ -249,7 +254,7 @@ void container(Parts& p, const Json& item, const Placement& at) {
   const int levels = static_cast<int>(pickNumber(item, "levels", at.index, 1));
   auto one = [&](Parts& q, double y0) {
     q.add(kBox, {0, y0 + s.y / 2, 0}, {s.x, s.y, s.z}, pick(item, "colors", at.index, rgb(0.7, 0.3, 0.15)));
-    q.add(kBox, {0, y0 + s.y / 2, s.z / 2 + 0.03}, {s.x - 0.15, s.y - 0.15, 0.06}, kDark, false);
+    q.add(kBox, {0, y0 + s.y / 2, s.z / 2 + 0.03}, {s.x - 0.15, s.y - 0.15, 0.06}, kSteel, false);
     for (double x : {-0.5, 0.5}) q.add(kBox, {x * s.x, y0 + s.y / 2, 0}, {0.06, s.y - 0.3, s.z - 0.4}, kSteel, false);
     q.paintAtRandom();
   };
