@@ -22,11 +22,12 @@ TEST_F(LevelScreenshots, EachLevelFromTheChaseCameraAboveAndBeside) {
     const char* name;
     Vec3 at, lookAt;
   };
+  // One pilot for all four races: it listens for every scene the engine loads.
+  Autopilot pilot(engine());
   for (int level = 1; level <= 4; ++level) {
     SCOPED_TRACE(level);
     prefs().setInt("LevelChosen", level);
     ASSERT_TRUE(engine().loadSceneNow("Race"));
-    Autopilot pilot(engine());
     // Past the countdown and some way down the road.
     const double until = engine().time().realTime + 22;
     while (engine().time().realTime < until) {
