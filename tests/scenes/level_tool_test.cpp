@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "level_tool/grounding.h"
 #include "level_tool/level_builder.h"
 #include "level_tool/road_geometry.h"
 
@@ -102,7 +103,7 @@ TEST(LevelTool, SceneryOnARoadOrOnThePlayersGroundAndCrowdedBrakeZonesFailTheBui
   } cases[] = {
       {loop(R"({"name": "Kiosk", "box": [22, 50, 2, 2, 2]})"), "scenery Kiosk stands on road Ring"},
       {loop(R"({"name": "Shed", "box": [0, 0, 2, 2, 2]})"), "scenery Shed covers ground kept clear"},
-      {loop(R"({"name": "Odd", "sphere": [0, 0]})"), "scenery Odd: needs box, row, trees or flat"},
+      {loop(R"({"name": "Odd", "sphere": [0, 0]})"), "scenery Odd: needs box, row, trees, flat or kind"},
       {Json::parse(R"({"name": "P", "roads": [{"name": "Tight", "points": [[0, 0, 12, 26], [0, 40, 12, 26], [40, 40, 12, 26], [40, 0, 12, 26]]}]})"),
        "road Tight: the brake zones of points"},
       {Json::parse(R"({"name": "P", "roads": [{"name": "Sharp", "points": [[0, 0, 0, 26], [0, 90], [90, 90], [90, 0]]}]})"),
@@ -178,6 +179,117 @@ TEST(LevelTool, EachCarSetsOffTowardsAWaypointAheadOnItsOwnLoopAndZonesSitBefore
     EXPECT_EQ((*v)["components"][0]["isTrigger"], true);
     EXPECT_EQ((*v)["components"][0]["triangles"].size() % 3, 0u);
   }
+}
+
+TEST(LevelTool, EveryKindStandsOnTheGroundAndOnlySolidOnesStopAVehicle) {
+  struct Case {
+    const char* kind;
+    bool collider;
+    bool painted;  // a random colour of its own on its first renderer
+  } cases[] = {
+      {"building", true, false}, {"tree", true, false},      {"lamp", true, false},      {"bench", false, false},
+      {"bin", false, false},     {"sign", false, false},     {"busStop", true, false},   {"trafficLight", true, false},
+      {"cabin", true, false},    {"container", true, true},  {"car", true, true},        {"excavator", true, false},
+      {"mixer", true, false},    {"crane", true, false},     {"pallets", true, false},   {"pipes", true, false},
+      {"heap", true, false},     {"conveyor", false, false}, {"silo", true, false},      {"boat", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    for (bool solid : {true, false}) {
+      // Turned and stacked, as the levels use them, well inside the ring road.
+      const Json item = {{"name", "It"}, {"kind", c.kind}, {"at", {{60, 50, 30}}}, {"levels", {2}}, {"solid", solid}};
+      const Json place = buildPlace(loop(item.dump()), BuildSettings{}, "place.json");
+      const Json& it = child(place, "Scenery")->at("children")[0];
+      EXPECT_EQ(it["position"], Json::parse("[60, 0, 50]"));
+      bool hasCollider = false, painted = false;
+      std::string firstRenderer;
+      for (const Json& comp : it["components"]) {
+        hasCollider |= comp["type"] == "BoxCollider";
+        painted |= comp["type"] == "RandomMaterialColor";
+      }
+      EXPECT_EQ(hasCollider, c.collider && solid);
+      EXPECT_EQ(painted, c.painted);
+      EXPECT_EQ(groundingFault(place), "");
+    }
+  }
+  // A stacked container is painted apart from the one it stands on.
+  const Json place = buildPlace(loop(R"({"name": "Box", "kind": "container", "at": [[60, 50]], "levels": [2]})"), BuildSettings{}, "p");
+  const Json& upper = child(child(place, "Scenery")->at("children")[0], "Level1")->at("components");
+  EXPECT_EQ(upper.back()["type"], "RandomMaterialColor");
+  // A shop's awning and front door are painted, its walls keep the street's colours.
+  const Json shops = buildPlace(loop(R"({"name": "Shop", "kind": "building", "row": {"from": [50, 30], "to": [50, 70], "count": 3},
+      "size": [6, 7, 8], "shop": true, "colors": [[0.1, 0.2, 0.3], [0.4, 0.5, 0.6]]})"), BuildSettings{}, "p");
+  const Json& row = child(shops, "Scenery")->at("children");
+  ASSERT_EQ(row.size(), 3u);
+  EXPECT_EQ(row[1]["components"][1]["color"], Json::parse("[0.4, 0.5, 0.6]"));
+  EXPECT_EQ(row[2]["components"][1]["color"], Json::parse("[0.1, 0.2, 0.3]"));
+  for (const char* part : {"Awning", "Door"}) {
+    ASSERT_NE(child(row[0], part), nullptr) << part;
+    EXPECT_EQ(child(row[0], part)->at("components").back()["type"], "RandomMaterialColor") << part;
+  }
+}
+
+TEST(LevelTool, TheGroundingCheckFindsWhatFloatsHangsOrSinks) {
+  // One scenery item with a body on the ground and a part of it placed as given.
+  auto withPart = [](const std::string& part) {
+    return Json::parse(R"({"name": "P", "children": [{"name": "Scenery", "children": [{"name": "Thing", "position": [5, 0, 5],
+        "components": [{"type": "MeshRenderer", "size": [2, 2, 2], "offset": [0, 1, 0]}], "children": [)" + part + "]}]}]}");
+  };
+  struct Case {
+    std::string part;
+    const char* says;  // empty: it stands
+  } cases[] = {
+      // A roof on its walls, turned: held up.
+      {R"({"name": "Roof", "position": [0, 2, 0], "rotation": [0, 0, 45], "components": [{"type": "MeshRenderer", "size": [1.4, 1.4, 2]}]})", ""},
+      // A lamp head a metre above the body, touching nothing.
+      {R"({"name": "Head", "position": [0, 3.5, 0], "components": [{"type": "MeshRenderer", "size": [1, 1, 1]}]})",
+       "Scenery/Thing/Head hangs in the air 3.00 m up"},
+      // A long beam turned upright through the body reaches a metre under the ground.
+      {R"({"name": "Beam", "position": [0, 1, 0], "rotation": [0, 0, 90], "components": [{"type": "MeshRenderer", "size": [4, 0.2, 0.2]}]})",
+       "Scenery/Thing/Beam sinks 1.00 m into the ground"},
+      // Scaled by its object, a small box reaches down as far as a big one.
+      {R"({"name": "Foot", "position": [0, 0.5, 0], "scale": [1, 3, 1], "components": [{"type": "MeshRenderer"}]})",
+       "Scenery/Thing/Foot sinks 1.00 m into the ground"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    const std::string fault = groundingFault(withPart(c.part));
+    if (std::string(c.says).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_EQ(fault.rfind(c.says, 0), 0u) << fault;
+    }
+  }
+  // A whole item lifted off the ground fails the build, naming it.
+  try {
+    buildPlace(loop(R"({"name": "Shed", "box": [60, 50, 2, 2, 2], "y": 0.5})"), BuildSettings{}, "place.json");
+    ADD_FAILURE() << "a floating shed";
+  } catch (const LevelError& e) {
+    EXPECT_EQ(std::string(e.what()), "place.json: Scenery/Shed floats 0.50 m above the ground");
+  }
+}
+
+TEST(LevelTool, KindsKeepTheirWholeFootprintOffRoadsAndThePlayersGround) {
+  struct Case {
+    const char* item;
+    const char* says;
+  } cases[] = {
+      // The excavator's boom reaches forward onto the road; turned away from it, it fits.
+      {R"({"name": "Digger", "kind": "excavator", "at": [[28, 50, -90]]})", "scenery Digger0 stands on road Ring"},
+      {R"({"name": "Lamp", "kind": "lamp", "at": [[4.9, 0]]})", "scenery Lamp0 covers ground kept clear"},
+      {R"({"name": "Fence", "kind": "fence", "row": {"from": [60, 20], "to": [60, 98]}})", "scenery Fence stands on road Ring"},
+      {R"({"name": "Fence", "kind": "fence", "at": [[60, 50]]})", "scenery Fence: a fence runs along a row"},
+      {R"({"name": "Ufo", "kind": "saucer", "at": [[60, 50]]})", "scenery Ufo: no kind saucer"},
+  };
+  for (const Case& c : cases) {
+    try {
+      buildPlace(loop(c.item), BuildSettings{}, "place.json");
+      ADD_FAILURE() << c.says;
+    } catch (const LevelError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_NO_THROW(buildPlace(loop(R"({"name": "Digger", "kind": "excavator", "at": [[28, 50, 0]]})"), BuildSettings{}, "p"));
 }
 
 TEST(LevelTool, NumbersAreWrittenShortAndStable) {

@@ -7,7 +7,9 @@
 #include <map>
 #include <sstream>
 
+#include "level_tool/grounding.h"
 #include "level_tool/road_geometry.h"
+#include "level_tool/scenery_kit.h"
 
 namespace wr::level {
 
@@ -256,6 +258,8 @@ struct Builder {
     group("Traffic", cars);
     group("Scenery", scenery());
     root["children"] = children;
+    const std::string fault = groundingFault(root);
+    if (!fault.empty()) throw LevelError(where(fault));
     return root;
   }
 
@@ -413,7 +417,11 @@ struct Builder {
       const bool solid = item.value("solid", true);
       const Json color = colorOr(item, "color", {0.6, 0.6, 0.6});
       const double y = item.value("y", 0.0);
-      if (item.contains("box")) {
+      if (item.contains("kind")) {
+        const std::string kind = item["kind"];
+        if (!isKnownKind(kind)) throw LevelError(where("scenery " + name + ": no kind " + kind));
+        addKind(out, kind, item);
+      } else if (item.contains("box")) {
         const Json& b = item["box"];
         out.push_back(box(name, {b[0], b[1]}, y, item.value("yaw", 0.0), b[2], b[3], b[4], color, solid));
       } else if (item.contains("row")) {
@@ -430,22 +438,9 @@ struct Builder {
                             colors[k % colors.size()], solid));
         }
       } else if (item.contains("trees")) {
-        int k = 0;
-        for (const Json& p : item["trees"]) {
-          const Vec2d at{p[0], p[1]};
-          checkClear(at, 1, "tree " + name);
-          const double h = p.size() > 2 ? p[2].get<double>() : 1.0;
-          Json t = object(name + std::to_string(k++));
-          t["position"] = vec({at.x, 0, at.z});
-          Json trunk = boxRenderer(0.35, 2.2 * h, 0.35, vec({0.4, 0.27, 0.15}));
-          trunk["mesh"] = 1;
-          trunk["offset"] = vec({0, 1.1 * h, 0});
-          Json crown = boxRenderer(3 * h, 3 * h, 3 * h, item.value("crown", vec({0.2, 0.45, 0.18})));
-          crown["mesh"] = 2;
-          crown["offset"] = vec({0, 3 * h, 0});
-          t["components"] = Json::array({trunk, crown});
-          out.push_back(t);
-        }
+        Json asKind = item;
+        asKind["at"] = item["trees"];
+        addKind(out, "tree", asKind);
       } else if (item.contains("flat")) {
         const Json& f = item["flat"];
         Json o = object(name);
@@ -454,25 +449,62 @@ struct Builder {
         o["components"] = Json::array({boxRenderer(f[2], 0.01, f[3], color, false)});
         out.push_back(o);
       } else {
-        throw LevelError(where("scenery " + name + ": needs box, row, trees or flat"));
+        throw LevelError(where("scenery " + name + ": needs box, row, trees, flat or kind"));
       }
     }
     return out;
   }
 
-  Json box(const std::string& name, Vec2d at, double y, double yaw, double sx, double sy, double sz, const Json& color, bool solid) {
-    if (solid) {
-      // The corners of a solid box must stay off the roads and the player's ground.
-      for (double i : {-0.5, 0.5})
-        for (double k : {-0.5, 0.5}) {
-          const Vec2d corner = at + rightOf(yaw) * (sx * i) + forwardOf(yaw) * (sz * k);
-          checkClear(corner, 0, "scenery " + name);
-          for (const Road& road : roads)
-            for (const RoadPoint& p : road.line.sample(2))
-              if (distance(p.at, corner) < road.width / 2 + kBarrierGap + 0.5 || distance(p.at, at) < road.width / 2 + 0.5)
-                throw LevelError(where("scenery " + name + " stands on road " + road.name));
-        }
+  // Each placement of a kind: at the listed points, or spread along a row facing along it (a
+  // fence runs the row's length instead).
+  void addKind(Json& out, const std::string& kind, const Json& item) {
+    const std::string name = item.at("name");
+    std::vector<Placement> places;
+    const double extraYaw = item.value("yaw", 0.0), y = item.value("y", 0.0);
+    if (item.contains("row")) {
+      const Json& r = item["row"];
+      const Vec2d from{r.at("from")[0], r.at("from")[1]}, to{r.at("to")[0], r.at("to")[1]};
+      const int count = kind == "fence" ? 1 : r.at("count").get<int>();
+      const double yaw = yawOf(to - from) + extraYaw;
+      for (int k = 0; k < count; ++k) {
+        const double f = count == 1 ? 0.5 : static_cast<double>(k) / (count - 1);
+        places.push_back({name + (count == 1 ? "" : std::to_string(k)), from + (to - from) * f, yaw, y, 1, k});
+      }
+    } else {
+      if (kind == "fence") throw LevelError(where("scenery " + name + ": a fence runs along a row"));
+      int k = 0;
+      for (const Json& p : item.at("at")) {
+        if (!p.is_array() || p.size() < 2) throw LevelError(where("scenery " + name + ": a place is [x, z] with a third number"));
+        Placement pl{name + std::to_string(k), {p[0].get<double>(), p[1].get<double>()}, extraYaw, y, 1, k};
+        if (p.size() > 2) (kind == "tree" ? pl.scale : pl.yaw) = p[2].get<double>() + (kind == "tree" ? 0 : extraYaw);
+        places.push_back(pl);
+        ++k;
+      }
     }
+    for (const Placement& p : places) {
+      const Footprint f = footprintOf(kind, item, p);
+      checkFootprint(p.name, p.at, p.yaw, f.across, f.along);
+      out.push_back(buildKind(kind, item, p));
+    }
+  }
+
+  // The corners and middle of what stands on the ground must stay off the roads and the
+  // player's ground.
+  void checkFootprint(const std::string& name, Vec2d at, double yaw, double sx, double sz) const {
+    for (double i : {-0.5, 0.5})
+      for (double k : {-0.5, 0.5}) {
+        const Vec2d corner = at + rightOf(yaw) * (sx * i) + forwardOf(yaw) * (sz * k);
+        checkClear(corner, 0, "scenery " + name);
+        for (const Road& road : roads)
+          for (const RoadPoint& p : road.line.sample(2))
+            if (distance(p.at, corner) < road.width / 2 + kBarrierGap + 0.5 || distance(p.at, at) < road.width / 2 + 0.5)
+              throw LevelError(where("scenery " + name + " stands on road " + road.name));
+      }
+  }
+
+  Json box(const std::string& name, Vec2d at, double y, double yaw, double sx, double sy, double sz, const Json& color, bool solid) {
+    // A solid box must stay off the roads and the player's ground.
+    if (solid) checkFootprint(name, at, yaw, sx, sz);
     Json o = object(name);
     o["position"] = vec({at.x, y + sy / 2, at.z});
     if (yaw != 0) o["rotation"] = vec({0, yaw, 0});

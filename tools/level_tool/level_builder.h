@@ -21,9 +21,12 @@
 //   ITEM: {"name": "Hut", "box": [x, z, sx, sy, sz], "y": 0, "yaw": 0, "color": [r, g, b], "solid": true}
 //         {"name": "Row", "row": {"from": [x, z], "to": [x, z], "count": 5, "size": [sx, sy, sz],
 //          "heights": [..], "colors": [[..]]}, "solid": true}      boxes spread evenly, facing along it
-//         {"name": "Trees", "trees": [[x, z], ...]}
+//         {"name": "Trees", "trees": [[x, z, scale], ...]}            trees of the "tree" kind
+//         {"name": "Lamps", "kind": "lamp", "at": [[x, z, yaw]] | "row": {..}}   compound items
+//          of a kind (scenery_kit.h), each standing on the ground
 //         {"name": "Water", "flat": [x, z, sx, sz], "yaw": 0, "color": [..]}   ground decals
-// Traffic cars drive in the order of a road's points.
+// Traffic cars drive in the order of a road's points. Every road piece, barrier and scenery item
+// must stand on the ground (grounding.h): a description that leaves one floating or sunk fails.
 #include <filesystem>
 #include <stdexcept>
 #include <string>

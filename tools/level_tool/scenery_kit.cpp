@@ -1,0 +1,477 @@
+#include "level_tool/scenery_kit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace wr::level {
+
+namespace {
+
+constexpr double kFloor = 3.0;  // storey height of a building
+
+enum Mesh { kBox = 0, kCylinder = 1, kSphere = 2, kCapsule = 3 };
+
+struct V3 {
+  double x = 0, y = 0, z = 0;
+};
+
+Json arr(V3 v) { return Json::array({v.x, v.y, v.z}); }
+
+Json rgb(double r, double g, double b) { return Json::array({r, g, b}); }
+
+// Renderers of one object, placed by their offsets in the object's frame.
+struct Parts {
+  Json comps = Json::array();
+  Json children = Json::array();
+
+  void add(int mesh, V3 at, V3 size, const Json& color, bool shadows = true) { comps.push_back(renderer(mesh, at, size, color, shadows)); }
+
+  static Json renderer(int mesh, V3 at, V3 size, const Json& color, bool shadows) {
+    Json r;
+    r["type"] = "MeshRenderer";
+    r["mesh"] = mesh;
+    r["size"] = arr(size);
+    if (at.x != 0 || at.y != 0 || at.z != 0) r["offset"] = arr(at);
+    r["color"] = color;
+    if (!shadows) r["castShadows"] = false;
+    return r;
+  }
+
+  // A part turned away from the object's axes (a boom, a roof, wheels on their sides).
+  Parts& child(const std::string& name, V3 position, V3 rotation) {
+    Json o;
+    o["name"] = name;
+    o["position"] = arr(position);
+    o["rotation"] = arr(rotation);
+    pending.push_back({o, std::make_unique<Parts>()});
+    return *pending.back().second;
+  }
+
+  void collider(V3 centre, V3 size) {
+    Json c;
+    c["type"] = "BoxCollider";
+    c["center"] = arr(centre);
+    c["size"] = arr(size);
+    colliders.push_back(c);
+  }
+
+  void paintAtRandom() { random = true; }
+
+  Json finish(Json o) {
+    Json all = colliders;
+    for (Json& c : comps) all.push_back(c);
+    if (random) {
+      Json paint;
+      paint["type"] = "RandomMaterialColor";
+      all.push_back(paint);
+    }
+    o["components"] = all;
+    for (auto& [obj, parts] : pending) children.push_back(parts->finish(obj));
+    if (!children.empty()) o["children"] = children;
+    return o;
+  }
+
+  std::vector<std::pair<Json, std::unique_ptr<Parts>>> pending;
+  Json colliders = Json::array();
+  bool random = false;
+};
+
+// The row's `key` list taken in turn, or `fallback` without one.
+Json pick(const Json& item, const char* key, int index, const Json& fallback) {
+  if (!item.contains(key) || !item[key].is_array() || item[key].empty()) return fallback;
+  return item[key][index % item[key].size()];
+}
+
+double pickNumber(const Json& item, const char* key, int index, double fallback) {
+  const Json v = pick(item, key, index, Json(fallback));
+  return v.get<double>();
+}
+
+V3 sizeOf(const Json& item, V3 fallback) {
+  if (!item.contains("size")) return fallback;
+  const Json& s = item["size"];
+  return {s.at(0).get<double>(), s.at(1).get<double>(), s.at(2).get<double>()};
+}
+
+Json darker(const Json& c, double k) { return rgb(c[0].get<double>() * k, c[1].get<double>() * k, c[2].get<double>() * k); }
+
+bool solid(const Json& item) { return item.value("solid", true); }
+
+const Json kGlass = rgb(0.2, 0.27, 0.34);
+const Json kDark = rgb(0.16, 0.16, 0.17);
+const Json kSteel = rgb(0.42, 0.43, 0.45);
+const Json kYellow = rgb(0.95, 0.72, 0.08);
+const Json kWood = rgb(0.5, 0.34, 0.2);
+
+void building(Parts& p, const Json& item, const Placement& at) {
+  const V3 s = sizeOf(item, {10, 10, 10});
+  const double w = s.x, d = s.z, h = pickNumber(item, "heights", at.index, s.y);
+  const Json wall = pick(item, "colors", at.index, item.value("color", rgb(0.8, 0.76, 0.68)));
+  p.add(kBox, {0, h / 2, 0}, {w, h, d}, wall);
+  if (solid(item)) p.collider({0, h / 2, 0}, {w, h, d});
+  // A window band round each storey; the ground floor's is broken by the doors on the long
+  // sides. A tower has columns of windows instead, which cost far fewer parts.
+  const double band = 1.3, proud = 0.04;
+  const int storeys = static_cast<int>((h - 0.3 - 1.3 - band) / kFloor) + 1;
+  if (storeys > 5) {
+    const double top = h - 1.0, bottom = 3.2;
+    auto columns = [&](double face, double across, bool alongX) {
+      const int n = std::max(1, static_cast<int>(face / 4));
+      for (int i = 0; i < n; ++i) {
+        const double u = (i - (n - 1) / 2.0) * (face / n);
+        for (double side : {-1.0, 1.0}) {
+          const V3 at = alongX ? V3{u, (top + bottom) / 2, side * (across / 2 + proud)} : V3{side * (across / 2 + proud), (top + bottom) / 2, u};
+          const V3 size = alongX ? V3{1.6, top - bottom, 0.08} : V3{0.08, top - bottom, 1.6};
+          p.add(kBox, at, size, kGlass, false);
+        }
+      }
+    };
+    columns(w, d, true);
+    columns(d, w, false);
+  }
+  for (int f = 0; storeys <= 5 && kFloor * f + 1.3 + band < h - 0.3; ++f) {
+    const double y = kFloor * f + 1.3 + band / 2;
+    for (double side : {-1.0, 1.0}) {
+      const double x = side * (w / 2 + proud);
+      if (f == 0 && d > 4) {
+        const double len = d / 2 - 1.0 - 0.7;
+        p.add(kBox, {x, y, -(1.0 + len / 2)}, {0.08, band, len}, kGlass, false);
+        p.add(kBox, {x, y, 1.0 + len / 2}, {0.08, band, len}, kGlass, false);
+      } else if (d > 2) {
+        p.add(kBox, {x, y, 0}, {0.08, band, d - 1.4}, kGlass, false);
+      }
+      if (w > 2) p.add(kBox, {0, y, side * (d / 2 + proud)}, {w - 1.4, band, 0.08}, kGlass, false);
+    }
+  }
+  // The back door is plain; the front one takes a paint of its own, so a street of the same
+  // few wall colours still has no two doors alike.
+  p.add(kBox, {-(w / 2 + proud), 1.1, 0}, {0.1, 2.2, 1.5}, rgb(0.3, 0.22, 0.16), false);
+  Parts& door = p.child("Door", {w / 2 + proud, 1.1, 0}, {0, 0, 0});
+  door.add(kBox, {0, 0, 0}, {0.1, 2.2, 1.5}, rgb(0.3, 0.22, 0.16), false);
+  door.paintAtRandom();
+  if (item.value("shop", false)) {
+    Parts& awning = p.child("Awning", {w / 2 + 0.6, 3.0, 0}, {0, 0, 0});
+    awning.add(kBox, {0, 0, 0}, {1.2, 0.15, std::max(1.5, d - 1.2)}, rgb(0.8, 0.2, 0.2), false);
+    awning.paintAtRandom();
+  }
+  const std::string roof = item.value("roof", "flat");
+  if (roof == "gable") {
+    // The ridge runs the length of the walls; the square turned on its edge hides its lower
+    // half inside them and shows its upper half as the gable.
+    const double span = w + 0.6;
+    Parts& r = p.child("Roof", {0, h, 0}, {0, 0, 45});
+    r.add(kBox, {0, 0, 0}, {span / std::sqrt(2.0), span / std::sqrt(2.0), d - 0.04}, pick(item, "roofColors", at.index, rgb(0.55, 0.22, 0.16)));
+  } else {
+    p.add(kBox, {0, h + 0.2, 0}, {w + 0.3, 0.4, d + 0.3}, darker(wall, 0.75));
+    if (w > 5 && d > 5) p.add(kBox, {w * 0.15, h + 0.9, -d * 0.2}, {w * 0.25, 1.0, d * 0.2}, kSteel, false);
+  }
+}
+
+void tree(Parts& p, const Json& item, const Placement& at) {
+  const double k = at.scale;
+  const std::string style = item.value("style", at.index % 3 == 2 ? "pine" : "round");
+  const Json greens = Json::array({rgb(0.2, 0.45, 0.18), rgb(0.26, 0.5, 0.2), rgb(0.17, 0.4, 0.2), rgb(0.3, 0.48, 0.16)});
+  const Json crown = item.contains("crown") ? item["crown"] : greens[at.index % greens.size()];
+  const Json bark = rgb(0.4, 0.27, 0.15);
+  if (style == "pine") {
+    p.add(kCylinder, {0, 1.0 * k, 0}, {0.35 * k, 2.0 * k, 0.35 * k}, bark);
+    p.add(kCapsule, {0, 1.4 * k + 1.9 * k, 0}, {3.2 * k, 3.8 * k, 3.2 * k}, darker(crown, 0.8));
+    p.add(kCapsule, {0, 4.6 * k + 1.3 * k, 0}, {2.0 * k, 2.6 * k, 2.0 * k}, darker(crown, 0.8));
+  } else {
+    p.add(kCylinder, {0, 1.2 * k, 0}, {0.4 * k, 2.4 * k, 0.4 * k}, bark);
+    p.add(kSphere, {0, 3.4 * k, 0}, {3.4 * k, 2.9 * k, 3.4 * k}, crown);
+    p.add(kSphere, {0.7 * k, 4.4 * k, 0.3 * k}, {2.2 * k, 2.0 * k, 2.2 * k}, darker(crown, 1.12));
+  }
+  if (solid(item)) p.collider({0, 1.2 * k, 0}, {0.5 * k, 2.4 * k, 0.5 * k});
+}
+
+void lamp(Parts& p, const Json& item, const Placement&) {
+  p.add(kBox, {0, 0.2, 0}, {0.4, 0.4, 0.4}, kDark, false);
+  p.add(kCylinder, {0, 3.0, 0}, {0.18, 6.0, 0.18}, kSteel);
+  p.add(kBox, {0.8, 5.94, 0}, {1.6, 0.12, 0.12}, kSteel, false);
+  p.add(kBox, {1.5, 5.78, 0}, {0.7, 0.2, 0.35}, rgb(1.0, 0.95, 0.75), false);
+  if (solid(item)) p.collider({0, 3.0, 0}, {0.3, 6.0, 0.3});
+}
+
+void bench(Parts& p, const Json& item, const Placement&) {
+  const Json c = item.value("color", kWood);
+  p.add(kBox, {0, 0.45, 0}, {0.5, 0.08, 1.8}, c, false);
+  p.add(kBox, {-0.22, 0.72, 0}, {0.08, 0.5, 1.8}, c, false);
+  for (double z : {-0.75, 0.75}) p.add(kBox, {0, 0.225, z}, {0.45, 0.45, 0.08}, kDark, false);
+}
+
+void bin(Parts& p, const Json& item, const Placement&) {
+  const Json c = item.value("color", rgb(0.15, 0.35, 0.2));
+  p.add(kCylinder, {0, 0.45, 0}, {0.5, 0.9, 0.5}, c, false);
+  p.add(kCylinder, {0, 0.93, 0}, {0.56, 0.06, 0.56}, darker(c, 0.7), false);
+}
+
+void sign(Parts& p, const Json& item, const Placement&) {
+  p.add(kCylinder, {0, 1.2, 0}, {0.1, 2.4, 0.1}, kSteel, false);
+  p.add(kBox, {0, 2.1, 0}, {0.06, 0.75, 1.0}, item.value("color", rgb(0.1, 0.3, 0.7)), false);
+  p.add(kBox, {0.035, 2.1, 0}, {0.02, 0.15, 0.7}, rgb(0.95, 0.95, 0.95), false);
+}
+
+void busStop(Parts& p, const Json& item, const Placement&) {
+  p.add(kBox, {0, 2.5, 0}, {1.8, 0.12, 4.0}, item.value("color", rgb(0.2, 0.3, 0.5)));
+  p.add(kBox, {-0.85, 1.3, 0}, {0.06, 2.3, 3.8}, rgb(0.6, 0.7, 0.75), false);
+  for (double z : {-1.9, 1.9}) p.add(kBox, {0.8, 1.25, z}, {0.1, 2.5, 0.1}, kSteel, false);
+  p.add(kBox, {-0.55, 0.45, 0}, {0.4, 0.08, 2.0}, kWood, false);
+  for (double z : {-0.9, 0.9}) p.add(kBox, {-0.55, 0.225, z}, {0.4, 0.45, 0.08}, kDark, false);
+  if (solid(item)) p.collider({0, 1.28, 0}, {1.8, 2.56, 4.0});
+}
+
+void trafficLight(Parts& p, const Json& item, const Placement&) {
+  p.add(kCylinder, {0, 2.1, 0}, {0.16, 4.2, 0.16}, kDark);
+  p.add(kBox, {1.1, 4.1, 0}, {2.2, 0.12, 0.12}, kDark, false);
+  p.add(kBox, {2.1, 3.55, 0}, {0.35, 1.0, 0.3}, kDark, false);
+  const Json lights[] = {rgb(0.9, 0.1, 0.08), rgb(0.95, 0.65, 0.05), rgb(0.1, 0.8, 0.25)};
+  for (int i = 0; i < 3; ++i)
+    for (double z : {-0.17, 0.17}) p.add(kSphere, {2.1, 3.85 - 0.3 * i, z}, {0.22, 0.22, 0.08}, lights[i], false);
+  if (solid(item)) p.collider({0, 2.1, 0}, {0.3, 4.2, 0.3});
+}
+
+void cabin(Parts& p, const Json& item, const Placement& at) {
+  const V3 s = sizeOf(item, {3, 2.8, 7});
+  const Json c = pick(item, "colors", at.index, item.value("color", rgb(0.93, 0.93, 0.88)));
+  const int levels = static_cast<int>(pickNumber(item, "levels", at.index, 1));
+  for (int l = 0; l < levels; ++l) {
+    const double y0 = l * s.y;
+    p.add(kBox, {0, y0 + s.y / 2, 0}, {s.x, s.y, s.z}, c);
+    p.add(kBox, {0, y0 + s.y - 0.08, 0}, {s.x + 0.2, 0.16, s.z + 0.2}, darker(c, 0.6), false);
+    for (double z : {-0.28, 0.28}) p.add(kBox, {s.x / 2 + 0.03, y0 + 1.6, z * s.z}, {0.06, 0.9, 1.4}, kGlass, false);
+    p.add(kBox, {-(s.x / 2 + 0.03), y0 + 1.6, 0}, {0.06, 0.9, s.z * 0.5}, kGlass, false);
+  }
+  p.add(kBox, {s.x / 2 + 0.03, 1.0, 0}, {0.06, 2.0, 0.9}, rgb(0.3, 0.35, 0.4), false);
+  p.add(kBox, {s.x / 2 + 0.4, 0.12, 0}, {0.8, 0.24, 1.1}, kSteel, false);
+  if (solid(item)) p.collider({0, s.y * levels / 2, 0}, {s.x, s.y * levels, s.z});
+}
+
+void container(Parts& p, const Json& item, const Placement& at) {
+  const V3 s = sizeOf(item, {2.5, 2.6, 6});
+  const int levels = static_cast<int>(pickNumber(item, "levels", at.index, 1));
+  auto one = [&](Parts& q, double y0) {
+    q.add(kBox, {0, y0 + s.y / 2, 0}, {s.x, s.y, s.z}, pick(item, "colors", at.index, rgb(0.7, 0.3, 0.15)));
+    q.add(kBox, {0, y0 + s.y / 2, s.z / 2 + 0.03}, {s.x - 0.15, s.y - 0.15, 0.06}, kSteel, false);
+    for (double x : {-0.5, 0.5}) q.add(kBox, {x * s.x, y0 + s.y / 2, 0}, {0.06, s.y - 0.3, s.z - 0.4}, kSteel, false);
+    q.paintAtRandom();
+  };
+  one(p, 0);
+  for (int l = 1; l < levels; ++l) one(p.child("Level" + std::to_string(l), {0, l * s.y, 0}, {0, 0, 0}), 0);
+  if (solid(item)) p.collider({0, s.y * levels / 2, 0}, {s.x, s.y * levels, s.z});
+}
+
+void car(Parts& p, const Json& item, const Placement&) {
+  p.add(kBox, {0, 0.7, 0}, {1.8, 0.7, 4.2}, rgb(0.6, 0.6, 0.62));
+  p.add(kBox, {0, 1.35, -0.2}, {1.6, 0.6, 2.2}, kGlass);
+  Parts& wheels = p.child("Wheels", {0, 0.33, 0}, {0, 0, 90});
+  for (double x : {-0.8, 0.8})
+    for (double z : {-1.35, 1.35}) wheels.add(kCylinder, {0, x, z}, {0.66, 0.25, 0.66}, kDark, false);
+  p.paintAtRandom();
+  if (solid(item)) p.collider({0, 0.83, 0}, {1.8, 1.66, 4.2});
+}
+
+void excavator(Parts& p, const Json& item, const Placement&) {
+  const Json body = item.value("color", kYellow);
+  p.add(kBox, {0, 1.3, -0.2}, {2.4, 1.0, 2.6}, body);
+  for (double x : {-1.1, 1.1}) p.add(kBox, {x, 0.4, 0}, {0.65, 0.8, 3.6}, kDark);
+  p.add(kBox, {-0.6, 2.55, 0.3}, {1.0, 1.5, 1.2}, body);
+  p.add(kBox, {-0.6, 2.75, 0.35}, {1.04, 0.8, 1.0}, kGlass, false);
+  p.add(kBox, {0, 1.4, -1.75}, {2.4, 0.8, 0.6}, kDark);
+  Parts& boom = p.child("Boom", {0.45, 1.75, 0.8}, {-40, 0, 0});
+  boom.add(kBox, {0, 0, 2.0}, {0.5, 0.55, 4.2}, body);
+  Parts& arm = p.child("Arm", {0.45, 1.75 + 4.0 * std::sin(40 * M_PI / 180), 0.8 + 4.0 * std::cos(40 * M_PI / 180)}, {50, 0, 0});
+  arm.add(kBox, {0, 0, 1.4}, {0.4, 0.4, 3.0}, body);
+  arm.add(kBox, {0, -0.2, 3.0}, {0.9, 0.8, 0.7}, kDark);
+  if (solid(item)) p.collider({0, 1.4, 0}, {2.9, 2.8, 3.8});
+}
+
+void mixer(Parts& p, const Json& item, const Placement&) {
+  p.add(kBox, {0, 2.0, 2.6}, {2.3, 2.0, 1.8}, item.value("color", rgb(0.92, 0.92, 0.9)));
+  p.add(kBox, {0, 1.0, 0}, {2.2, 0.5, 7.0}, kDark);
+  p.add(kBox, {0, 2.4, 3.52}, {2.1, 0.7, 0.05}, kGlass, false);
+  Parts& drum = p.child("Drum", {0, 2.45, -1.1}, {105, 0, 0});
+  drum.add(kCapsule, {0, 0, 0}, {2.2, 4.6, 2.2}, rgb(0.95, 0.5, 0.1));
+  Parts& wheels = p.child("Wheels", {0, 0.5, 0}, {0, 0, 90});
+  for (double x : {-1.0, 1.0})
+    for (double z : {2.6, -1.4, -2.6}) wheels.add(kCylinder, {0, x, z}, {1.0, 0.4, 1.0}, kDark, false);
+  if (solid(item)) p.collider({0, 1.8, 0}, {2.4, 3.6, 7.2});
+}
+
+void crane(Parts& p, const Json& item, const Placement&) {
+  const V3 s = sizeOf(item, {2, 28, 30});
+  const double h = s.y, jib = s.z, back = 8;
+  const Json c = item.value("color", kYellow);
+  p.add(kBox, {0, 0.5, 0}, {4, 1, 4}, rgb(0.6, 0.6, 0.58));
+  p.add(kBox, {0, h / 2, 0}, {s.x, h, s.x}, c);
+  p.add(kBox, {0, h + 0.9, 1.2}, {2.2, 1.8, 2.2}, c);
+  p.add(kBox, {0, h + 1.2, 1.8}, {2.0, 0.8, 1.2}, kGlass, false);
+  p.add(kBox, {0, h + 2.4, jib / 2 - back}, {1.2, 1.2, jib}, c);
+  p.add(kBox, {0, h + 1.4, -back + 1.2}, {2.5, 2.0, 2.2}, rgb(0.45, 0.45, 0.45));
+  const double drop = std::min(12.0, h - 6);
+  p.add(kBox, {0, h + 1.8 - drop / 2, jib * 0.6 - back}, {0.06, drop, 0.06}, kDark, false);
+  p.add(kBox, {0, h + 1.8 - drop - 0.3, jib * 0.6 - back}, {0.5, 0.6, 0.5}, kDark, false);
+  if (solid(item)) p.collider({0, h / 2, 0}, {4, h, 4});
+}
+
+void pallets(Parts& p, const Json& item, const Placement& at) {
+  const Json goods = pick(item, "colors", at.index, rgb(0.7, 0.35, 0.25));
+  int k = 0;
+  double top = 0;
+  for (double x : {-0.65, 0.65})
+    for (double z : {-0.55, 0.55}) {
+      const int layers = 1 + (k++ + at.index) % 2;
+      for (int l = 0; l < layers; ++l) {
+        const double y0 = l * 1.0;
+        p.add(kBox, {x, y0 + 0.075, z}, {1.2, 0.15, 1.0}, kWood, false);
+        p.add(kBox, {x, y0 + 0.575, z}, {1.1, 0.85, 0.95}, goods, l == 0);
+        top = std::max(top, y0 + 1.0);
+      }
+    }
+  if (solid(item)) p.collider({0, top / 2, 0}, {2.5, top, 2.1});
+}
+
+void pipes(Parts& p, const Json& item, const Placement& at) {
+  const V3 s = sizeOf(item, {3, 0.8, 8});
+  const double dia = s.y;
+  const Json c = pick(item, "colors", at.index, rgb(0.55, 0.55, 0.57));
+  for (double z : {-0.35, 0.35}) p.add(kBox, {0, 0.1, z * s.z}, {s.x + 0.4, 0.2, 0.3}, kWood, false);
+  Parts& stack = p.child("Pipes", {0, 0.2, 0}, {90, 0, 0});
+  // Rows of pipes lying side by side, each row in the hollows of the one below.
+  const int base = std::max(1, static_cast<int>(s.x / dia));
+  double top = 0;
+  for (int row = 0; row < base; ++row) {
+    const int n = base - row;
+    const double y = dia / 2 + row * dia * 0.866;
+    for (int i = 0; i < n; ++i) {
+      const double x = (i - (n - 1) / 2.0) * dia;
+      stack.add(kCylinder, {x, 0, -y}, {dia, s.z, dia}, c, row == 0);
+    }
+    top = y + dia / 2;
+  }
+  if (solid(item)) p.collider({0, (top + 0.2) / 2, 0}, {s.x, top + 0.2, s.z});
+}
+
+void heap(Parts& p, const Json& item, const Placement& at) {
+  const V3 s = sizeOf(item, {8, 3, 8});
+  const Json c = pick(item, "colors", at.index, item.value("color", rgb(0.8, 0.68, 0.45)));
+  p.add(kBox, {0, 0.125 * s.y, 0}, {0.9 * s.x, 0.25 * s.y, 0.9 * s.z}, darker(c, 0.92), false);
+  p.add(kSphere, {0, 0.45 * s.y, 0}, {s.x, 0.9 * s.y, s.z}, c);
+  p.add(kSphere, {0.1 * s.x, 0.72 * s.y, -0.05 * s.z}, {0.55 * s.x, 0.56 * s.y, 0.55 * s.z}, darker(c, 1.06));
+  if (solid(item)) p.collider({0, 0.4 * s.y, 0}, {0.8 * s.x, 0.8 * s.y, 0.8 * s.z});
+}
+
+void fence(Parts& p, const Json& item, const Placement& at, double length) {
+  const V3 s = sizeOf(item, {0.1, 2.0, 0});
+  const Json c = pick(item, "colors", at.index, item.value("color", rgb(0.15, 0.4, 0.65)));
+  p.add(kBox, {0, s.y / 2 + 0.1, 0}, {0.06, s.y - 0.1, length}, c, false);
+  const int posts = std::max(1, static_cast<int>(std::ceil(length / 6)));
+  for (int i = 0; i <= posts; ++i) {
+    const double z = -length / 2 + length * i / posts;
+    p.add(kBox, {0, s.y / 2 + 0.05, z}, {0.12, s.y + 0.1, 0.12}, kSteel, false);
+    p.add(kBox, {0, 0.07, z}, {0.6, 0.14, 0.3}, rgb(0.65, 0.65, 0.62), false);
+  }
+  if (solid(item)) p.collider({0, s.y / 2, 0}, {0.2, s.y, length});
+}
+
+// A belt rising along the item's forward axis from 1 m to its height, on legs.
+void conveyor(Parts& p, const Json& item, const Placement&) {
+  const V3 s = sizeOf(item, {1.6, 6, 24});
+  const double rise = s.y - 1, pitch = std::atan2(rise, s.z) * 180 / M_PI;
+  const double len = std::hypot(rise, s.z);
+  Parts& belt = p.child("Belt", {0, (1 + s.y) / 2, 0}, {-pitch, 0, 0});
+  belt.add(kBox, {0, 0, 0}, {s.x, 0.35, len}, rgb(0.25, 0.25, 0.28));
+  const int legs = std::max(2, static_cast<int>(s.z / 8) + 1);
+  for (int i = 0; i < legs; ++i) {
+    const double f = 0.1 + 0.8 * i / (legs - 1);
+    const double z = -s.z / 2 + f * s.z, top = 1 + f * rise - 0.1;
+    for (double x : {-0.5, 0.5}) p.add(kBox, {x * s.x, top / 2, z}, {0.2, top, 0.2}, item.value("color", rgb(0.9, 0.6, 0.1)), false);
+  }
+}
+
+void silo(Parts& p, const Json& item, const Placement&) {
+  const V3 s = sizeOf(item, {5, 14, 5});
+  const Json c = item.value("color", rgb(0.72, 0.72, 0.74));
+  const double legs = 3;
+  for (double x : {-0.35, 0.35})
+    for (double z : {-0.35, 0.35}) p.add(kBox, {x * s.x, legs / 2, z * s.z}, {0.3, legs, 0.3}, kSteel, false);
+  p.add(kSphere, {0, legs + 0.6, 0}, {s.x * 0.9, 1.6, s.z * 0.9}, darker(c, 0.9));
+  p.add(kCylinder, {0, legs + 0.8 + (s.y - legs) / 2, 0}, {s.x, s.y - legs - 0.8, s.z}, c);
+  p.add(kSphere, {0, s.y, 0}, {s.x, 1.6, s.z}, darker(c, 0.9));
+  if (solid(item)) p.collider({0, s.y / 2, 0}, {s.x, s.y, s.z});
+}
+
+void boat(Parts& p, const Json& item, const Placement&) {
+  const V3 s = sizeOf(item, {8, 1.5, 24});
+  p.add(kBox, {0, s.y / 2, 0}, {s.x, s.y, s.z}, item.value("color", rgb(0.3, 0.3, 0.32)));
+  p.add(kBox, {0, s.y + 0.1, 0}, {s.x - 0.6, 0.2, s.z - 0.6}, rgb(0.45, 0.3, 0.2), false);
+  p.add(kBox, {0, s.y + 1.5, -s.z * 0.35}, {s.x * 0.6, 3.0, 4}, rgb(0.9, 0.9, 0.85));
+  p.add(kBox, {0, s.y + 2.2, -s.z * 0.35 + 2.03}, {s.x * 0.55, 0.8, 0.06}, kGlass, false);
+  p.add(kBox, {0, s.y + 0.8, s.z * 0.15}, {s.x * 0.7, 1.2, s.z * 0.3}, rgb(0.6, 0.52, 0.4));
+}
+
+using KindBuilder = std::function<void(Parts&, const Json&, const Placement&)>;
+
+const std::map<std::string, KindBuilder>& kinds() {
+  static const std::map<std::string, KindBuilder> all = {
+      {"building", building}, {"tree", tree},   {"lamp", lamp},           {"bench", bench},       {"bin", bin},
+      {"sign", sign},         {"busStop", busStop}, {"trafficLight", trafficLight}, {"cabin", cabin},
+      {"container", container}, {"car", car},   {"excavator", excavator}, {"mixer", mixer},   {"crane", crane},
+      {"pallets", pallets},   {"pipes", pipes}, {"heap", heap},   {"conveyor", conveyor}, {"silo", silo},
+      {"boat", boat},
+  };
+  return all;
+}
+
+double fenceLength(const Json& item) {
+  const Json& r = item.at("row");
+  return std::hypot(r.at("to")[0].get<double>() - r.at("from")[0].get<double>(), r.at("to")[1].get<double>() - r.at("from")[1].get<double>());
+}
+
+}  // namespace
+
+bool isKnownKind(const std::string& kind) { return kind == "fence" || kinds().count(kind) > 0; }
+
+Footprint footprintOf(const std::string& kind, const Json& item, const Placement& p) {
+  const V3 s = sizeOf(item, {0, 0, 0});
+  auto sized = [&](double across, double along) { return Footprint{s.x > 0 ? s.x : across, s.z > 0 ? s.z : along}; };
+  if (kind == "building") return sized(10, 10);
+  if (kind == "tree") return {1.0 * p.scale, 1.0 * p.scale};  // the trunk; crowns may overhang
+  if (kind == "lamp" || kind == "trafficLight") return {0.5, 0.5};
+  if (kind == "bench") return {0.6, 1.9};
+  if (kind == "bin") return {0.6, 0.6};
+  if (kind == "sign") return {0.2, 1.0};
+  if (kind == "busStop") return {1.8, 4.0};
+  if (kind == "cabin") return {sized(3, 7).across + 1.0, sized(3, 7).along};
+  if (kind == "container") return sized(2.5, 6);
+  if (kind == "car") return {1.8, 4.2};
+  if (kind == "excavator") return {3.0, 13.0};  // its boom reaches forward
+  if (kind == "mixer") return {2.4, 7.2};
+  if (kind == "crane") return {4, 4};        // the jib swings high above everything
+  if (kind == "pallets") return {2.6, 2.2};
+  if (kind == "pipes") return {sized(3, 8).across + 0.4, sized(3, 8).along};
+  if (kind == "heap") return sized(8, 8);
+  if (kind == "conveyor") return sized(1.6, 24);
+  if (kind == "silo") return sized(5, 5);
+  if (kind == "boat") return sized(8, 24);
+  if (kind == "fence") return {0.6, fenceLength(item)};
+  return {1, 1};
+}
+
+Json buildKind(const std::string& kind, const Json& item, const Placement& at) {
+  Parts parts;
+  if (kind == "fence") {
+    fence(parts, item, at, fenceLength(item));
+  } else {
+    kinds().at(kind)(parts, item, at);
+  }
+  Json o;
+  o["name"] = at.name;
+  o["position"] = Json::array({at.at.x, at.y, at.at.z});
+  if (at.yaw != 0) o["rotation"] = Json::array({0, at.yaw, 0});
+  return parts.finish(o);
+}
+
+}  // namespace wr::level
