@@ -269,7 +269,7 @@ TEST(LevelTool, TheGroundingCheckFindsWhatFloatsHangsOrSinks) {
   }
 }
 
-TEST(LevelTool, KindsKeepTheirWholeFootprintOffRoadsAndThePlayersGround) {
+TEST(LevelTool, KindsKeepTheirWholeFootprintOffRoadsThePlayersGroundAndEachOther) {
   struct Case {
     const char* item;
     const char* says;
@@ -280,6 +280,9 @@ TEST(LevelTool, KindsKeepTheirWholeFootprintOffRoadsAndThePlayersGround) {
       {R"({"name": "Fence", "kind": "fence", "row": {"from": [60, 20], "to": [60, 98]}})", "scenery Fence stands on road Ring"},
       {R"({"name": "Fence", "kind": "fence", "at": [[60, 50]]})", "scenery Fence: a fence runs along a row"},
       {R"({"name": "Ufo", "kind": "saucer", "at": [[60, 50]]})", "scenery Ufo: no kind saucer"},
+      // Two items on one spot, the second turned: they would stand inside each other.
+      {R"({"name": "Hut", "box": [60, 50, 4, 3, 4]}, {"name": "Van", "kind": "car", "at": [[62.5, 52.5, 45]]})",
+       "scenery Van0 stands inside Hut"},
   };
   for (const Case& c : cases) {
     try {
@@ -290,6 +293,9 @@ TEST(LevelTool, KindsKeepTheirWholeFootprintOffRoadsAndThePlayersGround) {
     }
   }
   EXPECT_NO_THROW(buildPlace(loop(R"({"name": "Digger", "kind": "excavator", "at": [[28, 50, 0]]})"), BuildSettings{}, "p"));
+  // Side by side, touching, is not inside.
+  EXPECT_NO_THROW(buildPlace(loop(R"({"name": "Row", "kind": "container", "row": {"from": [60, 30], "to": [60, 42], "count": 3}})"),
+                             BuildSettings{}, "p"));
 }
 
 TEST(LevelTool, NumbersAreWrittenShortAndStable) {

@@ -190,6 +190,12 @@ struct Builder {
   std::string place;
   std::vector<Rect> keepClear;
   std::vector<Road> roads;
+  struct Placed {
+    std::string name;
+    Vec2d at;
+    double yaw, across, along;
+  };
+  std::vector<Placed> placed;  // the ground each item stands on so far
 
   std::string where(const std::string& what) const { return file + ": " + what; }
 
@@ -490,7 +496,34 @@ struct Builder {
 
   // The corners and middle of what stands on the ground must stay off the roads and the
   // player's ground.
-  void checkFootprint(const std::string& name, Vec2d at, double yaw, double sx, double sz) const {
+  // Two items on the same ground would stand inside each other: their footprints, turned
+  // rectangles, may only touch.
+  void checkApart(const Placed& a) const {
+    auto corners = [](const Placed& p) {
+      std::vector<Vec2d> c;
+      for (double i : {-0.5, 0.5})
+        for (double k : {-0.5, 0.5}) c.push_back(p.at + rightOf(p.yaw) * (p.across * i) + forwardOf(p.yaw) * (p.along * k));
+      return c;
+    };
+    const auto ca = corners(a);
+    for (const Placed& b : placed) {
+      const auto cb = corners(b);
+      bool apart = false;
+      for (const Placed* p : {&a, &b})
+        for (const Vec2d axis : {rightOf(p->yaw), forwardOf(p->yaw)}) {
+          double a0 = 1e18, a1 = -1e18, b0 = 1e18, b1 = -1e18;
+          for (const Vec2d& c : ca) a0 = std::min(a0, c.x * axis.x + c.z * axis.z), a1 = std::max(a1, c.x * axis.x + c.z * axis.z);
+          for (const Vec2d& c : cb) b0 = std::min(b0, c.x * axis.x + c.z * axis.z), b1 = std::max(b1, c.x * axis.x + c.z * axis.z);
+          if (a1 <= b0 + 0.01 || b1 <= a0 + 0.01) apart = true;
+        }
+      if (!apart) throw LevelError(where("scenery " + a.name + " stands inside " + b.name));
+    }
+  }
+
+  void checkFootprint(const std::string& name, Vec2d at, double yaw, double sx, double sz) {
+    const Placed here{name, at, yaw, sx, sz};
+    checkApart(here);
+    placed.push_back(here);
     for (double i : {-0.5, 0.5})
       for (double k : {-0.5, 0.5}) {
         const Vec2d corner = at + rightOf(yaw) * (sx * i) + forwardOf(yaw) * (sz * k);
@@ -602,7 +635,7 @@ std::string writeScene(const Json& j) {
 
 Json buildPlace(const Json& description, const BuildSettings& settings, const std::string& file) {
   try {
-    Builder b{description, settings, file, {}, {}, {}};
+    Builder b{description, settings, file, {}, {}, {}, {}};
     return b.build();
   } catch (const Json::exception& e) {
     throw LevelError(file + ": " + e.what());

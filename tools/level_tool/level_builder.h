@@ -26,7 +26,8 @@
 //          of a kind (scenery_kit.h), each standing on the ground
 //         {"name": "Water", "flat": [x, z, sx, sz], "yaw": 0, "color": [..]}   ground decals
 // Traffic cars drive in the order of a road's points. Every road piece, barrier and scenery item
-// must stand on the ground (grounding.h): a description that leaves one floating or sunk fails.
+// must stand on the ground (grounding.h): a description that leaves one floating or sunk fails,
+// and so does one that stands an item (or a solid box) inside another.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
