@@ -1,7 +1,7 @@
 // Every level is winnable by every vehicle: the autopilot plays each pair headless, in process,
 // with the level's traffic, and must deliver the third load with a fifth of the time limit
-// left, but not so much that a driver taking 1.8 times as long would win too. A race stops as soon as
-// it is decided.
+// left, but not so much that a driver taking 1.8 times as long would win too. A race stops as
+// soon as it is decided.
 #include <unistd.h>
 
 #include <cstdio>
