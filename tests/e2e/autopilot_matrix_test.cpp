@@ -1,6 +1,7 @@
 // Every level is winnable by every vehicle: the autopilot plays each pair headless, in process,
 // with the level's traffic, and must deliver the third load with a fifth of the time limit
-// left. A race stops as soon as it is decided, so the whole table costs a few seconds.
+// left, but not so much that a driver taking 1.8 times as long would win too. A race stops as
+// soon as it is decided.
 #include <unistd.h>
 
 #include <cstdio>
@@ -86,6 +87,8 @@ TEST_P(AutopilotMatrix, EveryVehicleWinsWithAFifthOfTheTimeLeft) {
     EXPECT_TRUE(out.decided);
     EXPECT_TRUE(out.won);
     EXPECT_GE(out.left, 0.2f * out.limit);
+    // Not so generous that a driver taking 1.8 times as long would still win.
+    EXPECT_LT(out.left, 0.45f * out.limit);
     char cell[48];
     std::snprintf(cell, sizeof cell, " %5.1f/%.0f%s", out.left, out.limit, out.won ? "" : " lost");
     row += cell;
