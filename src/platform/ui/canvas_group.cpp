@@ -10,8 +10,8 @@ namespace {
 // Calls `visit` for every enabled group at or above `o`, nearest first, until it returns false.
 template <class F> void forEachGroup(const SceneObject& o, F&& visit) {
   for (const SceneObject* p = &o; p; p = p->parent())
-    for (const CanvasGroup* g : p->getComponents<CanvasGroup>())
-      if (g->isEnabled() && !visit(*g)) return;
+    for (const auto& c : p->components())  // asked per element per frame: no list built
+      if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->isEnabled() && !visit(*g)) return;
 }
 
 }  // namespace
