@@ -32,6 +32,7 @@ struct WorldEndMark : SceneService {
 };
 
 TEST(RaceFrameAllocations, ASteadyRaceFrameWithTrafficAllocatesNothingOutsideThePhysicsWorld) {
+  if (!countsAllocations()) GTEST_SKIP() << "no allocation counter in this build";
   AutopilotRace race(1, 0);
   ASSERT_TRUE(race.started()) << race.error();
   race.runFor(14);  // past the countdown

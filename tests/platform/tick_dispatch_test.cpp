@@ -125,6 +125,7 @@ TEST_F(TickLists, ChangesDuringAPhaseTakeEffectSafelyAndInOrder) {
 }
 
 TEST_F(TickLists, ASteadyFrameAllocatesNothing) {
+  if (!test::countsAllocations()) GTEST_SKIP() << "no allocation counter in this build";
   Scene& scene = fx.emptyScene();
   struct Waiter : Component {
     int resumed = 0;
