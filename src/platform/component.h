@@ -7,7 +7,9 @@
 //   then, while active and enabled: physicsTick (each 0.02 s step of game time), frameTick,
 //   lateTick, the trigger calls and overlayPass.
 // Within one phase components run in scene order (depth first through the scene file; objects
-// created at run time come after the file's objects, in creation order).
+// created at run time come after the file's objects, in creation order). Each per-frame hook is
+// called only on the components whose type overrides it (see tickHooksOf).
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -25,6 +27,20 @@ class Overlay;
 struct Time;
 class Log;
 template <class T> class ComponentFields;
+class ComponentRegistry;
+
+// The hooks the engine calls on every component each frame or physics step. The engine keeps one
+// list per hook and ticks only the components whose type overrides it.
+enum ComponentTickHook : unsigned {
+  kPhysicsTickHook = 1u << 0,
+  kFrameTickHook = 1u << 1,
+  kLateTickHook = 1u << 2,
+  kOverlayPassHook = 1u << 3,
+  kAllTickHooks = kPhysicsTickHook | kFrameTickHook | kLateTickHook | kOverlayPassHook,
+};
+constexpr int kTickHookCount = 4;
+
+template <class T> constexpr unsigned tickHooksOf();
 
 class Component {
  public:
@@ -72,13 +88,55 @@ class Component {
  private:
   friend class SceneObject;
   friend class Scene;
+  friend class ComponentRegistry;
+  template <class T> static std::unique_ptr<Component> make() {
+    std::unique_ptr<Component> c(new T());
+    c->tickHooks_ = tickHooksOf<T>();
+    return c;
+  }
   SceneObject* object_ = nullptr;
   const std::string* typeName_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;
   bool begun_ = false;
   bool live_ = false;  // enabled() has been delivered and disabled() has not
+  // Built some other way than by its type, a component is ticked on every hook.
+  unsigned tickHooks_ = kAllTickHooks;
 };
+
+namespace detail {
+// A hook's member pointer has the base's type unless the class (or a base between) overrides it.
+template <class M> constexpr bool isBaseHook = false;
+template <> inline constexpr bool isBaseHook<void (Component::*)()> = true;
+template <> inline constexpr bool isBaseHook<void (Component::*)(Overlay&)> = true;
+}  // namespace detail
+
+// The tick hooks type T overrides. A hook that cannot be named from here (declared private or
+// protected in T) counts as overridden, so it is still called.
+template <class T> constexpr unsigned tickHooksOf() {
+  unsigned hooks = 0;
+  if constexpr (requires { &T::physicsTick; }) {
+    if constexpr (!detail::isBaseHook<decltype(&T::physicsTick)>) hooks |= kPhysicsTickHook;
+  } else {
+    hooks |= kPhysicsTickHook;
+  }
+  if constexpr (requires { &T::frameTick; }) {
+    if constexpr (!detail::isBaseHook<decltype(&T::frameTick)>) hooks |= kFrameTickHook;
+  } else {
+    hooks |= kFrameTickHook;
+  }
+  if constexpr (requires { &T::lateTick; }) {
+    if constexpr (!detail::isBaseHook<decltype(&T::lateTick)>) hooks |= kLateTickHook;
+  } else {
+    hooks |= kLateTickHook;
+  }
+  if constexpr (requires { &T::overlayPass; }) {
+    if constexpr (!detail::isBaseHook<decltype(&T::overlayPass)>) hooks |= kOverlayPassHook;
+  } else {
+    hooks |= kOverlayPassHook;
+  }
+  return hooks;
+}
 
 }  // namespace wr
 
@@ -86,4 +144,11 @@ class Component {
 
 namespace wr {
 template <class T> T* Component::getComponent() const { return object_->getComponent<T>(); }
+
+template <class T> T& SceneObject::addComponent() {
+  std::unique_ptr<Component> owned = Component::make<T>();
+  T& ref = static_cast<T&>(*owned);
+  addComponent(std::move(owned), &componentTypeNameFor(typeid(T)));
+  return ref;
+}
 }  // namespace wr

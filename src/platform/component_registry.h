@@ -98,7 +98,7 @@ class ComponentRegistry {
     ComponentType& type = types_.emplace_back();
     type.name = std::move(name);
     type.type = typeid(T);
-    type.create = [] { return std::unique_ptr<Component>(new T()); };
+    type.create = [] { return Component::make<T>(); };
     if constexpr (requires(ComponentFields<T>& f) { T::describe(f); }) {
       ComponentFields<T> fields(type);
       T::describe(fields);

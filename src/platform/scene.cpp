@@ -1,5 +1,7 @@
 #include "platform/scene.h"
 
+#include <bit>
+
 #include "platform/component.h"
 #include "platform/engine.h"
 #include "platform/scene_loader.h"
@@ -28,9 +30,19 @@ SceneObject& Scene::createObjectWhileBuilding(std::string name, SceneObject* par
   SceneObject& o = *objects_.back();
   o.parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(&o);
-  orderDirty_ = true;
+  markOrderDirty();
   return o;
 }
+
+namespace {
+// Depth first through the hierarchy, parents before children, without building a list.
+template <class F> void visitTree(const std::vector<SceneObject*>& level, F& f) {
+  for (SceneObject* o : level) {
+    f(*o);
+    visitTree(o->children(), f);
+  }
+}
+}  // namespace
 
 std::vector<SceneObject*> Scene::allObjects() const {
   std::vector<SceneObject*> out;
@@ -67,8 +79,10 @@ SceneObject* Scene::findWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
-  for (SceneObject* o : allObjects())
-    if (o->activeInHierarchy() && o->tag() == tag) out.push_back(o);
+  auto visit = [&](SceneObject& o) {
+    if (o.activeInHierarchy() && o.tag() == tag) out.push_back(&o);
+  };
+  visitTree(roots_, visit);
   return out;
 }
 
@@ -122,37 +136,61 @@ void Scene::deactivateComponent(Component& c) {
 
 void Scene::runBegins() {
   while (!pendingBegin_.empty()) {
-    std::vector<Component*> batch;
-    batch.swap(pendingBegin_);
-    for (Component* c : batch) {
+    // Two lists that keep their room, so a steady frame allocates nothing here.
+    beginBatch_.clear();
+    beginBatch_.swap(pendingBegin_);
+    for (std::size_t i = 0; i < beginBatch_.size(); ++i) {
+      Component* c = beginBatch_[i];
       // One that went inactive before its turn is queued again when it comes back.
       if (c->begun_ || !c->live_) continue;
       c->begun_ = true;
       c->begin();
     }
   }
+  beginBatch_.clear();
 }
 
-const std::vector<Component*>& Scene::ordered() {
-  if (orderDirty_) {
-    order_.clear();
-    for (SceneObject* o : allObjects())
-      for (auto& c : o->components()) order_.push_back(c.get());
-    orderDirty_ = false;
+void Scene::rebuildTickLists() {
+  for (auto& list : tickLists_) list.clear();
+  auto visit = [&](SceneObject& o) {
+    for (auto& c : o.components())
+      for (int hook = 0; hook < kTickHookCount; ++hook)
+        if (c->tickHooks_ & (1u << hook)) tickLists_[hook].push_back(c.get());
+  };
+  visitTree(roots_, visit);
+  orderDirty_ = false;
+}
+
+const std::vector<Component*>& Scene::componentsMatching(std::type_index type, TypeMatch matches) const {
+  TypeEntry& entry = byType_[type];
+  if (entry.generation != structureGeneration_) {
+    entry.components.clear();
+    auto visit = [&](SceneObject& o) {
+      for (auto& c : o.components())
+        if (matches(c.get())) entry.components.push_back(c.get());
+    };
+    visitTree(roots_, visit);
+    entry.generation = structureGeneration_;
   }
-  return order_;
+  return entry.components;
 }
 
-template <class F> void Scene::tick(F&& call) {
+template <class F> void Scene::tick(unsigned hook, F&& call) {
   runBegins();
-  // A snapshot: objects created during the phase join from the next phase on.
-  const std::vector<Component*> snapshot = ordered();
-  for (Component* c : snapshot)
+  // The lists change only between phases (and not inside a nested one): objects and components
+  // created during a phase join from the next phase on.
+  if (orderDirty_ && ticking_ == 0) rebuildTickLists();
+  const std::vector<Component*>& list = tickLists_[std::countr_zero(hook)];
+  ++ticking_;
+  for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+    Component* c = list[i];
     if (c->live_ && c->begun_) call(*c);
+  }
+  --ticking_;
 }
 
 void Scene::physicsTicks() {
-  tick([](Component& c) { c.physicsTick(); });
+  tick(kPhysicsTickHook, [](Component& c) { c.physicsTick(); });
 }
 
 void Scene::physicsServices(float fixedDeltaTime) {
@@ -160,15 +198,15 @@ void Scene::physicsServices(float fixedDeltaTime) {
 }
 
 void Scene::frameTicks() {
-  tick([](Component& c) { c.frameTick(); });
+  tick(kFrameTickHook, [](Component& c) { c.frameTick(); });
 }
 
 void Scene::lateTicks() {
-  tick([](Component& c) { c.lateTick(); });
+  tick(kLateTickHook, [](Component& c) { c.lateTick(); });
 }
 
 void Scene::overlayPass(Overlay& overlay) {
-  tick([&](Component& c) { c.overlayPass(overlay); });
+  tick(kOverlayPassHook, [&](Component& c) { c.overlayPass(overlay); });
 }
 
 

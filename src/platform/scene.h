@@ -2,13 +2,17 @@
 // One loaded scene: its objects in file order, the components' lifecycle, its timed sequences
 // and its per-scene engine services (the physics world, ...). Everything in it is destroyed
 // together when the next scene replaces it.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/component.h"
 #include "platform/scene_object.h"
 #include "platform/sequence_scheduler.h"
 
@@ -53,6 +57,9 @@ class Scene {
   std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
   template <class T> T* findComponent() const;
   template <class T> std::vector<T*> findComponents() const;
+  // Calls f(T&) for each component of type T on an active object, in scene order, without
+  // building a list.
+  template <class T, class F> void forEachComponent(F&& f) const;
   // By path of names from the root ("Mission1/FinishTrigger"), active or not.
   SceneObject* findByPath(std::string_view path) const;
 
@@ -77,12 +84,23 @@ class Scene {
   // Called by objects and components as their state changes.
   void activateComponent(Component& c);
   void deactivateComponent(Component& c);
-  void markOrderDirty() { orderDirty_ = true; }
+  void markOrderDirty() {
+    orderDirty_ = true;
+    ++structureGeneration_;
+  }
   std::vector<SceneObject*>& rootsForReparent() { return roots_; }
 
  private:
-  const std::vector<Component*>& ordered();
-  template <class F> void tick(F&& call);
+  void rebuildTickLists();
+  template <class F> void tick(unsigned hook, F&& call);
+  // Every component that converts to a type, in scene order, active or not: built on first use
+  // and again after the scene's objects or components change.
+  using TypeMatch = bool (*)(const Component*);
+  const std::vector<Component*>& componentsMatching(std::type_index type, TypeMatch matches) const;
+  template <class T> const std::vector<Component*>& componentsOfType() const {
+    return componentsMatching(std::type_index(typeid(T)),
+                              [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+  }
 
   Engine& engine_;
   std::string name_;
@@ -91,23 +109,39 @@ class Scene {
   SequenceScheduler sequences_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
-  std::vector<Component*> order_;
+  // Per tick hook, the components whose type uses it, in scene order. Rebuilt between phases,
+  // never during one, so a tick may add objects and components safely.
+  std::array<std::vector<Component*>, kTickHookCount> tickLists_;
   bool orderDirty_ = true;
+  int ticking_ = 0;
+  std::uint64_t structureGeneration_ = 0;
+  struct TypeEntry {
+    std::uint64_t generation = ~std::uint64_t(0);
+    std::vector<Component*> components;
+  };
+  mutable std::unordered_map<std::type_index, TypeEntry> byType_;
   std::vector<Component*> pendingBegin_;
+  std::vector<Component*> beginBatch_;
   std::vector<std::pair<std::type_index, std::unique_ptr<SceneService>>> services_;
 };
 
 template <class T> T* Scene::findComponent() const {
-  for (SceneObject* root : roots_)
-    if (T* t = root->getComponentInChildren<T>(false)) return t;
+  for (Component* c : componentsOfType<T>())
+    if (c->object().activeInHierarchy()) return dynamic_cast<T*>(c);
   return nullptr;
 }
 
 template <class T> std::vector<T*> Scene::findComponents() const {
   std::vector<T*> out;
-  for (SceneObject* root : roots_)
-    for (T* t : root->getComponentsInChildren<T>(false)) out.push_back(t);
+  forEachComponent<T>([&](T& t) { out.push_back(&t); });
   return out;
+}
+
+template <class T, class F> void Scene::forEachComponent(F&& f) const {
+  const std::vector<Component*>& all = componentsOfType<T>();
+  // Index loop: f may add components, which rebuilds the list on the next lookup only.
+  for (std::size_t i = 0, n = all.size(); i < n; ++i)
+    if (all[i]->object().activeInHierarchy()) f(*dynamic_cast<T*>(all[i]));
 }
 
 template <class T> T& Scene::service() {

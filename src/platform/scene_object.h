@@ -55,6 +55,8 @@ class SceneObject {
   // Searches this object and its descendants; inactive ones only when asked.
   template <class T> T* getComponentInChildren(bool includeInactive = false) const;
   template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  // The same, appended to a list the caller keeps (no allocation once it has room).
+  template <class T> void appendComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   template <class T> T* getComponentInParent() const;
 
   // Adds a component built in code. Its lifecycle starts at once if the object is live.
@@ -101,12 +103,16 @@ template <class T> T* SceneObject::getComponentInChildren(bool includeInactive) 
   return nullptr;
 }
 
+template <class T> void SceneObject::appendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  for (auto* child : children_) child->appendComponentsInChildren(out, includeInactive);
+}
+
 template <class T> std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  if (!includeInactive && !activeInHierarchy_) return out;
-  for (auto* t : getComponents<T>()) out.push_back(t);
-  for (auto* child : children_)
-    for (auto* t : child->getComponentsInChildren<T>(includeInactive)) out.push_back(t);
+  appendComponentsInChildren(out, includeInactive);
   return out;
 }
 
@@ -116,11 +122,6 @@ template <class T> T* SceneObject::getComponentInParent() const {
   return nullptr;
 }
 
-template <class T> T& SceneObject::addComponent() {
-  auto owned = std::make_unique<T>();
-  T& ref = *owned;
-  addComponent(std::move(owned), &componentTypeNameFor(typeid(T)));
-  return ref;
-}
+// addComponent<T>() is defined in component.h, which every component type includes.
 
 }  // namespace wr

@@ -21,6 +21,7 @@ struct alignas(64) Wide {
 };
 
 TEST(AllocationCounter, EveryFormOfNewCountsOnce) {
+  if (!countsAllocations()) GTEST_SKIP() << "no allocation counter in this build";
   const std::vector<std::pair<const char*, std::function<void()>>> cases = {
       {"new", [] { gSink = new int(1); delete static_cast<int*>(gSink); }},
       {"new[]", [] { gSink = new int[8]; delete[] static_cast<int*>(gSink); }},
@@ -38,6 +39,7 @@ TEST(AllocationCounter, EveryFormOfNewCountsOnce) {
 }
 
 TEST(AllocationCounter, CountsOnlyTheCallingThreadAndRestarts) {
+  if (!countsAllocations()) GTEST_SKIP() << "no allocation counter in this build";
   AllocationScope scope;
   std::uint64_t inThread = 0;
   std::thread other([&] {

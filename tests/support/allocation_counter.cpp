@@ -3,6 +3,19 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define WR_KEEP_SANITIZER_NEW 1
+#endif
+#endif
+
+#ifdef WR_KEEP_SANITIZER_NEW
+namespace wr::test {
+std::uint64_t threadAllocationCount() { return 0; }
+bool countsAllocations() { return false; }
+}  // namespace wr::test
+#else
+
 namespace {
 
 // Plain thread-local storage: reading or bumping it must never allocate itself.
@@ -32,6 +45,7 @@ void* orThrow(void* p) {
 
 namespace wr::test {
 std::uint64_t threadAllocationCount() { return allocations; }
+bool countsAllocations() { return true; }
 }  // namespace wr::test
 
 void* operator new(std::size_t size) { return orThrow(allocate(size)); }
@@ -55,3 +69,5 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::fre
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+
+#endif  // WR_KEEP_SANITIZER_NEW

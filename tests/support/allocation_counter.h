@@ -12,6 +12,9 @@ namespace wr::test {
 
 // Allocations made by this thread since it started.
 std::uint64_t threadAllocationCount();
+// False where the global operator new cannot be replaced (clang's static ThreadSanitizer
+// runtime owns it): the count stays 0 there and tests of it skip.
+bool countsAllocations();
 
 // Allocations made by this thread since the scope was made (or last restarted).
 class AllocationScope {

@@ -6,6 +6,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/ui_rect.h"
+#include "support/allocation_counter.h"
 #include "support/engine_fixture.h"
 
 namespace wr {
@@ -98,7 +99,17 @@ TEST_F(UiLayout, CanvasGroupsMultiplyAlphaAndAnyNonInteractableGroupWins) {
   auto& g2 = inner.addComponent<CanvasGroup>();
   g1.alpha = 0.5f;
   g2.alpha = 0.4f;
-  EXPECT_NEAR(effectiveAlpha(leaf), 0.2f, 1e-6f);
+  {
+    // Asked for every element of every frame: no list is built on the way up.
+    test::AllocationScope scope;
+    const float alpha = effectiveAlpha(leaf);
+    const bool interactable = effectivelyInteractable(leaf), blocks = effectivelyBlocksRaycasts(leaf);
+    if (test::countsAllocations()) {
+      EXPECT_EQ(scope.count(), 0u);
+    }
+    EXPECT_TRUE(interactable && blocks);
+    EXPECT_NEAR(alpha, 0.2f, 1e-6f);
+  }
   EXPECT_NEAR(effectiveAlpha(outer), 0.5f, 1e-6f);
   EXPECT_TRUE(effectivelyInteractable(leaf));
   g1.interactable = false;  // the outer one alone switches the whole branch off

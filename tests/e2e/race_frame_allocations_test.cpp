@@ -1,0 +1,67 @@
+// A steady frame of a race makes no heap allocation: level 1 with its traffic, the autopilot
+// driving from the end of the countdown towards the first sand zone (a mission step, when the
+// crane starts its sequence and the next zone's colliders appear, is an event, not a steady
+// frame). The autopilot's own input step belongs to the simulator and is left out. The physics world's step (simulation and trigger contacts) is counted apart: a
+// component that ticks last in each physics step and a scene service that runs after the world
+// fence it in.
+#include <gtest/gtest.h>
+
+#include "platform/physics/physics_world.h"
+#include "support/allocation_counter.h"
+#include "support/autopilot_race.h"
+#include "vehicle/car_controller.h"
+
+namespace wr::test {
+namespace {
+
+struct PhysicsWorldFence {
+  std::uint64_t atWorldStart = 0;
+  std::uint64_t inWorld = 0;
+};
+
+// Added at run time, it comes last in scene order: its physics tick closes the components' ticks.
+struct WorldStartMark : Component {
+  PhysicsWorldFence* fence = nullptr;
+  void physicsTick() override { fence->atWorldStart = threadAllocationCount(); }
+};
+
+struct WorldEndMark : SceneService {
+  explicit WorldEndMark(Scene&) {}
+  PhysicsWorldFence* fence = nullptr;
+  void physicsStep(float) override { fence->inWorld += threadAllocationCount() - fence->atWorldStart; }
+};
+
+TEST(RaceFrameAllocations, ASteadyRaceFrameWithTrafficAllocatesNothingOutsideThePhysicsWorld) {
+  if (!countsAllocations()) GTEST_SKIP() << "no allocation counter in this build";
+  AutopilotRace race(1, 0);
+  ASSERT_TRUE(race.started()) << race.error();
+  race.runFor(14);  // past the countdown
+  RaceController* rc = race.race();
+  ASSERT_NE(rc, nullptr);
+  ASSERT_TRUE(rc->startClock);
+  Scene& scene = *race.engine().activeScene();
+  ASSERT_NE(scene.findService<PhysicsWorld>(), nullptr) << "the world must run before the end mark";
+  PhysicsWorldFence fence;
+  scene.createObject("PhysicsWorldFence").addComponent<WorldStartMark>().fence = &fence;
+  scene.service<WorldEndMark>().fence = &fence;
+  race.runFor(1);  // the marks' own first ticks; the vehicle under way
+
+  fence.inWorld = 0;
+  std::uint64_t inFrames = 0;
+  float topSpeed = 0;
+  for (int i = 0; i < 600; ++i) {
+    race.autopilot().beforeFrame();
+    AllocationScope scope;
+    race.engine().frame(AutopilotRace::kFrameSeconds);
+    inFrames += scope.count();
+    topSpeed = std::max(topSpeed, rc->car()->speed);
+  }
+  EXPECT_GT(topSpeed, 10.0f) << "the vehicle drove through the frames counted";
+  EXPECT_EQ(rc->sandLoads, 0) << "still on the way to the first load";
+  EXPECT_LE(fence.inWorld, inFrames);
+  EXPECT_EQ(inFrames - fence.inWorld, 0u) << "heap allocations in 600 race frames outside the physics world's steps ("
+                                          << fence.inWorld << " inside them)";
+}
+
+}  // namespace
+}  // namespace wr::test
