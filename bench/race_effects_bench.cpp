@@ -51,6 +51,8 @@ void BM_RaceFrameWithEffects(benchmark::State& state) {
     return;
   }
   prefs.setInt("LevelChosen", 1);
+  // The race's game controller applies the stored level when it begins.
+  prefs.setInt("QualitySettings", quality);
   if (!engine.loadSceneNow("Race")) {
     state.SkipWithError("the race scene did not load");
     return;

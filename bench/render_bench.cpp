@@ -6,9 +6,12 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/engine.h"
@@ -19,6 +22,7 @@
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "game/game_components.h"
+#include "race/race_controller.h"
 
 namespace {
 
@@ -94,6 +98,84 @@ void BM_RenderFrame(benchmark::State& state) {
     engine.setRenderer(nullptr);
   }
 }
+// The race scene of level 1 with all its traffic, the player's car driving flat out down the road,
+// at 1280x720, one whole frame per iteration as the window runs it (update, drawing, finish).
+// With `scaling` 1 each frame's time goes back to the renderer as the window's does, so the 3D
+// scene shrinks while frames run late; 0 keeps the level's own resolution. median_ms is the
+// median frame; scale the scene's scale at the end; stillRedraws the share of frames that drew
+// the still casters' shadow map again. Run pinned to two cores with LP_NUM_THREADS=2 for the
+// small machine's figure.
+void BM_RaceFrame(benchmark::State& state) {
+  const int quality = static_cast<int>(state.range(0));
+  const bool scaling = state.range(1) != 0;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("WR_AD_FILL_RATE", "0", 1);  // no advert over the road
+  std::string error;
+  auto surface = wr::GlSurface::create({.title = "bench", .width = 1280, .height = 720, .visible = false}, error);
+  if (!surface) {
+    state.SkipWithError(("no offscreen GL ES 3 context: " + error).c_str());
+    return;
+  }
+  wr::registerGameComponents();
+  wr::PreferenceStore prefs;
+  wr::SimulatedClock clock(60);
+  wr::Engine engine(wr::Engine::Options{WR_DEFAULT_ASSET_DIR, 1, {}}, prefs, clock);
+  engine.log().setEcho(false);
+  prefs.setInt("LevelChosen", 1);
+  // The race's game controller applies the stored level when it begins.
+  prefs.setInt("QualitySettings", quality);
+  if (!engine.loadBuildOrder(error) || !engine.loadSceneNow("Race")) {
+    state.SkipWithError("the race scene did not load");
+    return;
+  }
+  engine.setQualityLevel(quality);
+  auto* race = engine.activeScene()->findComponent<wr::RaceController>();
+  for (int i = 0; i < 60 * 30 && race && !race->startClock; ++i) engine.frame(1.0 / 60);
+  if (!race || !race->startClock) {
+    state.SkipWithError("the countdown never ended");
+    return;
+  }
+  engine.input().setAxis("Vertical", 1);
+  {
+    wr::GlRenderer renderer(engine);
+    renderer.setScreenSize(1280, 720);
+    engine.setRenderer(&renderer);
+    for (int i = 0; i < 3; ++i) engine.frame(1.0 / 60);  // meshes, fonts and targets made
+    glFinish();
+    std::vector<double> frameMs;
+    frameMs.reserve(1 << 16);
+    double stillRedraws = 0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      engine.frame(1.0 / 60);
+      glFinish();
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (scaling) renderer.frameMeasured(seconds);
+      frameMs.push_back(seconds * 1e3);
+      if (renderer.stats().shadowMapDrawn) ++stillRedraws;
+    }
+    if (!frameMs.empty()) {
+      std::nth_element(frameMs.begin(), frameMs.begin() + frameMs.size() / 2, frameMs.end());
+      state.counters["median_ms"] = frameMs[frameMs.size() / 2];
+    }
+    state.counters["scale"] = renderer.stats().renderScale;
+    state.counters["drawn"] = renderer.stats().drawn;
+    state.counters["calls"] = renderer.stats().drawCalls;
+    state.counters["particles"] = renderer.stats().particles;
+    state.counters["trails"] = renderer.stats().trailSegments;
+    state.counters["sceneW"] = renderer.stats().sceneWidth;
+    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    state.counters["stillRedraws"] = benchmark::Counter(stillRedraws, benchmark::Counter::kAvgIterations);
+    engine.setRenderer(nullptr);
+  }
+}
+BENCHMARK(BM_RaceFrame)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"quality", "scaling"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
 BENCHMARK(BM_RenderFrame)
     ->ArgsProduct({{50, 500, 2000}, {0, 1, 2}})
     ->ArgNames({"objects", "quality"})

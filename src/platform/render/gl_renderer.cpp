@@ -23,6 +23,7 @@
 #include "platform/render/painter_2d.h"
 #include "platform/render/primitive_mesh.h"
 #include "platform/render/render_scale.h"
+#include "platform/render/stable_order.h"
 #include "platform/render/ui_painter.h"
 #include "platform/scene.h"
 #include "platform/transform.h"
@@ -635,7 +636,12 @@ struct GlRenderer::Impl {
     auto key = [](const Item* it) {
       return std::make_pair(static_cast<int>(it->renderer->mesh), it->renderer->material().texture);
     };
-    std::stable_sort(list.begin(), list.end(), [&](const Item* a, const Item* b) { return key(a) < key(b); });
+    // The list holds items in their order in `items`, so their addresses keep that order among
+    // equal keys without a stable sort's buffer.
+    std::sort(list.begin(), list.end(), [&](const Item* a, const Item* b) {
+      const auto ka = key(a), kb = key(b);
+      return ka < kb || (ka == kb && a < b);
+    });
     for (std::size_t first = 0; first < list.size();) {
       std::size_t last = first + 1;
       while (last < list.size() && key(list[last]) == key(list[first])) ++last;
@@ -819,7 +825,7 @@ struct GlRenderer::Impl {
 
     gatherItems(scene);
     const Lights lights = gatherLights();
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    sortStably(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
     // The shadow map follows the camera drawn last onto the screen: the one the player looks through.
     const Camera* main = nullptr;
@@ -905,7 +911,7 @@ struct GlRenderer::Impl {
   void present() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!overlay.draws.empty()) {
-      std::stable_sort(overlay.draws.begin(), overlay.draws.end(),
+      sortStably(overlay.draws.begin(), overlay.draws.end(),
                        [](const GlOverlay::Draw& a, const GlOverlay::Draw& b) { return a.depth > b.depth; });
       painter.begin(screenW, screenH);
       static const Vec2 kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

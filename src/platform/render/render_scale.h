@@ -2,7 +2,10 @@
 // How far the 3D scene is scaled down within a quality level while frames run late. A run of
 // late frames drops one step; a long run of frames that would still be on time one step up
 // raises it again. The two thresholds are far apart so that the scale does not flip between
-// two steps every few frames.
+// two steps every few frames. The estimate for the step above takes the whole frame as growing
+// with the pixels, which is too careful where drawing is not all of it: so after a long stay at a
+// step without running late the step above is tried anyway, and each try that runs late again waits twice
+// as long before the next.
 #include <array>
 
 namespace wr {
@@ -19,6 +22,9 @@ class RenderScaleController {
     int lateFrames = 8;                 // late frames (net of on-time ones) that drop a step
     int fastFrames = 90;                // frames in a row fast enough for the step above
     int settleFrames = 3;               // frames not judged after a change (new targets)
+    int tryAfterFrames = 300;           // frames at a step without a drop before the one above is tried
+    int tryFrames = 60;                 // a try that drops again within these failed
+    int longestWaitFrames = 4800;       // the wait between tries doubles up to this
   };
 
   RenderScaleController() = default;
@@ -38,6 +44,9 @@ class RenderScaleController {
   int late_ = 0;
   int fast_ = 0;
   int settle_ = 0;
+  int atStep_ = 0;  // frames at this step (late ones too: too many of them drop it anyway)
+  int wait_ = -1;    // frames at a step before the next try (the settings' at first)
+  int trying_ = -1;  // frames since the try, -1 when not trying
   bool held_ = false;
 };
 

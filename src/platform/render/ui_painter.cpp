@@ -8,6 +8,7 @@
 #include "platform/input/touch_button_control.h"
 #include "platform/render/font_atlas.h"
 #include "platform/render/painter_2d.h"
+#include "platform/render/stable_order.h"
 #include "platform/render/texture.h"
 #include "platform/scene.h"
 #include "platform/ui/button.h"
@@ -116,7 +117,7 @@ void UiPainter::draw(Scene& scene, int screenWidth, int screenHeight, int minSor
   }
   canvases_.clear();
   for (SceneObject* root : scene.roots()) collectCanvases(*root, false, minSortOrder, maxSortOrder);
-  std::stable_sort(canvases_.begin(), canvases_.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  sortStably(canvases_.begin(), canvases_.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
   for (Canvas* c : canvases_) drawObject(c->object(), *c, screenWidth, screenHeight);
 }
 

@@ -22,7 +22,9 @@ void feed(RenderScaleController& c, double seconds, int frames) {
 }
 
 TEST(RenderScale, SustainedLateFramesStepDownToTheFloorAndNoFurther) {
-  RenderScaleController c(quick());
+  RenderScaleController::Settings s = quick();
+  s.tryAfterFrames = 20;  // running late at the lowest step earns no try above
+  RenderScaleController c(s);
   EXPECT_EQ(c.scale(), 1.0f);
   feed(c, kBudget * 2, 3);
   EXPECT_EQ(c.step(), 1);
@@ -33,6 +35,13 @@ TEST(RenderScale, SustainedLateFramesStepDownToTheFloorAndNoFurther) {
   EXPECT_EQ(c.step(), 2);
   feed(c, kBudget * 2, 100);
   EXPECT_EQ(c.step(), static_cast<int>(RenderScaleController::kSteps.size()) - 1);
+  bool rose = false;
+  for (int i = 0; i < 50; ++i) {  // mostly late, now and then on time
+    feed(c, kBudget * 2, 2);
+    c.frame(kBudget * 0.5);
+    rose = rose || c.step() < static_cast<int>(RenderScaleController::kSteps.size()) - 1;
+  }
+  EXPECT_FALSE(rose);
   EXPECT_EQ(c.scale(), RenderScaleController::kSteps.back());
 }
 
@@ -82,6 +91,41 @@ TEST(RenderScale, ASlowFrameRestartsTheRunTowardsRecovery) {
   feed(c, kBudget * 0.3, 4);
   EXPECT_EQ(c.step(), 1);
   c.frame(kBudget * 0.3);
+  EXPECT_EQ(c.step(), 0);
+}
+
+TEST(RenderScale, TriesTheStepAboveAfterALongRunOnTimeAndWaitsLongerAfterEachFailedTry) {
+  RenderScaleController::Settings s = quick();
+  s.tryAfterFrames = 20;
+  s.tryFrames = 10;
+  s.longestWaitFrames = 50;
+  RenderScaleController c(s);
+  const double onTime = kBudget * 0.9;  // on time, yet not expected to fit one step up
+  feed(c, kBudget * 2, 3);
+  ASSERT_EQ(c.step(), 1);
+  feed(c, onTime, 1 + 19);
+  EXPECT_EQ(c.step(), 1);
+  c.frame(onTime);
+  EXPECT_EQ(c.step(), 0) << "no try after a long run on time";
+  // The try runs late: back down, and the next try waits twice as long.
+  feed(c, kBudget * 2, 1 + 3);
+  ASSERT_EQ(c.step(), 1);
+  feed(c, onTime, 1 + 39);
+  EXPECT_EQ(c.step(), 1);
+  c.frame(onTime);
+  ASSERT_EQ(c.step(), 0);
+  // Another failed try: the wait doubles again, up to its longest.
+  feed(c, kBudget * 2, 1 + 3);
+  feed(c, onTime, 1 + 49);
+  EXPECT_EQ(c.step(), 1);
+  c.frame(onTime);
+  ASSERT_EQ(c.step(), 0);
+  // This try holds: the wait is back to its first length for the next drop.
+  feed(c, onTime, 1 + 10);
+  EXPECT_EQ(c.step(), 0);
+  feed(c, kBudget * 2, 3);
+  ASSERT_EQ(c.step(), 1);
+  feed(c, onTime, 1 + 20);
   EXPECT_EQ(c.step(), 0);
 }
 
