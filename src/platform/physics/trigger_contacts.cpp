@@ -218,11 +218,11 @@ void PhysicsWorld::Impl::findStaticTriggersOf(RigidBody& body) {
 
 void PhysicsWorld::Impl::updateTriggers() {
   contactsNow.clear();
-  for (auto& [id, c] : colliders)
-    if (c->isTrigger && c->impl()->object && c->impl()->body) findContactsOf(*c);
-  if (staticTriggers > 0)
-    for (auto& [id, b] : bodies)
-      if (!b->impl()->solids.empty()) findStaticTriggersOf(*b);
+  // The order of the tests does not matter: this step's contacts are sorted below.
+  for (auto& [id, b] : bodies) {
+    for (Collider* c : b->impl()->triggers) findContactsOf(*c);
+    if (staticTriggers > 0 && !b->impl()->solids.empty()) findStaticTriggersOf(*b);
+  }
   std::sort(contactsNow.begin(), contactsNow.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
   contactsNow.erase(std::unique(contactsNow.begin(), contactsNow.end(), [](const Contact& x, const Contact& y) { return x.key == y.key; }),
                     contactsNow.end());
