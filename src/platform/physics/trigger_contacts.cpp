@@ -183,6 +183,7 @@ void PhysicsWorld::Impl::findContactsOf(Collider& trigger) {
   if (!proxy) return;
   Candidates found(candidates);
   broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);
+  triggerBroadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);
   const btTransform& pose = self->getWorldTransform();
   for (const btCollisionObject* o : candidates) {
     if (o == self) continue;
@@ -207,7 +208,7 @@ void PhysicsWorld::Impl::findStaticTriggersOf(RigidBody& body) {
   const btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
   if (!proxy) return;
   Candidates found(candidates);
-  broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);
+  triggerBroadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);  // fixed triggers are filed there
   for (const btCollisionObject* o : candidates) {
     if (static_cast<OwnerKind>(o->getUserIndex()) != OwnerKind::Collider) continue;
     auto* trigger = static_cast<Collider*>(o->getUserPointer());
