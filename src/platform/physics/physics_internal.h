@@ -57,6 +57,7 @@ struct Collider::Impl {
   };
   std::vector<PoseLink> chain;
   bool staticTrigger = false;  // placed as a trigger on no body (counted in the world)
+  bool inTriggerBroadphase = false;  // its object is filed with the triggers
   // A generated tiled grid is flat: the rectangle of these half extents (x, z) in the shape's
   // plane y = 0, which rays and trigger tests take exactly instead of triangle by triangle.
   bool flatGrid = false;
@@ -114,6 +115,10 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
+  // Triggers live in a broadphase of their own that Bullet's step never sees: they form no
+  // contact pairs, so the step's pair search and its loops over objects leave them out, and our
+  // overlap tests and rays ask both.
+  btDbvtBroadphase triggerBroadphase;
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btOverlapFilterCallback> pairFilter;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -198,6 +203,10 @@ struct PhysicsWorld::Impl {
   // Inertia of a body without solid colliders, from the extent of its wheels.
   btVector3 shapelessInertia(const RigidBody& b, float mass) const;
   void moveBodyTriggers(RigidBody& b);
+  // A placed collider's Bullet object in or out of its broadphase, and its bounds renewed.
+  void addObject(Collider& c);
+  void removeObject(Collider& c);
+  void updateObjectBounds(Collider& c);
   void followMovedStatics();
   void dropContacts(std::uint32_t colliderId);
   // The collider a ray or contact touched on a Bullet object (a compound child by index).

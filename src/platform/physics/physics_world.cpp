@@ -130,6 +130,8 @@ void PhysicsWorld::physicsStep(float fixedDeltaTime) { impl_->step(fixedDeltaTim
 // Impl: membership
 
 PhysicsWorld::Impl::Impl(Scene& s) : scene(s), pairFilter(std::make_unique<PairFilter>()) {
+  // No pairs are ever searched among the triggers: none are made when one is filed or moved.
+  triggerBroadphase.m_deferedcollide = true;
   world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
   world->setGravity(bt::kGravity);
   // Only moving objects are re-bounded by Bullet; we re-bound the ones we move ourselves.
@@ -141,7 +143,7 @@ PhysicsWorld::Impl::~Impl() {
   // Normally every part has left with its component; anything left is detached so that its
   // component does not call back into a world that is gone.
   for (auto& [id, c] : colliders) {
-    if (c->impl()->object) world->removeCollisionObject(c->impl()->object.get());
+    if (c->impl()->object) removeObject(*c);
     c->impl()->object.reset();
     c->impl()->world = nullptr;
     c->impl()->body = nullptr;
@@ -305,7 +307,7 @@ void PhysicsWorld::Impl::unplace(Collider& c) {
   Collider::Impl& ci = *c.impl();
   layoutChanged();
   if (ci.object) {
-    world->removeCollisionObject(ci.object.get());
+    removeObject(c);
     ci.object.reset();
     if (!ci.body) eraseItem(statics, &c);
     if (ci.staticTrigger) --staticTriggers;
@@ -364,7 +366,7 @@ void PhysicsWorld::Impl::place(Collider& c) {
       ++staticTriggers;
     }
   }
-  world->addCollisionObject(ci.object.get(), group(c.object().layer()), mask(c.object().layer()));
+  addObject(c);
   ci.object->setActivationState(ISLAND_SLEEPING);
 }
 
@@ -519,8 +521,53 @@ void PhysicsWorld::Impl::moveBodyTriggers(RigidBody& b) {
     btCollisionObject* o = c->impl()->object.get();
     c->impl()->offset = objectNow * physics::colliderWorldPose(*c);
     o->setWorldTransform(pose * c->impl()->offset);
-    world->updateSingleAabb(o);
+    updateObjectBounds(*c);
   }
+}
+
+namespace {
+// The bounds a trigger is filed under: its shape's, widened as Bullet widens its own objects'.
+void triggerBounds(const btCollisionObject& o, btVector3& low, btVector3& high) {
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), low, high);
+  const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  low -= margin;
+  high += margin;
+}
+}  // namespace
+
+void PhysicsWorld::Impl::addObject(Collider& c) {
+  btCollisionObject* o = c.impl()->object.get();
+  if (!c.isTrigger) {
+    world->addCollisionObject(o, group(c.object().layer()), mask(c.object().layer()));
+    return;
+  }
+  btVector3 low, high;
+  triggerBounds(*o, low, high);
+  o->setBroadphaseHandle(triggerBroadphase.createProxy(low, high, o->getCollisionShape()->getShapeType(), o,
+                                                       group(c.object().layer()), mask(c.object().layer()), &dispatcher));
+  c.impl()->inTriggerBroadphase = true;
+}
+
+void PhysicsWorld::Impl::removeObject(Collider& c) {
+  btCollisionObject* o = c.impl()->object.get();
+  if (!c.impl()->inTriggerBroadphase) {
+    world->removeCollisionObject(o);
+    return;
+  }
+  if (btBroadphaseProxy* proxy = o->getBroadphaseHandle()) triggerBroadphase.destroyProxy(proxy, &dispatcher);
+  o->setBroadphaseHandle(nullptr);
+  c.impl()->inTriggerBroadphase = false;
+}
+
+void PhysicsWorld::Impl::updateObjectBounds(Collider& c) {
+  btCollisionObject* o = c.impl()->object.get();
+  if (!c.impl()->inTriggerBroadphase) {
+    world->updateSingleAabb(o);
+    return;
+  }
+  btVector3 low, high;
+  triggerBounds(*o, low, high);
+  triggerBroadphase.setAabb(o->getBroadphaseHandle(), low, high, &dispatcher);
 }
 
 void PhysicsWorld::Impl::followMovedStatics() {
@@ -535,7 +582,7 @@ void PhysicsWorld::Impl::followMovedStatics() {
     ci.placedPosition = p;
     ci.placedRotation = q;
     ci.object->setWorldTransform(physics::colliderWorldPose(*c));
-    world->updateSingleAabb(ci.object.get());
+    updateObjectBounds(*c);
   }
 }
 

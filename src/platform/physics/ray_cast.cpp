@@ -196,6 +196,7 @@ void PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, btC
     }
     physics::RegionQuery query(region.proxies);
     broadphase.aabbTest(region.low, region.high, query);
+    triggerBroadphase.aabbTest(region.low, region.high, query);
     region.layout = layout;
   }
   // Nearest hits shorten the ray as Bullet's own walk does.

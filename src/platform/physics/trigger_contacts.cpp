@@ -183,6 +183,7 @@ void PhysicsWorld::Impl::findContactsOf(Collider& trigger) {
   if (!proxy) return;
   Candidates found(candidates);
   broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);
+  triggerBroadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);
   const btTransform& pose = self->getWorldTransform();
   for (const btCollisionObject* o : candidates) {
     if (o == self) continue;
@@ -207,7 +208,7 @@ void PhysicsWorld::Impl::findStaticTriggersOf(RigidBody& body) {
   const btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
   if (!proxy) return;
   Candidates found(candidates);
-  broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);
+  triggerBroadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);  // fixed triggers are filed there
   for (const btCollisionObject* o : candidates) {
     if (static_cast<OwnerKind>(o->getUserIndex()) != OwnerKind::Collider) continue;
     auto* trigger = static_cast<Collider*>(o->getUserPointer());
@@ -218,11 +219,11 @@ void PhysicsWorld::Impl::findStaticTriggersOf(RigidBody& body) {
 
 void PhysicsWorld::Impl::updateTriggers() {
   contactsNow.clear();
-  for (auto& [id, c] : colliders)
-    if (c->isTrigger && c->impl()->object && c->impl()->body) findContactsOf(*c);
-  if (staticTriggers > 0)
-    for (auto& [id, b] : bodies)
-      if (!b->impl()->solids.empty()) findStaticTriggersOf(*b);
+  // The order of the tests does not matter: this step's contacts are sorted below.
+  for (auto& [id, b] : bodies) {
+    for (Collider* c : b->impl()->triggers) findContactsOf(*c);
+    if (staticTriggers > 0 && !b->impl()->solids.empty()) findStaticTriggersOf(*b);
+  }
   std::sort(contactsNow.begin(), contactsNow.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
   contactsNow.erase(std::unique(contactsNow.begin(), contactsNow.end(), [](const Contact& x, const Contact& y) { return x.key == y.key; }),
                     contactsNow.end());
