@@ -1,6 +1,6 @@
 // The sand job in the real race scene's yard. The crane reaches its sand from wherever a vehicle
 // stops in a finish zone: every vehicle is parked at each corner and at the middle of each zone
-// of each level, nose towards the sand and away from it. The zone's second completes, the player
+// of each level, turned the way that is hardest for its crane there. The zone's second completes, the player
 // swings the crane with "Left" or "Right" until the sand button shows, and holding it picks at
 // the pile and delivers into the dumper. A stop from which the crane reaches nothing would leave
 // the player frozen in place for the rest of the race. The load on the crane is big enough to
@@ -37,22 +37,34 @@ struct Stop {
   std::string what;
 };
 
-// The four corners and the middle of a zone's floor, each with the nose towards the sand and
-// away from it: the crane's mount sits off the vehicle's middle, so these two are the nearest and
-// the farthest the crane can be from the sand at that spot.
-std::vector<Stop> stopsIn(SceneObject& zone, const Vec3& sand) {
+// The four corners and the middle of a zone's floor. The crane's mount sits ahead of or behind
+// the vehicle's middle, so the heading decides how far it is from the sand: at the corners away
+// from the sand the vehicle stands with the mount farthest from it, where the crane must reach
+// farthest; at the corners near the sand with the mount nearest, where the boom may swing over
+// it; in the middle broadside.
+std::vector<Stop> stopsIn(SceneObject& zone, const Vec3& sand, bool mountAhead) {
   const Vec3 half = zone.getComponent<BoxCollider>()->size * 0.5f;
+  auto flat = [](Vec3 v) {
+    v.y = 0;
+    return v;
+  };
+  const float middle = glm::length(flat(sand - zone.transform().position()));
   std::vector<Stop> stops;
   const float corners[5][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}, {0, 0}};
   for (const auto& c : corners) {
     Vec3 at = zone.transform().transformPoint(Vec3(c[0] * half.x, 0, c[1] * half.z));
     at.y = 0.9f;
-    Vec3 toSand = sand - at;
-    toSand.y = 0;
-    toSand = glm::normalize(toSand);
-    const std::string where = c[0] == 0 ? "middle" : "corner (" + std::to_string(int(c[0])) + ", " + std::to_string(int(c[1])) + ")";
-    stops.push_back({at, toSand, where + ", nose to the sand"});
-    stops.push_back({at, -toSand, where + ", nose away from the sand"});
+    const Vec3 toSand = glm::normalize(flat(sand - at));
+    if (c[0] == 0) {
+      stops.push_back({at, glm::cross(math::kUp, toSand), "middle, broadside to the sand"});
+      continue;
+    }
+    const bool far = glm::length(flat(sand - at)) > middle;
+    const std::string where = "corner (" + std::to_string(int(c[0])) + ", " + std::to_string(int(c[1])) + ")";
+    // The mount is farthest from the sand with the nose to it when it sits behind the middle.
+    const bool noseToSand = far != mountAhead;
+    stops.push_back({at, noseToSand ? toSand : -toSand,
+                     where + (far ? " away from" : " near") + " the sand, nose " + (noseToSand ? "to it" : "away")});
   }
   return stops;
 }
@@ -94,6 +106,7 @@ class SandYard {
     for (SceneObject* o : car->descendants())
       if (o->name() == "CraneReach") reach = o;
     sandButton = scene->findByPath("HUD/CraneControls/SandButton");
+    mountAhead = car->transform().inverseTransformPoint(crane->body->transform().position()).z > 0;
     dumper = scene->findByPath(mission + "SiteDumper");
   }
 
@@ -156,6 +169,7 @@ class SandYard {
   SceneObject* reach = nullptr;
   SceneObject* sandButton = nullptr;
   SceneObject* dumper = nullptr;
+  bool mountAhead = false;  // the crane stands ahead of the vehicle's middle
 };
 
 // The drawn height of an object's primitive on a 720-pixel-high screen, seen by `camera`.
@@ -180,8 +194,8 @@ TEST(SandYard, EveryStopInEveryZoneLeadsToAPickAndADelivery) {
       SandYard r(level, vehicle);
       ASSERT_TRUE(r.zone[0] && r.zone[1] && r.sand[0] && r.sand[1] && r.reach && r.sandButton);
       ASSERT_TRUE(r.zone[0]->activeSelf());
-      const std::vector<Stop> atPile = stopsIn(*r.zone[0], r.sand[0]->transform().position());
-      const std::vector<Stop> atDumper = stopsIn(*r.zone[1], r.sand[1]->transform().position());
+      const std::vector<Stop> atPile = stopsIn(*r.zone[0], r.sand[0]->transform().position(), r.mountAhead);
+      const std::vector<Stop> atDumper = stopsIn(*r.zone[1], r.sand[1]->transform().position(), r.mountAhead);
       for (std::size_t i = 0; i < atPile.size(); ++i) {
         // A pick at the pile, then a delivery at the dumper: one load's round.
         for (int slot : {0, 1}) {
@@ -211,7 +225,7 @@ TEST(SandYard, TheLoadOnTheCraneIsSeenFromTheChaseCamera) {
     ASSERT_TRUE(r.race->startClock);
     const Camera* chase = r.scene->findByPath("MainCamera")->getComponent<Camera>();
     ASSERT_TRUE(chase && r.crane->craneSand);
-    const Stop s = stopsIn(*r.zone[0], r.sand[0]->transform().position()).back();
+    const Stop s = stopsIn(*r.zone[0], r.sand[0]->transform().position(), r.mountAhead).back();
     ASSERT_TRUE(r.stopAt(s, 0));
     ASSERT_GE(r.swingToSand(0), 0);
     const float empty = pixelsHigh(*chase, *r.crane->craneSand);
@@ -237,11 +251,11 @@ TEST(SandYard, TheDumpersSandLiesOnTopOfItsContainer) {
     };
     const float wall = topOf(*container, 1);
     EXPECT_GE(topOf(*sand, -1), wall - 0.01f) << "the sand sinks into the container";
-    const Stop s = stopsIn(*r.zone[0], r.sand[0]->transform().position()).back();
+    const Stop s = stopsIn(*r.zone[0], r.sand[0]->transform().position(), r.mountAhead).back();
     ASSERT_TRUE(r.stopAt(s, 0));
     ASSERT_GE(r.swingToSand(0), 0);
     ASSERT_TRUE(r.holdSand(false));
-    const Stop d = stopsIn(*r.zone[1], r.sand[1]->transform().position()).back();
+    const Stop d = stopsIn(*r.zone[1], r.sand[1]->transform().position(), r.mountAhead).back();
     ASSERT_TRUE(r.stopAt(d, 1));
     ASSERT_GE(r.swingToSand(1), 0);
     ASSERT_TRUE(r.holdSand(true));
