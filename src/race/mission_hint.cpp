@@ -10,7 +10,7 @@
 
 namespace wr {
 
-std::string MissionHint::HintFor(const Situation& s) {
+std::string_view MissionHint::HintFor(const Situation& s) {
   if (!s.racing) return "";
   const bool atPile = s.missionPart % 2 == 1;
   const bool atDumper = s.missionPart >= 2 && s.missionPart % 2 == 0;
@@ -22,7 +22,10 @@ std::string MissionHint::HintFor(const Situation& s) {
   return s.zoneEntered ? "Stop in the zone" : "Drive to the green zone";
 }
 
-void MissionHint::begin() { raceController = scene().findComponent<RaceController>(); }
+void MissionHint::begin() {
+  raceController = scene().findComponent<RaceController>();
+  if (hintText) hintText->text.reserve(32);  // the longest hint fits: changing it costs the heap nothing
+}
 
 MissionHint::Situation MissionHint::situation() {
   Situation s;
@@ -42,9 +45,10 @@ MissionHint::Situation MissionHint::situation() {
 }
 
 void MissionHint::frameTick() {
-  std::string text = HintFor(situation());
-  if (plate) plate->setEnabled(!text.empty());
-  if (hintText) hintText->setText(std::move(text));
+  const std::string_view hint = HintFor(situation());
+  if (plate) plate->setEnabled(!hint.empty());
+  // Written only when the step changes: the label keeps its text (and layout) between frames.
+  if (hintText && hintText->text != hint) hintText->setText(hint);
 }
 
 void MissionHint::describe(ComponentFields<MissionHint>& f) {

@@ -3,6 +3,7 @@
 // stop in it, turn the crane to the sand (or the dumper), hold SAND. It follows the race's phase,
 // the active zone and the sand button, and says nothing outside the race (countdown, end).
 #include <string>
+#include <string_view>
 
 #include "platform/component.h"
 #include "platform/component_registry.h"
@@ -27,7 +28,7 @@ class MissionHint : public Component {
     bool stepDone = false;         // this phase's pick (odd) or delivery (even) is done
     bool sandButtonShown = false;  // the crane is over the sand and its button is up
   };
-  static std::string HintFor(const Situation& s);
+  static std::string_view HintFor(const Situation& s);
 
   void begin() override;
   void frameTick() override;

@@ -6,7 +6,11 @@
 // fence it in.
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
 #include "platform/physics/physics_world.h"
+#include "race/finish_trigger.h"
+#include "race/race_controller.h"
 #include "support/allocation_counter.h"
 #include "support/autopilot_race.h"
 #include "vehicle/car_controller.h"
@@ -46,20 +50,28 @@ TEST(RaceFrameAllocations, ASteadyRaceFrameWithTrafficAllocatesNothingOutsideThe
   scene.service<WorldEndMark>().fence = &fence;
   race.runFor(1);  // the marks' own first ticks; the vehicle under way
 
+  // A clip is made the first time it plays (a run without sound never makes most of them): once
+  // made it stays, so a steady frame is one in which every sound has played before.
+  for (AudioSource* source : scene.findComponents<AudioSource>())
+    if (source->clip) source->clip->samples();
+
   fence.inWorld = 0;
   std::uint64_t inFrames = 0;
   float topSpeed = 0;
-  for (int i = 0; i < 600; ++i) {
+  int counted = 0;
+  // Up to the moment the vehicle rolls into the first zone: from there on the mission's events run.
+  for (; counted < 600 && rc->missionPart == 0 && !rc->zone(0)->activateFinishTimer; ++counted) {
     race.autopilot().beforeFrame();
     AllocationScope scope;
     race.engine().frame(AutopilotRace::kFrameSeconds);
     inFrames += scope.count();
     topSpeed = std::max(topSpeed, rc->car()->speed);
   }
+  EXPECT_GE(counted, 300) << "frames of driving before the first zone";
   EXPECT_GT(topSpeed, 10.0f) << "the vehicle drove through the frames counted";
   EXPECT_EQ(rc->sandLoads, 0) << "still on the way to the first load";
   EXPECT_LE(fence.inWorld, inFrames);
-  EXPECT_EQ(inFrames - fence.inWorld, 0u) << "heap allocations in 600 race frames outside the physics world's steps ("
+  EXPECT_EQ(inFrames - fence.inWorld, 0u) << "heap allocations in " << counted << " race frames outside the physics world's steps ("
                                           << fence.inWorld << " inside them)";
 }
 

@@ -52,11 +52,15 @@ void ParticleSystem::emitAt(int count, const Vec3& at) { emitAt(count, at, trans
 
 void ParticleSystem::emitAt(int count, const Vec3& at, const Vec3& direction, float speed) {
   const int cap = std::max(0, maxParticles);
+  if (particles_.capacity() < std::size_t(cap)) particles_.reserve(std::size_t(cap));  // cap raised after begin
   for (int i = 0; i < count && cap > 0; ++i) {
     if (int(particles_.size()) >= cap) particles_.erase(particles_.begin());
     particles_.push_back(Particle{at, launchVelocity(direction, speed), 0, at});
   }
 }
+
+// Room for the most there can be, once: a running emitter then costs the heap nothing.
+void ParticleSystem::begin() { particles_.reserve(std::size_t(std::max(0, maxParticles))); }
 
 void ParticleSystem::frameTick() {
   const float dt = time().deltaTime;

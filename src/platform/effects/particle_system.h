@@ -44,6 +44,7 @@ class ParticleSystem : public Component {
   // Ends the particles for which `ends` says so (a jet's drops that hit something).
   template <class F> void removeIf(F&& ends) { std::erase_if(particles_, ends); }
   void clear() { particles_.clear(); }
+  void begin() override;
   void frameTick() override;
   static void describe(ComponentFields<ParticleSystem>& f);
 

@@ -18,6 +18,12 @@ Vec3 WheelEffects::contactPoint() const {
 }
 
 void WheelEffects::created() {
+  trails_.reserve(kMaxTrails);
+  sparePoints_.reserve(kMaxTrails);
+  for (int i = 0; i < kMaxTrails; ++i) {
+    sparePoints_.emplace_back();
+    sparePoints_.back().reserve(kMaxTrailPoints);
+  }
   if (smoke) return;
   // Pale grey puffs that drift up, slow at once and spread as they thin out, left behind in the
   // world as the car drives on. They sit on the wheel's own object: particles live in world space.
@@ -34,10 +40,34 @@ void WheelEffects::created() {
   smoke->maxParticles = 400;
 }
 
+void WheelEffects::retire(SkidTrail& t) {
+  t.points.clear();
+  sparePoints_.push_back(std::move(t.points));
+}
+
+void WheelEffects::startTrail() {
+  if (int(trails_.size()) >= kMaxTrails) {
+    retire(trails_.front());
+    trails_.erase(trails_.begin());
+  }
+  trails_.push_back(SkidTrail{});
+  if (!sparePoints_.empty()) {
+    trails_.back().points = std::move(sparePoints_.back());
+    sparePoints_.pop_back();
+  }
+}
+
 void WheelEffects::extendTrail() {
-  SkidTrail& t = trails_.back();
   const Vec3 p = contactPoint();
-  if (t.points.empty() || glm::length(p - t.points.back()) >= kTrailSpacing) t.points.push_back(p);
+  if (!trails_.back().points.empty() && glm::length(p - trails_.back().points.back()) < kTrailSpacing) return;
+  if (int(trails_.back().points.size()) >= kMaxTrailPoints) {
+    // A long skid goes on in a new trail that starts where the full one ends, so the mark runs on.
+    const Vec3 last = trails_.back().points.back();
+    trails_.back().removeIn = kTrailLife;
+    startTrail();
+    trails_.back().points.push_back(last);
+  }
+  trails_.back().points.push_back(p);
 }
 
 void WheelEffects::EmitTyreSmoke() {
@@ -46,7 +76,7 @@ void WheelEffects::EmitTyreSmoke() {
   if (smoke) smoke->emitAt(1, contactPoint(), math::kUp, smoke->startSpeed);
   if (!skidding_) {
     skidding_ = true;
-    trails_.push_back(SkidTrail{});
+    startTrail();
   }
   extendTrail();
 }
@@ -74,6 +104,8 @@ void WheelEffects::frameTick() {
   if (skidding_) extendTrail();
   for (SkidTrail& t : trails_)
     if (t.removeIn >= 0) t.removeIn = std::max(0.0f, t.removeIn - dt);
+  for (SkidTrail& t : trails_)
+    if (t.removeIn == 0) retire(t);
   std::erase_if(trails_, [](const SkidTrail& t) { return t.removeIn == 0; });
 }
 

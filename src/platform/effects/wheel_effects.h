@@ -23,6 +23,11 @@ class WheelEffects : public Component {
   float trailWidth = 0.3f;            // metres across a skid trail (the tyre's tread)
   static constexpr float kTrailLife = 10;       // game seconds an ended trail stays
   static constexpr float kTrailSpacing = 0.2f;  // metres between a trail's points
+  // A wheel keeps at most this many trails, of at most this many points each (a longer skid goes
+  // on in a new trail, and a new trail beyond the count takes the oldest one's place): their
+  // storage is made once, so a skidding car costs the heap nothing from frame to frame.
+  static constexpr int kMaxTrails = 8;
+  static constexpr int kMaxTrailPoints = 160;
 
   struct SkidTrail {
     std::vector<Vec3> points;  // world, on the ground, oldest first
@@ -48,10 +53,13 @@ class WheelEffects : public Component {
  private:
   Vec3 contactPoint() const;
   void extendTrail();
+  void startTrail();
+  void retire(SkidTrail& t);
   bool playingAudio_ = false;
   bool skidding_ = false;
   int smokePuffs_ = 0;
   std::vector<SkidTrail> trails_;  // the running one, if any, is last
+  std::vector<std::vector<Vec3>> sparePoints_;  // storage of removed trails, for the next ones
 };
 
 }  // namespace wr

@@ -1,6 +1,7 @@
 #pragma once
 // An on-screen text whose text the game sets.
 #include <string>
+#include <string_view>
 
 #include "platform/component.h"
 #include "platform/enum_range.h"
@@ -23,7 +24,9 @@ class TextLabel : public Component {
   float outlineWidth = 0;
   Color outlineColor{0, 0, 0, 0.85f};
 
-  void setText(std::string t) { text = std::move(t); }
+  // Copies into the label's own storage, so a label that changes its text often (a clock, a
+  // hint) reuses the room it has instead of taking a new string each time.
+  void setText(std::string_view t) { text.assign(t.data(), t.size()); }
   static void describe(ComponentFields<TextLabel>& f);
 };
 
