@@ -2,6 +2,8 @@
 // EGL, no display needed) and read back at a few pixels.
 #include <gtest/gtest.h>
 
+#include "platform/ui/text_label.h"
+
 #include <cstdlib>
 
 #include "platform/component_registry.h"
@@ -272,6 +274,9 @@ TEST_F(OffscreenRender, QualityLevelsSwitchAtRunTimeAndDiffer) {
     SCOPED_TRACE(level);
     EXPECT_EQ(s.sceneWidth, static_cast<int>(std::lround(W * qualityProfile(level).renderScale)));
     EXPECT_EQ(s.samples, level == 2 ? 4 : 0);
+    // The multisampled scene of the screen's size resolves straight onto it; a scaled one
+    // without samples is stretched onto it in one copy too.
+    EXPECT_EQ(s.blits, 1);
     if (level == 0) EXPECT_EQ(s.shadows, 0);
     else EXPECT_GT(s.shadows, 0) << "the crate casts no shadow";
     shots.push_back(pixels_);
@@ -327,6 +332,45 @@ TEST_F(OffscreenRender, KeptShadowsLookLikeFreshOnesWhileCastersStayMoveAndSettl
   crate().castShadows = false;
   frame();
   EXPECT_EQ(pixels_, fresh()) << "a kept shadow outlived its caster";
+}
+
+// A speck far down the view covers less than a pixel and is left out; near, it is drawn. The
+// level decides how small a speck may be, on the scene's own (scaled) pixels.
+TEST_F(OffscreenRender, SpecksUnderAPixelAreLeftOutAndDrawnWhenNear) {
+  auto& speck = scene().createObject("Speck").addComponent<MeshRenderer>();
+  speck.size = Vec3(0.02f);
+  speck.material().color = Color{1, 1, 1, 1};
+  struct Case {
+    int level;
+    float distance;  // metres ahead of the camera
+    bool drawn;
+  };
+  // The speck's radius is 0.017 m; the view is 60 degrees high on 180 rows (high) or 108 (low),
+  // which leave out radii under half a pixel and under one pixel.
+  const Case cases[] = {{2, 3, true}, {2, 5, true}, {2, 6, false}, {2, 30, false},
+                        {0, 1, true}, {0, 1.5f, true}, {0, 2, false}, {0, 3, false}};
+  for (const Case& c : cases) {
+    fx_.engine().setQualityLevel(c.level);
+    speck.transform().setPosition({0, 1, -6 + c.distance});
+    frame();
+    const int withSpeck = renderer_->stats().drawn;
+    speck.setEnabled(false);
+    frame();
+    const int without = renderer_->stats().drawn;
+    speck.setEnabled(true);
+    EXPECT_EQ(withSpeck - without, c.drawn ? 1 : 0) << c.level << " at " << c.distance << " m";
+  }
+}
+
+// A label keeps its laid-out lines while its text stays; a new text is laid out anew.
+TEST_F(OffscreenRender, ALabelsNewTextIsLaidOutAnew) {
+  auto& label = *scene().find("Label")->getComponent<TextLabel>();
+  const std::pair<const char*, int> cases[] = {{"HOLA", 4}, {"HOLA", 4}, {"HI", 2}, {"HOLA AMIGO", 9}, {"", 0}};
+  for (auto [text, glyphs] : cases) {
+    label.text = text;
+    frame();
+    EXPECT_EQ(renderer_->stats().glyphs, glyphs) << text;
+  }
 }
 
 // A still, long-lived emitter that only shows what a test bursts into it.
