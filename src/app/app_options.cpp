@@ -59,6 +59,9 @@ std::string appUsage(bool windowMode) {
   if (windowMode) {
     u +=
         "  --screenshot FILE --frames N   render N frames, write a PNG and exit\n"
+        "  --autopilot                play the race as a player would\n"
+        "  --shots DIR [--shot-every S]   a PNG of the screen every S real seconds (default 1)\n"
+        "  --quit-after S             close the game after S real seconds\n"
         "  --size WxH                 window size (default 1280x720)\n"
         "  --fullscreen               start in fullscreen (F11 toggles)\n";
   } else {
@@ -195,7 +198,19 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
         error = "--sample-every must be positive";
         return std::nullopt;
       }
-    } else if (!windowMode && arg == "--autopilot") {
+    } else if (windowMode && arg == "--shots") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      o.shotDir = *v;
+    } else if (windowMode && arg == "--shot-every") {
+      if (!number(o.shotEvery, 0, kMostSeconds)) return std::nullopt;
+      if (o.shotEvery <= 0) {
+        error = "--shot-every must be positive";
+        return std::nullopt;
+      }
+    } else if (windowMode && arg == "--quit-after") {
+      if (!number(o.quitAfter, 0, kMostSeconds)) return std::nullopt;
+    } else if (arg == "--autopilot") {
       o.autopilot = true;
     } else if (!windowMode && arg == "--stop-when-decided") {
       o.stopWhenDecided = true;

@@ -30,6 +30,9 @@ struct AppOptions {
   // Window mode only.
   std::string screenshot;
   int frames = 0;
+  std::string shotDir;    // a PNG of the screen every shotEvery real seconds into this folder
+  double shotEvery = 1;
+  double quitAfter = 0;   // real seconds; 0: play until closed
   int width = 1280, height = 720;
   bool fullscreen = false;
 };

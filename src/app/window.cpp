@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/autopilot.h"
 #include "app/game_session.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/sdl_audio_output.h"
@@ -224,6 +225,14 @@ void GameWindow::waitUntil(std::chrono::steady_clock::time_point until) {
   while (clock::now() < until) std::this_thread::yield();
 }
 
+namespace {
+std::string twoDecimals(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%08.2f", seconds);
+  return text;
+}
+}  // namespace
+
 int GameWindow::run() {
   using clock = std::chrono::steady_clock;
   const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kFrameSeconds));
@@ -240,6 +249,16 @@ int GameWindow::run() {
   int drawn = 0;
   int pacedSwaps = 0;  // of the last frames, how many the display held in the swap (bit per frame)
   int result = 0;
+  // A player of our own for looking at the game as it plays (--autopilot, --shots).
+  std::unique_ptr<Autopilot> autopilot;
+  if (options_.autopilot) autopilot = std::make_unique<Autopilot>(engine);
+  double nextShot = 0;
+  const auto writeShot = [&](const std::string& path) {
+    int w = 0, h = 0;
+    const auto pixels = renderer_->readScreen(w, h);
+    std::string error;
+    if (!writeScreenshotPng(path, w, h, pixels, error)) engine.log().error("Window", error);
+  };
   while (!engine.quitRequested()) {
     const auto start = clock::now();
     SDL_Event e;
@@ -250,8 +269,15 @@ int GameWindow::run() {
       next = lastShown = clock::now();
       continue;
     }
+    if (autopilot) autopilot->beforeFrame();
     engine.frame();
     ++drawn;
+    const double playedFor = engine.time().realTime;
+    if (!options_.shotDir.empty() && playedFor >= nextShot) {
+      writeShot(options_.shotDir + "/shot_" + twoDecimals(playedFor) + ".png");
+      nextShot += options_.shotEvery;
+    }
+    if (options_.quitAfter > 0 && playedFor >= options_.quitAfter) break;
     if (!options_.screenshot.empty() && drawn >= std::max(options_.frames, 1)) {
       int w = 0, h = 0;
       const auto pixels = renderer_->readScreen(w, h);
