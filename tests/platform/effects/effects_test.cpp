@@ -73,6 +73,34 @@ TEST_F(WheelEffectsTest, SmokeStartsOneTrailAlongTheGroundAndAnEndedTrailGoesTen
   EXPECT_TRUE(wheel->trails().empty());
 }
 
+// A long skid runs on in a new trail that starts where the full one ends, and a wheel keeps its
+// few newest trails: the marks stay continuous and the storage stays what it was made with.
+TEST_F(WheelEffectsTest, ALongSkidRunsOnInANewTrailAndTheOldestTrailsGiveWay) {
+  const float step = WheelEffects::kTrailSpacing * 1.5f;
+  const int perTrail = WheelEffects::kMaxTrailPoints;
+  SceneObject& w = *scene.find("Wheel");
+  for (int i = 0; i < perTrail + 5; ++i) {
+    w.transform().setPosition({0, 0.5f, step * float(i)});
+    wheel->EmitTyreSmoke();
+  }
+  ASSERT_EQ(wheel->trails().size(), 2u);
+  const auto& full = wheel->trails()[0].points;
+  const auto& next = wheel->trails()[1].points;
+  EXPECT_EQ(full.size(), std::size_t(perTrail));
+  EXPECT_GE(wheel->trails()[0].removeIn, 0) << "the full trail is ended";
+  EXPECT_EQ(next.front(), full.back()) << "the next trail starts where the full one ends";
+  EXPECT_EQ(next.size(), 6u);
+
+  // Many short skids: only the newest few stay, the newest last.
+  for (int skid = 0; skid < 3 * WheelEffects::kMaxTrails; ++skid) {
+    w.transform().setPosition({float(skid), 0.5f, 0});
+    wheel->EmitTyreSmoke();
+    wheel->EndSkidTrail();
+  }
+  ASSERT_EQ(wheel->trails().size(), std::size_t(WheelEffects::kMaxTrails));
+  EXPECT_FLOAT_EQ(wheel->trails().back().points.front().x, float(3 * WheelEffects::kMaxTrails - 1));
+}
+
 TEST_F(WheelEffectsTest, TheSkidSoundPlaysThroughItsSourceAndAWheelWithoutOneStillReportsIt) {
   fx.frames(1);
   EXPECT_FALSE(wheel->PlayingAudio());
