@@ -139,7 +139,7 @@ template <class T> std::vector<T*> Scene::findComponents() const {
 
 template <class T, class F> void Scene::forEachComponent(F&& f) const {
   const std::vector<Component*>& all = componentsOfType<T>();
-  // Index loop: f may add components, which rebuilds the list on the next lookup only.
+  // Index loop up to the size at the start: f may add components, and the list only grows.
   for (std::size_t i = 0, n = all.size(); i < n; ++i)
     if (all[i]->object().activeInHierarchy()) f(*dynamic_cast<T*>(all[i]));
 }
