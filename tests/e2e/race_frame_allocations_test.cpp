@@ -1,9 +1,9 @@
 // A steady frame of a race makes no heap allocation: level 1 with its traffic, the autopilot
 // driving from the end of the countdown towards the first sand zone (a mission step, when the
 // crane starts its sequence and the next zone's colliders appear, is an event, not a steady
-// frame). The autopilot's own input step belongs to the simulator and is left out. The physics world's step (simulation and trigger contacts) is counted apart: a
-// component that ticks last in each physics step and a scene service that runs after the world
-// fence it in.
+// frame). The autopilot's input step is counted with the frame, as the simulator runs it. The
+// physics world's step (simulation and trigger contacts) is also counted apart: a component that
+// ticks last in each physics step and a scene service that runs after the world fence it in.
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio_clip.h"
@@ -61,8 +61,8 @@ TEST(RaceFrameAllocations, ASteadyRaceFrameWithTrafficAllocatesNothingOutsideThe
   int counted = 0;
   // Up to the moment the vehicle rolls into the first zone: from there on the mission's events run.
   for (; counted < 600 && rc->missionPart == 0 && !rc->zone(0)->activateFinishTimer; ++counted) {
-    race.autopilot().beforeFrame();
     AllocationScope scope;
+    race.autopilot().beforeFrame();
     race.engine().frame(AutopilotRace::kFrameSeconds);
     inFrames += scope.count();
     topSpeed = std::max(topSpeed, rc->car()->speed);
@@ -73,6 +73,7 @@ TEST(RaceFrameAllocations, ASteadyRaceFrameWithTrafficAllocatesNothingOutsideThe
   EXPECT_LE(fence.inWorld, inFrames);
   EXPECT_EQ(inFrames - fence.inWorld, 0u) << "heap allocations in " << counted << " race frames outside the physics world's steps ("
                                           << fence.inWorld << " inside them)";
+  EXPECT_EQ(fence.inWorld, 0u) << "heap allocations in the physics world's steps of " << counted << " race frames";
 }
 
 }  // namespace
