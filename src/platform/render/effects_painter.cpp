@@ -82,6 +82,13 @@ void upload(GLuint vbo, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes
 }  // namespace
 
 EffectsPainter::EffectsPainter() {
+  // Room for a busy race (hoses, smoke of every wheel, a vehicle's worth of trails) from the
+  // start, so that drawing them does not grow the lists frame by frame as the effects build up.
+  constexpr std::size_t kParticles = 8192, kTrailVertices = 4 * 8 * 160 * kVerticesPerSegment;
+  particles_.reserve(kParticles);
+  sorted_.reserve(kParticles);
+  order_.reserve(kParticles);
+  trailVertices_.reserve(kTrailVertices);
   std::string error;
   particleProgram_ = gl::buildProgram(kParticleVertex, kParticleFragment, error);
   trailProgram_ = gl::buildProgram(kTrailVertex, kTrailFragment, error);

@@ -95,10 +95,12 @@ const BakedFont* FontLibrary::font(bool bold, int pixelSize) {
 }
 
 std::vector<TextLine> BakedFont::layout(const std::string& utf8, float maxWidth, float scale) const {
-  struct Word {
-    std::vector<int> chars;  // glyph indices
-    float width = 0;
-  };
+  std::vector<TextLine> lines;
+  lines.resize(layoutInto(utf8, maxWidth, scale, lines));
+  return lines;
+}
+
+std::size_t BakedFont::layoutInto(const std::string& utf8, float maxWidth, float scale, std::vector<TextLine>& lines) const {
   const float aw = static_cast<float>(atlas_->width()), ah = static_cast<float>(atlas_->height());
   auto glyphIndex = [](std::uint32_t cp) {
     if (cp >= static_cast<std::uint32_t>(kFirstChar) && cp < static_cast<std::uint32_t>(kFirstChar + kCharCount))
@@ -107,12 +109,26 @@ std::vector<TextLine> BakedFont::layout(const std::string& utf8, float maxWidth,
   };
   const float spaceAdvance = glyphs_[0].xadvance * scale;
 
-  std::vector<TextLine> lines(1);
+  // The lines already there are written over and any beyond the text's are kept for later, so a
+  // label laid out again (a clock, a speed, a hint) reuses their room.
+  std::size_t used = 0;
+  auto newLine = [&]() {
+    if (used == lines.size()) lines.emplace_back();
+    lines[used].glyphs.clear();
+    lines[used].width = 0;
+    ++used;
+  };
+  newLine();
   float penX = 0;
-  auto place = [&](const Word& word) {
-    TextLine& line = lines.back();
-    for (int g : word.chars) {
-      const Glyph& q = glyphs_[g];
+  // A word is the run of bytes [wordStart, wordEnd) and its width; its glyphs are placed when it ends.
+  std::size_t wordStart = 0, wordEnd = 0;
+  float wordWidth = 0;
+  auto place = [&]() {
+    TextLine& line = lines[used - 1];
+    for (std::size_t j = wordStart; j < wordEnd;) {
+      const std::uint32_t cp = nextCodepoint(utf8, j);
+      if (cp == '\r') continue;
+      const Glyph& q = glyphs_[glyphIndex(cp)];
       const float x0 = penX + q.xoff * scale, y0 = (ascent_ + q.yoff) * scale;
       line.glyphs.push_back({x0, y0, x0 + (q.x1 - q.x0) * scale, y0 + (q.y1 - q.y0) * scale, q.x0 / aw, q.y0 / ah,
                              q.x1 / aw, q.y1 / ah});
@@ -122,39 +138,46 @@ std::vector<TextLine> BakedFont::layout(const std::string& utf8, float maxWidth,
   };
 
   std::size_t i = 0;
-  Word word;
+  bool inWord = false;
   bool lineHasWords = false;
   auto flushWord = [&]() {
-    if (word.chars.empty()) return;
-    const float needed = (lineHasWords ? spaceAdvance : 0) + word.width;
+    if (!inWord) return;
+    inWord = false;
+    const float needed = (lineHasWords ? spaceAdvance : 0) + wordWidth;
     if (maxWidth > 0 && lineHasWords && penX + needed > maxWidth + 0.5f) {
-      lines.emplace_back();
+      newLine();
       penX = 0;
       lineHasWords = false;
     }
     if (lineHasWords) penX += spaceAdvance;
-    place(word);
+    place();
     lineHasWords = true;
-    word = Word();
   };
   while (i < utf8.size()) {
+    const std::size_t at = i;
     const std::uint32_t cp = nextCodepoint(utf8, i);
     if (cp == '\n') {
       flushWord();
-      lines.emplace_back();
+      newLine();
       penX = 0;
       lineHasWords = false;
     } else if (cp == ' ') {
       flushWord();
       if (!lineHasWords) penX += spaceAdvance;  // leading spaces are kept
     } else if (cp != '\r') {
-      const int g = glyphIndex(cp);
-      word.chars.push_back(g);
-      word.width += glyphs_[g].xadvance * scale;
+      if (!inWord) {
+        inWord = true;
+        wordStart = at;
+        wordWidth = 0;
+      }
+      wordEnd = i;
+      wordWidth += glyphs_[glyphIndex(cp)].xadvance * scale;
+    } else if (inWord) {
+      wordEnd = i;  // a carriage return inside a word is skipped, not a break
     }
   }
   flushWord();
-  return lines;
+  return used;
 }
 
 }  // namespace wr

@@ -35,6 +35,9 @@ class BakedFont {
   // Lays UTF-8 text out in lines, breaking at '\n' and, when `maxWidth` > 0, between words that
   // would overflow it; `scale` stretches the baked size (1 when baked at the drawn size).
   std::vector<TextLine> layout(const std::string& utf8, float maxWidth, float scale) const;
+  // The same, written over the first lines of `lines` so that their storage is reused; returns how
+  // many of them the text takes (the rest are left as they were).
+  std::size_t layoutInto(const std::string& utf8, float maxWidth, float scale, std::vector<TextLine>& lines) const;
 
  private:
   friend class FontLibrary;

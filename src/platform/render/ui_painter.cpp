@@ -130,16 +130,16 @@ void UiPainter::collectCanvases(SceneObject& o, bool insideCanvas, int minSortOr
   for (SceneObject* child : o.children()) collectCanvases(*child, insideCanvas || live, minSortOrder, maxSortOrder);
 }
 
-const std::vector<TextLine>& UiPainter::linesOf(const TextLabel& label, const BakedFont& font, float width, float scale) {
+std::span<const TextLine> UiPainter::linesOf(const TextLabel& label, const BakedFont& font, float width, float scale) {
   Layout& l = layouts_[&label];
   if (l.font != &font || l.width != width || l.scale != scale || l.text != label.text) {
     l.text = label.text;
     l.width = width;
     l.scale = scale;
     l.font = &font;
-    l.lines = font.layout(label.text, width, scale);
+    l.lineCount = font.layoutInto(label.text, width, scale, l.lines);
   }
-  return l.lines;
+  return {l.lines.data(), l.lineCount};
 }
 
 void UiPainter::drawObject(SceneObject& o, const Canvas& canvas, int sw, int sh) {
@@ -208,7 +208,7 @@ void UiPainter::drawObject(SceneObject& o, const Canvas& canvas, int sw, int sh)
         const int baked = std::clamp(static_cast<int>(std::lround(onScreen)), 4, FontLibrary::kMaxBakedSize);
         if (const BakedFont* font = FontLibrary::global().font(label->bold, baked); font && onScreen >= 1) {
           const float scale = onScreen / baked;
-          const auto& lines = linesOf(*label, *font, r.width, scale);
+          const auto lines = linesOf(*label, *font, r.width, scale);
           const float lineH = font->lineHeight() * scale;
           const float top = r.y + (r.height - lineH * lines.size()) / 2;
           const Color ink = scaled(label->color, 1, alpha);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "platform/render/font_atlas.h"
@@ -35,12 +36,13 @@ class UiPainter {
   void drawObject(SceneObject& o, const Canvas& canvas, int screenWidth, int screenHeight);
   void collectCanvases(SceneObject& o, bool insideCanvas, int minSortOrder, int maxSortOrder);
   // A label's lines, laid out again only when its text, width, size or font changed.
-  const std::vector<TextLine>& linesOf(const TextLabel& label, const BakedFont& font, float width, float scale);
+  std::span<const TextLine> linesOf(const TextLabel& label, const BakedFont& font, float width, float scale);
   struct Layout {
     std::string text;
     float width = -1, scale = -1;
     const BakedFont* font = nullptr;
     std::vector<TextLine> lines;
+    std::size_t lineCount = 0;  // of `lines`, the text's
   };
   const Texture* spriteOf(class Image& image);
   void drawRadial(const ScreenRect& r, float amount, float ringWidth, const Color& c);

@@ -7,6 +7,7 @@
 #include "platform/render/font_atlas.h"
 #include "platform/render/primitive_mesh.h"
 #include "platform/render/texture.h"
+#include "support/allocation_counter.h"
 
 namespace wr {
 namespace {
@@ -62,6 +63,36 @@ TEST(TextLayout, BreaksAtNewlinesAndBetweenWordsThatOverflow) {
   ASSERT_EQ(spanish.size(), 1u);
   EXPECT_EQ(spanish[0].glyphs.size(), 7u);
   EXPECT_NEAR(font->layout("\xC2\xA1Vamos!", 0, 2)[0].width, spanish[0].width * 2, 0.01f);
+}
+
+// A label laid out again (the speedometer, the clock, the hint) is written over its old lines:
+// the same result as a fresh layout and, once its texts have each been laid out, no new storage.
+TEST(TextLayout, LayingOutAgainOverOldLinesGivesTheFreshLayoutWithoutNewStorage) {
+  const BakedFont* font = FontLibrary::global().font(false, 20);
+  if (!font) GTEST_SKIP() << "DejaVu font not installed";
+  const struct {
+    std::string text;
+    float maxWidth;
+  } cases[] = {{"Turn the crane to the dumper", 0}, {"16 km/h", 0}, {"", 0}, {"3\n2\n1", 0},
+               {"Stop in\r the zone", 60}, {"105 km/h", 0}};
+  std::vector<TextLine> lines;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "pass " << pass << ": " << c.text);
+      test::AllocationScope scope;
+      const std::size_t count = font->layoutInto(c.text, c.maxWidth, 1, lines);
+      if (pass == 1 && test::countsAllocations()) {
+        EXPECT_EQ(scope.count(), 0u);
+      }
+      const auto fresh = font->layout(c.text, c.maxWidth, 1);
+      ASSERT_EQ(count, fresh.size());
+      for (std::size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_FLOAT_EQ(lines[i].width, fresh[i].width);
+        ASSERT_EQ(lines[i].glyphs.size(), fresh[i].glyphs.size());
+        for (std::size_t g = 0; g < fresh[i].glyphs.size(); ++g)
+          EXPECT_FLOAT_EQ(lines[i].glyphs[g].x0, fresh[i].glyphs[g].x0);
+      }
+    }
 }
 
 TEST(TextLayout, MalformedUtf8DecodesAsReplacementCharacters) {
