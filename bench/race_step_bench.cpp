@@ -88,7 +88,8 @@ void BM_RaceScenePhysicsOnly(benchmark::State& state) {
 BENCHMARK(BM_RaceScenePhysicsOnly)->Unit(benchmark::kMicrosecond);
 
 // One frame of a level-1 race as the simulator plays it (traffic, autopilot driving), after the
-// countdown. Counts the heap allocations of the engine's frame and of the autopilot's input
+// countdown, for 40 s of the race (the autopilot wins at about 70 s: frames after the end would
+// measure the end panel, not the race). Counts the heap allocations of the engine's frame and of the autopilot's input
 // apart: the frame's must stay at zero.
 void BM_RaceFrameAutopilot(benchmark::State& state) {
   test::AutopilotRace race(1, 0);
@@ -114,6 +115,6 @@ void BM_RaceFrameAutopilot(benchmark::State& state) {
   state.counters["sim_seconds"] = benchmark::Counter(race.engine().time().realTime - simStart, benchmark::Counter::kIsRate);
   state.counters["still_racing"] = race.race() && race.race()->sandLoads < 3 ? 1 : 0;
 }
-BENCHMARK(BM_RaceFrameAutopilot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceFrameAutopilot)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
