@@ -7,6 +7,8 @@
 #include "minigames/crane_control.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/ui/button.h"
@@ -34,6 +36,8 @@ Vec3 flat(Vec3 v) {
   return l > 1e-4f ? v / l : Vec3{0, 0, 1};
 }
 float sign(float v) { return v < 0 ? -1.0f : 1.0f; }
+// Half the widest vehicle plus room to pass an obstacle without scraping it.
+constexpr float kFlank = 1.9f;
 }  // namespace
 
 Autopilot::Autopilot(Engine& engine) : engine_(engine) {
@@ -217,6 +221,50 @@ Vec3 Autopilot::approachPoint(const Vec3& p, const Vec3& forward, const SceneObj
   return aim;
 }
 
+float Autopilot::freeDistance(const Vec3& p, const Vec3& direction, float reach) const {
+  // Three rays at bumper height from the front, down the middle and along both flanks with a
+  // margin: a loose cone or a car in traffic is not in the way (it moves), a fixed block is.
+  const Vec3 side{direction.z, 0, -direction.x};
+  float free = reach;
+  for (float offset : {-kFlank, 0.0f, kFlank}) {
+    RaycastHit hit;
+    const Vec3 origin = p + direction * 2.0f + side * offset + Vec3{0, 0.3f, 0};
+    if (!PhysicsWorld::of(*scene_).raycast(origin, direction, hit, reach, ~0u, QueryTriggers::Ignore)) continue;
+    const RigidBody* body = hit.collider ? hit.collider->object().getComponentInParent<RigidBody>() : nullptr;
+    if (body == body_ || (body && !body->isKinematic)) continue;
+    free = std::min(free, hit.distance);
+  }
+  return free;
+}
+
+Vec3 Autopilot::clearOfObstacles(const Vec3& p, const Vec3& aim, float speed) const {
+  if (!scene_ || !gateLeft_ || !gateRight_) return aim;
+  const float gateZ = 0.5f * (gateLeft_->transform().position().z + gateRight_->transform().position().z);
+  if (p.z > gateZ - 2) return aim;
+  const Vec3 toAim = aim - p;
+  const float distance = std::hypot(toAim.x, toAim.z);
+  if (distance < 1) return aim;
+  // Look further ahead the faster the vehicle goes: about a second and a half of road.
+  const float reach = std::min(distance, std::clamp(speed / kMphPerMetrePerSecond * 1.5f, 12.0f, 30.0f));
+  const float heading = std::atan2(toAim.x, toAim.z);
+  auto along = [&](float turnDeg) {
+    const float a = heading + turnDeg * math::kDegToRad;
+    return Vec3{std::sin(a), 0, std::cos(a)};
+  };
+  if (freeDistance(p, along(0), reach) >= reach) return aim;
+  // Blocked: the way that runs freest, and of two as free the straighter. A slanting look
+  // meets the road's side barrier sooner or later, which still beats a block just ahead.
+  float bestTurn = 0, bestScore = -1e9f;
+  for (float turn = -36; turn <= 36; turn += 6) {
+    const float score = freeDistance(p, along(turn), reach) - 0.1f * std::abs(turn);
+    if (score > bestScore) {
+      bestScore = score;
+      bestTurn = turn;
+    }
+  }
+  return p + along(bestTurn) * reach;
+}
+
 void Autopilot::drive() {
   SceneObject* zone = marker_ ? marker_->target : nullptr;
   if (!zone) {
@@ -227,10 +275,10 @@ void Autopilot::drive() {
   Transform& t = carObject_->transform();
   const Vec3 p = t.position();
   const Vec3 forward = flat(t.forward());
-  const Vec3 aim = approachPoint(p, forward, *zone);
+  const float speed = glm::dot(body_->velocity(), forward) * kMphPerMetrePerSecond;  // signed
+  const Vec3 aim = clearOfObstacles(p, approachPoint(p, forward, *zone), speed);
   const Vec3 local = t.inverseTransformPoint(aim);
   const float angle = std::atan2(local.x, local.z) * math::kRadToDeg;
-  const float speed = glm::dot(body_->velocity(), forward) * kMphPerMetrePerSecond;  // signed
   const Vec3 c = zone->transform().position();
   const float toZone = std::hypot(c.x - p.x, c.z - p.z);
   const float steer = std::clamp(angle / 25.0f, -1.0f, 1.0f);

@@ -54,6 +54,11 @@ class Autopilot {
   bool tap(Control& control);
   void setAxes(float horizontal, float vertical, float handbrake);
   Vec3 approachPoint(const Vec3& position, const Vec3& forward, const SceneObject& zone) const;
+  // On the road to the yard, a point ahead clear of what stands in the way to `aim` (crates,
+  // barrier blocks), as a player sees them coming; `aim` itself when the way is free.
+  Vec3 clearOfObstacles(const Vec3& position, const Vec3& aim, float speed) const;
+  // How far the vehicle's width can go along `direction`, up to `reach`, before a fixed obstacle.
+  float freeDistance(const Vec3& position, const Vec3& direction, float reach) const;
 
   Engine& engine_;
   Scene* scene_ = nullptr;
