@@ -132,6 +132,10 @@ void PhysicsWorld::physicsStep(float fixedDeltaTime) { impl_->step(fixedDeltaTim
 PhysicsWorld::Impl::Impl(Scene& s) : scene(s), pairFilter(std::make_unique<PairFilter>()) {
   // No pairs are ever searched among the triggers: none are made when one is filed or moved.
   triggerBroadphase.m_deferedcollide = true;
+  // Moved bodies are paired in one walk of the tree against itself and the fixed objects at
+  // the step's pair search, not each in a walk of its own as it moves: with a full road of
+  // traffic the per-body walks grew with the number of cars.
+  broadphase.m_deferedcollide = true;
   world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
   world->setGravity(bt::kGravity);
   // Only moving objects are re-bounded by Bullet; we re-bound the ones we move ourselves.
