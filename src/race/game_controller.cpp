@@ -48,8 +48,7 @@ void GameController::begin() {
 
   // The level the engine runs at: a stored value out of range has been pulled into 0..2, and
   // the choice shows that one rather than none.
-  const int shown = engine().qualityLevel();
-  setToggle(shown == 0 ? lowQualityToggle : shown == 1 ? medQualityToggle : hiQualityToggle, true);
+  showQualityLevel(engine().qualityLevel());
 
   if (!inMainMenu()) {
     if (OSD) {
@@ -61,7 +60,18 @@ void GameController::begin() {
   }
 }
 
+void GameController::showQualityLevel(int level) {
+  shownQuality = level;
+  setToggle(level == 0 ? lowQualityToggle : level == 1 ? medQualityToggle : hiQualityToggle, true);
+}
+
 void GameController::frameTick() {
+  // The first start measures the machine and picks a level while the menu is up: the options
+  // show the level the game runs at, whoever set it.
+  if (const int level = engine().qualityLevel(); level != shownQuality) {
+    qualitySettings = level;
+    showQualityLevel(level);
+  }
   if (inMainMenu()) return;
   if (pause) {
     if (controlButtons) controlButtons->interactable = false;

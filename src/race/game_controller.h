@@ -54,7 +54,9 @@ class GameController : public Component {
   int soundStatus = 1;         // 1 on, 0 all audio paused
   bool pause = false;
   int qualitySettings = 2;
+  int shownQuality = -1;  // the level the quality toggles show
   int controlsSelected = 1;
+  void showQualityLevel(int level);
 };
 
 }  // namespace wr

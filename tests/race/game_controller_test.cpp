@@ -184,6 +184,20 @@ TEST_F(GameControllerTest, QualityTogglesApplyAndStoreTheLevel) {
   EXPECT_EQ(osd().controlsGroup, at("HUD/ArrowControl")->getComponent<CanvasGroup>());  // until the next load
 }
 
+// A level set from elsewhere (the first start's measurement picks one while the menu is up)
+// shows in the options at the next frame, as the only one on.
+TEST_F(GameControllerTest, TheQualityTogglesFollowALevelSetElsewhere) {
+  prefs().setInt("QualitySettings", 2);
+  startRace(1);
+  frames(1);
+  EXPECT_EQ(on(kQuality), "HiQualityToggle");
+  for (const auto& [level, shown] : {std::pair{1, "MedQualityToggle"}, {0, "LowQualityToggle"}, {2, "HiQualityToggle"}}) {
+    engine().setQualityLevel(level);
+    frames(1);
+    EXPECT_EQ(on(kQuality), shown) << "level " << level;
+  }
+}
+
 TEST_F(GameControllerTest, TheQualityTappedInThePauseMenuIsTheOnlyOneOnAndIsStored) {
   struct Case {
     int stored;
