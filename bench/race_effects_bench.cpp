@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/game_components.h"
+#include "offscreen_engine.h"
 #include "platform/clock.h"
 #include "platform/effects/particle_system.h"
 #include "platform/effects/wheel_effects.h"
@@ -33,19 +34,12 @@ namespace {
 void BM_RaceFrameWithEffects(benchmark::State& state) {
   const int quality = static_cast<int>(state.range(0));
   const bool particles = state.range(1) != 0;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("WR_AD_FILL_RATE", "0", 1);  // no advert over the road
+  wr::bench::OffscreenEngine fx;
+  if (!fx.open(state)) return;
+  wr::Engine& engine = *fx.engine;
+  wr::PreferenceStore& prefs = fx.prefs;
   std::string error;
-  auto surface = wr::GlSurface::create({.title = "bench", .width = 1280, .height = 720, .visible = false}, error);
-  if (!surface) {
-    state.SkipWithError(("no offscreen GL ES 3 context: " + error).c_str());
-    return;
-  }
-  wr::registerGameComponents();
-  wr::PreferenceStore prefs;
-  wr::SimulatedClock clock(60);
-  wr::Engine engine(wr::Engine::Options{WR_DEFAULT_ASSET_DIR, 1, {}}, prefs, clock);
-  engine.log().setEcho(false);
   if (!engine.loadBuildOrder(error)) {
     state.SkipWithError(error.c_str());
     return;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "offscreen_engine.h"
 #include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/platform_components.h"
@@ -64,18 +65,10 @@ std::string roadScene(int objects) {
 }
 
 void BM_RenderFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  wr::bench::OffscreenEngine fx;
+  if (!fx.open(state)) return;
+  wr::Engine& engine = *fx.engine;
   std::string error;
-  auto surface = wr::GlSurface::create({.title = "bench", .width = 1280, .height = 720, .visible = false}, error);
-  if (!surface) {
-    state.SkipWithError(("no offscreen GL ES 3 context: " + error).c_str());
-    return;
-  }
-  wr::registerGameComponents();
-  wr::PreferenceStore prefs;
-  wr::SimulatedClock clock(60);
-  wr::Engine engine(wr::Engine::Options{WR_DEFAULT_ASSET_DIR, 1, {}}, prefs, clock);
-  engine.log().setEcho(false);
   auto scene = wr::SceneLoader(engine).loadFromText(roadScene(static_cast<int>(state.range(0))), "bench.json", 0, error);
   if (!scene) {
     state.SkipWithError(error.c_str());
@@ -108,19 +101,12 @@ void BM_RenderFrame(benchmark::State& state) {
 void BM_RaceFrame(benchmark::State& state) {
   const int quality = static_cast<int>(state.range(0));
   const bool scaling = state.range(1) != 0;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("WR_AD_FILL_RATE", "0", 1);  // no advert over the road
+  wr::bench::OffscreenEngine fx;
+  if (!fx.open(state)) return;
+  wr::Engine& engine = *fx.engine;
+  wr::PreferenceStore& prefs = fx.prefs;
   std::string error;
-  auto surface = wr::GlSurface::create({.title = "bench", .width = 1280, .height = 720, .visible = false}, error);
-  if (!surface) {
-    state.SkipWithError(("no offscreen GL ES 3 context: " + error).c_str());
-    return;
-  }
-  wr::registerGameComponents();
-  wr::PreferenceStore prefs;
-  wr::SimulatedClock clock(60);
-  wr::Engine engine(wr::Engine::Options{WR_DEFAULT_ASSET_DIR, 1, {}}, prefs, clock);
-  engine.log().setEcho(false);
   prefs.setInt("LevelChosen", 1);
   // The race's game controller applies the stored level when it begins.
   prefs.setInt("QualitySettings", quality);
