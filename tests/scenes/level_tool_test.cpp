@@ -8,7 +8,9 @@
 
 #include "level_tool/grounding.h"
 #include "level_tool/level_builder.h"
+#include "level_tool/level_files.h"
 #include "level_tool/road_geometry.h"
+#include "level_tool/scene_writer.h"
 
 namespace wr::level {
 namespace {
@@ -17,7 +19,7 @@ constexpr double kPi = 3.14159265358979;
 
 TEST(LevelTool, TheCheckedInSceneFilesAreExactlyWhatTheLevelDescriptionsGive) {
   const auto outputs = generateAll(WR_SOURCE_DIR);
-  ASSERT_EQ(outputs.size(), 2u);
+  ASSERT_EQ(outputs.size(), 5u);
   for (const Output& out : outputs) {
     std::ifstream in(std::filesystem::path(WR_SOURCE_DIR) / out.path, std::ios::binary);
     std::stringstream text;

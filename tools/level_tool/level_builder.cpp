@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <map>
-#include <sstream>
 
 #include "level_tool/grounding.h"
 #include "level_tool/road_geometry.h"
@@ -549,89 +545,7 @@ struct Builder {
   }
 };
 
-Json readJson(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  if (!in) throw LevelError(p.string() + ": cannot be read");
-  try {
-    return Json::parse(in);
-  } catch (const Json::parse_error& e) {
-    throw LevelError(p.string() + ": " + e.what());
-  }
-}
-
-void writeValue(std::ostringstream& out, const Json& j, int depth);
-
-std::string number(const Json& j) {
-  if (j.is_number_integer() || j.is_number_unsigned()) return j.dump();
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.4f", j.get<double>());
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
-  return s;
-}
-
-void writeValue(std::ostringstream& out, const Json& j, int depth) {
-  const std::string pad(depth + 1, ' '), close(depth, ' ');
-  if (j.is_object()) {
-    if (j.empty()) {
-      out << "{}";
-      return;
-    }
-    out << "{\n";
-    bool first = true;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      if (!first) out << ",\n";
-      first = false;
-      out << pad << Json(it.key()).dump() << ": ";
-      writeValue(out, it.value(), depth + 1);
-    }
-    out << "\n" << close << "}";
-  } else if (j.is_array()) {
-    const bool flat = std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_primitive(); });
-    if (j.empty()) {
-      out << "[]";
-    } else if (flat && j.size() <= 4) {
-      out << "[";
-      for (std::size_t i = 0; i < j.size(); ++i) {
-        if (i) out << ", ";
-        writeValue(out, j[i], depth + 1);
-      }
-      out << "]";
-    } else if (flat) {
-      // Long number lists (mesh triangles) in rows of twelve.
-      out << "[\n";
-      for (std::size_t i = 0; i < j.size(); ++i) {
-        if (i % 12 == 0) out << (i ? ",\n" : "") << pad;
-        else out << ", ";
-        writeValue(out, j[i], depth + 1);
-      }
-      out << "\n" << close << "]";
-    } else {
-      out << "[\n";
-      for (std::size_t i = 0; i < j.size(); ++i) {
-        if (i) out << ",\n";
-        out << pad;
-        writeValue(out, j[i], depth + 1);
-      }
-      out << "\n" << close << "]";
-    }
-  } else if (j.is_number()) {
-    out << number(j);
-  } else {
-    out << j.dump();
-  }
-}
-
 }  // namespace
-
-std::string writeScene(const Json& j) {
-  std::ostringstream out;
-  writeValue(out, j, 0);
-  out << "\n";
-  return out.str();
-}
 
 Json buildPlace(const Json& description, const BuildSettings& settings, const std::string& file) {
   try {
@@ -640,55 +554,6 @@ Json buildPlace(const Json& description, const BuildSettings& settings, const st
   } catch (const Json::exception& e) {
     throw LevelError(file + ": " + e.what());
   }
-}
-
-std::vector<Output> generateAll(const std::filesystem::path& root) {
-  const std::filesystem::path levels = root / "tools" / "levels";
-  const Json list = readJson(levels / "levels.json");
-  std::vector<Output> out;
-
-  const std::filesystem::path scenePath = list.at("race").at("scene").get<std::string>();
-  Json scene = readJson(root / scenePath);
-  for (const Json& name : list["race"].at("levels")) {
-    const std::string file = name;
-    const Json desc = readJson(levels / file);
-    const std::string mission = desc.at("mission");
-    auto& objects = scene.at("objects");
-    auto it = std::find_if(objects.begin(), objects.end(), [&](const Json& o) { return o.value("name", "") == mission; });
-    if (it == objects.end()) throw LevelError(file + ": the race scene has no " + mission);
-    const std::string placeName = desc.at("name");
-    BuildSettings settings;
-    settings.referenceRoot = mission + "/" + placeName + "/";
-    Json place = buildPlace(desc, settings, file);
-    Json& children = (*it)["children"];
-    Json kept = Json::array();
-    for (const Json& c : children)
-      if (c.value("name", "") != placeName) kept.push_back(c);
-    for (Json& c : kept) {
-      const std::string n = c.value("name", "");
-      if (desc.contains("zones") && desc["zones"].contains(n)) c["position"] = desc["zones"][n];
-    }
-    kept.push_back(place);
-    children = kept;
-  }
-  out.push_back({scenePath, writeScene(scene)});
-
-  for (const Json& entry : list.value("prefabs", Json::array())) {
-    const Json desc = readJson(levels / entry.at("level").get<std::string>());
-    // The place sits one level down, so that a copy's own pose leaves its offset alone.
-    const std::string placeName = desc.at("name");
-    BuildSettings settings;
-    settings.referenceRoot = placeName + "/";
-    Json place = buildPlace(desc, settings, entry.at("level"));
-    if (desc.contains("offset")) place["position"] = desc["offset"];
-    Json root;
-    root["name"] = entry.at("root");
-    root["children"] = Json::array({place});
-    Json prefab;
-    prefab["root"] = root;
-    out.push_back({entry.at("prefab").get<std::string>(), writeScene(prefab)});
-  }
-  return out;
 }
 
 }  // namespace wr::level

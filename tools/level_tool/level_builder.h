@@ -7,7 +7,6 @@
 // Description (JSON):
 //   {"name": "Level1Yard",                     the object that holds the whole place
 //    "mission": "Mission1",                    race levels: the mission object it goes under
-//    "zones": {"FinishTrigger": [x, y, z]},    moves the mission's own objects (optional)
 //    "keepClear": [[x0, z0, x1, z1]],          ground that no road or solid scenery may cover
 //    "ground": [sx, sz], "groundColor": [..],   a place away from the race scene brings its own
 //    "offset": [x, y, z],                      a template's place, moved inside its root
@@ -46,7 +45,7 @@ class LevelError : public std::runtime_error {
 
 // What every level shares: where its objects are referred to from and how traffic is set up.
 struct BuildSettings {
-  std::string referenceRoot;   // path prefix of the place's object in its file ("Mission1/" or "")
+  std::string referenceRoot;   // path prefix of the place's object from its template's root ("" or "Town/")
   int volumeLayer = 2;         // layer of the road and zone volumes, which the cars' rays skip
   // Templates that a road's cars take in turn when it names none.
   std::vector<std::string> prefabs = {"prefabs/traffic_car.json", "prefabs/traffic_van.json", "prefabs/traffic_pickup.json"};
@@ -58,18 +57,5 @@ struct BuildSettings {
 
 // The place's object (named by the description) with everything below it.
 Json buildPlace(const Json& description, const BuildSettings& settings, const std::string& file);
-
-// The level files listed in `root`/tools/levels/levels.json, applied to the checked-in race
-// scene (only the places are replaced; everything else stays as it is), and the main menu's
-// town: the text of each file that the tool writes, by its path under `root`.
-struct Output {
-  std::filesystem::path path;
-  std::string text;
-};
-std::vector<Output> generateAll(const std::filesystem::path& root);
-
-// Scene text in the layout of the checked-in files: one space per level, short number lists on
-// one line, numbers rounded to 4 decimals.
-std::string writeScene(const Json& j);
 
 }  // namespace wr::level

@@ -1,4 +1,4 @@
-// wr_level_tool ROOT [--check]: regenerates the race scene's places and the main menu's town
+// wr_level_tool ROOT [--check]: regenerates the race levels' templates and the main menu's town
 // from the level descriptions under ROOT/tools/levels. With --check it writes nothing and
 // fails when a checked-in file differs from what it would write.
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "level_tool/level_builder.h"
+#include "level_tool/level_files.h"
 
 int main(int argc, char** argv) {
   std::string root;
