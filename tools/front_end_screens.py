@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Writes the front-end screens (loading, main menu with its UI template, level selection) as
-scene files. Run from the repository root; the output is checked in."""
-import json
+scene files; the output is checked in. `--check` writes nothing and fails while a checked-in
+file differs (generated_files.py)."""
+import sys
+
+from generated_files import Outputs
+
+OUTPUTS = Outputs(__doc__)
 
 YELLOW, DARK, WHITE = "#f2b81cff", "#1a1a1aff", "#ffffffff"
 
@@ -73,9 +78,7 @@ def parked(prefab, name=None, pos=(0, 0, 0), rotation=(0, 0, 0)):
 
 
 def write(path, data):
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+    OUTPUTS.add_scene(path, data)
 
 
 # ---------------------------------------------------------------- loading
@@ -258,3 +261,5 @@ level_selection = {"name": "LevelSelection", "objects": [
     ]},
 ]}
 write("assets/scenes/level_selection.json", level_selection)
+
+sys.exit(OUTPUTS.finish())

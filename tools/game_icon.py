@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Draws the game's 256x256 desktop icon (packaging/worksite-rush.png): a yellow tile with a
-truck and its crane over a road. Run from the repository root; the output is checked in."""
+truck and its crane over a road; the output is checked in. `--check` writes nothing and fails
+while the checked-in icon's pixels differ (generated_files.py)."""
 import struct
+import sys
 import zlib
+
+from generated_files import Outputs
 
 N = 256
 YELLOW, DARK, ROAD, WHITE, ORANGE, GLASS = (242, 184, 28), (26, 26, 26), (60, 62, 68), (245, 245, 240), (240, 120, 20), (120, 170, 210)
@@ -44,5 +48,26 @@ def chunk(kind, data):
 
 
 png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-with open("packaging/worksite-rush.png", "wb") as f:
-    f.write(png)
+
+
+def image(data):
+    """A PNG as its chunks with the pixel rows unpacked: the compressed bytes depend on the zlib
+    at hand, everything else must match byte for byte."""
+    chunks, pixels, at = [], b"", 8
+    while at + 12 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IDAT":
+            pixels += data[at + 8:at + 8 + length]
+        else:
+            chunks.append(data[at:at + 12 + length])
+        at += 12 + length
+    try:
+        pixels = zlib.decompress(pixels)
+    except zlib.error:
+        pass
+    return data[:8], chunks, pixels, data[at:]
+
+
+outputs = Outputs(__doc__)
+outputs.add("packaging/worksite-rush.png", png, same=lambda was, now: image(was) == image(now))
+sys.exit(outputs.finish())
