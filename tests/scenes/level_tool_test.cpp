@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "level_tool/grounding.h"
@@ -96,6 +98,57 @@ const Json* child(const Json& o, const std::string& name) {
   for (const Json& c : o["children"])
     if (c.value("name", "") == name) return &c;
   return nullptr;
+}
+
+// A repository of one race level, whose race scene is given.
+std::filesystem::path levelRepository(const std::string& raceScene) {
+  const auto root = std::filesystem::temp_directory_path() / ("wr-level-tool-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "tools" / "levels");
+  std::filesystem::create_directories(root / "assets" / "scenes");
+  Json level = loop();
+  level["mission"] = "Mission9";
+  std::ofstream(root / "tools" / "levels" / "place.json") << level.dump();
+  std::ofstream(root / "tools" / "levels" / "levels.json")
+      << R"({"race": {"scene": "assets/scenes/race.json", "levels": [{"level": "place.json", "prefab": "assets/prefabs/level_9.json"}]}})";
+  std::ofstream(root / "assets" / "scenes" / "race.json") << raceScene;
+  return root;
+}
+
+TEST(LevelTool, ALevelIsATemplateOfItsOwnThatTheRaceSceneMustPlaceUnderItsMissionByThePlacesName) {
+  const std::string placed = R"({"prefab": "prefabs/level_9.json", "name": "Place"})";
+  {
+    const auto root = levelRepository(R"({"objects": [{"name": "Mission9", "children": [{"name": "Cone"}, )" + placed + "]}]}");
+    const auto outputs = generateAll(root);
+    std::filesystem::remove_all(root);
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_EQ(outputs[0].path, "assets/prefabs/level_9.json");
+    // The template's root is the place; the cars find their paths from it.
+    const Json prefab = Json::parse(outputs[0].text);
+    EXPECT_EQ(prefab["root"]["name"], "Place");
+    const Json& car = child(prefab["root"], "Traffic")->at("children")[0];
+    EXPECT_EQ(car["overrides"][0]["path"], "Paths/" + car["name"].get<std::string>() + "Path");
+  }
+  struct Case {
+    std::string scene;
+    const char* says;
+  } refused[] = {
+      {R"({"objects": [{"name": "Mission8", "children": [)" + placed + "]}]}", "assets/scenes/race.json has no Mission9"},
+      {R"({"objects": [{"name": "Mission9", "children": [{"name": "Place"}]}]})", "Mission9 does not place prefabs/level_9.json"},
+      {R"({"objects": [{"name": "Mission9"}]})", "Mission9 does not place prefabs/level_9.json"},
+      {R"({"objects": [{"name": "Mission9", "children": [{"prefab": "prefabs/level_9.json", "name": "Other"}]}]})",
+       "Mission9 does not place prefabs/level_9.json as {\"prefab\": \"prefabs/level_9.json\", \"name\": \"Place\"}"},
+  };
+  for (const Case& c : refused) {
+    const auto root = levelRepository(c.scene);
+    try {
+      generateAll(root);
+      ADD_FAILURE() << c.says;
+    } catch (const LevelError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    std::filesystem::remove_all(root);
+  }
 }
 
 TEST(LevelTool, SceneryOnARoadOrOnThePlayersGroundAndCrowdedBrakeZonesFailTheBuildNamingThem) {
