@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "level_tool/grounding.h"
+#include "level_tool/place_parts.h"
 #include "level_tool/road_geometry.h"
-#include "level_tool/scenery_kit.h"
+#include "level_tool/scenery_placement.h"
 
 namespace wr::level {
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr double kBarrierThickness = 0.4;
 constexpr double kBarrierHeight = 0.9;
-constexpr double kBarrierGap = 0.3;     // from the road's edge to the barrier's centre
 constexpr double kVolumeMargin = 0.8;   // the road volume reaches past the barriers
 constexpr double kSurfaceHeight = 0.03;
 constexpr double kBrakeApproach = 20;   // metres of straight before a curve inside its brake zone
@@ -21,41 +21,6 @@ constexpr double kBrakeArcShare = 0.5;  // share of the curve inside its brake z
 constexpr double kBrakeZoneGap = 10;    // metres of road at least between two brake zones
 // Height of the road volume's sheet: every traffic template's shell cuts through it.
 const double kVolumeHeights[] = {0.6};
-
-Json vec(std::initializer_list<double> v) {
-  Json a = Json::array();
-  for (double x : v) a.push_back(x);
-  return a;
-}
-
-Json colorOr(const Json& j, const char* key, std::initializer_list<double> fallback) {
-  if (j.contains(key)) return j.at(key);
-  return vec(fallback);
-}
-
-Json object(const std::string& name) {
-  Json o;
-  o["name"] = name;
-  return o;
-}
-
-Json boxRenderer(double sx, double sy, double sz, const Json& color, bool shadows = true) {
-  Json r;
-  r["type"] = "MeshRenderer";
-  r["mesh"] = 0;
-  r["size"] = vec({sx, sy, sz});
-  r["color"] = color;
-  if (!shadows) r["castShadows"] = false;
-  return r;
-}
-
-Json boxCollider(double sx, double sy, double sz, bool trigger) {
-  Json c;
-  c["type"] = "BoxCollider";
-  if (trigger) c["isTrigger"] = true;
-  c["size"] = vec({sx, sy, sz});
-  return c;
-}
 
 // A box standing on the ground between two points of the plane.
 Json segmentBox(const std::string& name, Vec2d a, Vec2d b, double y, double width, double height, double overlap) {
@@ -77,21 +42,6 @@ Json finish(Json o, const Json& color, bool collider, bool trigger, bool shadows
   o["components"] = comps;
   return o;
 }
-
-struct Rect {
-  double x0, z0, x1, z1;
-  bool contains(Vec2d p, double margin) const {
-    return p.x > std::min(x0, x1) - margin && p.x < std::max(x0, x1) + margin && p.z > std::min(z0, z1) - margin &&
-           p.z < std::max(z0, z1) + margin;
-  }
-};
-
-struct Road {
-  std::string name;
-  double width = 8;
-  CentreLine line;
-  Json description;  // the road as its file describes it
-};
 
 Road readRoad(const Json& r, const std::string& file) {
   const std::string name = r.at("name");
@@ -182,35 +132,22 @@ void addChain(Json& into, const std::string& prefix, const std::vector<Vec2d>& l
 struct Builder {
   const Json& desc;
   const BuildSettings& settings;
-  std::string file;
+  PlaceLayout layout;
   std::string place;
-  std::vector<Rect> keepClear;
-  std::vector<Road> roads;
-  struct Placed {
-    std::string name;
-    Vec2d at;
-    double yaw, across, along;
-  };
-  std::vector<Placed> placed;  // the ground each item stands on so far
 
-  std::string where(const std::string& what) const { return file + ": " + what; }
-
-  void checkClear(Vec2d p, double margin, const std::string& what) const {
-    for (const Rect& r : keepClear)
-      if (r.contains(p, margin)) throw LevelError(where(what + " covers ground kept clear for the player"));
-    if (std::abs(p.x) > 290 || std::abs(p.z) > 290) throw LevelError(where(what + " lies off the ground"));
-  }
+  std::string where(const std::string& what) const { return layout.where(what); }
+  void checkClear(Vec2d p, double margin, const std::string& what) const { layout.checkClear(p, margin, what); }
 
   Json build() {
     place = desc.at("name");
-    for (const Json& r : desc.value("keepClear", Json::array())) keepClear.push_back({r[0], r[1], r[2], r[3]});
-    for (const Json& r : desc.value("roads", Json::array())) roads.push_back(readRoad(r, file));
+    for (const Json& r : desc.value("keepClear", Json::array())) layout.keepClear.push_back({r[0], r[1], r[2], r[3]});
+    for (const Json& r : desc.value("roads", Json::array())) layout.roads.push_back(readRoad(r, layout.file));
 
     Json root = object(place);
     Json surfaces = Json::array(), barriers = Json::array(), zones = Json::array(), paths = Json::array(),
          cars = Json::array();
     Json roadVerts = Json::array(), roadTris = Json::array();
-    for (const Road& road : roads) {
+    for (const Road& road : layout.roads) {
       const bool closed = road.line.closed();
       const auto pts = road.line.sample(road.width, 6);
       const double half = road.width / 2;
@@ -254,11 +191,11 @@ struct Builder {
     };
     group("Roads", surfaces);
     group("Barriers", barriers);
-    if (!roads.empty()) children.push_back(meshVolume("RoadVolume", "Circuit", settings.volumeLayer, roadVerts, roadTris));
+    if (!layout.roads.empty()) children.push_back(meshVolume("RoadVolume", "Circuit", settings.volumeLayer, roadVerts, roadTris));
     group("BrakeZones", zones);
     group("Paths", paths);
     group("Traffic", cars);
-    group("Scenery", scenery());
+    group("Scenery", SceneryPlacement(layout).place(desc.value("scenery", Json::array())));
     root["children"] = children;
     const std::string fault = groundingFault(root);
     if (!fault.empty()) throw LevelError(where(fault));
@@ -412,144 +349,13 @@ struct Builder {
     return o;
   }
 
-  Json scenery() {
-    Json out = Json::array();
-    for (const Json& item : desc.value("scenery", Json::array())) {
-      const std::string name = item.at("name");
-      const bool solid = item.value("solid", true);
-      const Json color = colorOr(item, "color", {0.6, 0.6, 0.6});
-      const double y = item.value("y", 0.0);
-      if (item.contains("kind")) {
-        const std::string kind = item["kind"];
-        if (!isKnownKind(kind)) throw LevelError(where("scenery " + name + ": no kind " + kind));
-        addKind(out, kind, item);
-      } else if (item.contains("box")) {
-        const Json& b = item["box"];
-        out.push_back(box(name, {b[0], b[1]}, y, item.value("yaw", 0.0), b[2], b[3], b[4], color, solid));
-      } else if (item.contains("row")) {
-        const Json& r = item["row"];
-        const Vec2d from{r["from"][0], r["from"][1]}, to{r["to"][0], r["to"][1]};
-        const int count = r.at("count");
-        const Json& size = r.at("size");
-        const Json heights = r.value("heights", Json::array({size[1]}));
-        const Json colors = r.value("colors", Json::array({color}));
-        const double yaw = yawOf(to - from);
-        for (int k = 0; k < count; ++k) {
-          const double f = count == 1 ? 0.5 : static_cast<double>(k) / (count - 1);
-          out.push_back(box(name + std::to_string(k), from + (to - from) * f, y, yaw, size[0], heights[k % heights.size()], size[2],
-                            colors[k % colors.size()], solid));
-        }
-      } else if (item.contains("trees")) {
-        Json asKind = item;
-        asKind["at"] = item["trees"];
-        addKind(out, "tree", asKind);
-      } else if (item.contains("flat")) {
-        const Json& f = item["flat"];
-        Json o = object(name);
-        o["position"] = vec({f[0], 0.005 + y, f[1]});
-        o["rotation"] = vec({0, item.value("yaw", 0.0), 0});
-        o["components"] = Json::array({boxRenderer(f[2], 0.01, f[3], color, false)});
-        out.push_back(o);
-      } else {
-        throw LevelError(where("scenery " + name + ": needs box, row, trees, flat or kind"));
-      }
-    }
-    return out;
-  }
-
-  // Each placement of a kind: at the listed points, or spread along a row facing along it (a
-  // fence runs the row's length instead).
-  void addKind(Json& out, const std::string& kind, const Json& item) {
-    const std::string name = item.at("name");
-    std::vector<Placement> places;
-    const double extraYaw = item.value("yaw", 0.0), y = item.value("y", 0.0);
-    if (item.contains("row")) {
-      const Json& r = item["row"];
-      const Vec2d from{r.at("from")[0], r.at("from")[1]}, to{r.at("to")[0], r.at("to")[1]};
-      const int count = kind == "fence" ? 1 : r.at("count").get<int>();
-      const double yaw = yawOf(to - from) + extraYaw;
-      for (int k = 0; k < count; ++k) {
-        const double f = count == 1 ? 0.5 : static_cast<double>(k) / (count - 1);
-        places.push_back({name + (count == 1 ? "" : std::to_string(k)), from + (to - from) * f, yaw, y, 1, k});
-      }
-    } else {
-      if (kind == "fence") throw LevelError(where("scenery " + name + ": a fence runs along a row"));
-      int k = 0;
-      for (const Json& p : item.at("at")) {
-        if (!p.is_array() || p.size() < 2) throw LevelError(where("scenery " + name + ": a place is [x, z] with a third number"));
-        Placement pl{name + std::to_string(k), {p[0].get<double>(), p[1].get<double>()}, extraYaw, y, 1, k};
-        if (p.size() > 2) (kind == "tree" ? pl.scale : pl.yaw) = p[2].get<double>() + (kind == "tree" ? 0 : extraYaw);
-        places.push_back(pl);
-        ++k;
-      }
-    }
-    for (const Placement& p : places) {
-      const Footprint f = footprintOf(kind, item, p);
-      checkFootprint(p.name, p.at, p.yaw, f.across, f.along);
-      out.push_back(buildKind(kind, item, p));
-    }
-  }
-
-  // The corners and middle of what stands on the ground must stay off the roads and the
-  // player's ground.
-  // Two items on the same ground would stand inside each other: their footprints, turned
-  // rectangles, may only touch.
-  void checkApart(const Placed& a) const {
-    auto corners = [](const Placed& p) {
-      std::vector<Vec2d> c;
-      for (double i : {-0.5, 0.5})
-        for (double k : {-0.5, 0.5}) c.push_back(p.at + rightOf(p.yaw) * (p.across * i) + forwardOf(p.yaw) * (p.along * k));
-      return c;
-    };
-    const auto ca = corners(a);
-    for (const Placed& b : placed) {
-      const auto cb = corners(b);
-      bool apart = false;
-      for (const Placed* p : {&a, &b})
-        for (const Vec2d axis : {rightOf(p->yaw), forwardOf(p->yaw)}) {
-          double a0 = 1e18, a1 = -1e18, b0 = 1e18, b1 = -1e18;
-          for (const Vec2d& c : ca) a0 = std::min(a0, c.x * axis.x + c.z * axis.z), a1 = std::max(a1, c.x * axis.x + c.z * axis.z);
-          for (const Vec2d& c : cb) b0 = std::min(b0, c.x * axis.x + c.z * axis.z), b1 = std::max(b1, c.x * axis.x + c.z * axis.z);
-          if (a1 <= b0 + 0.01 || b1 <= a0 + 0.01) apart = true;
-        }
-      if (!apart) throw LevelError(where("scenery " + a.name + " stands inside " + b.name));
-    }
-  }
-
-  void checkFootprint(const std::string& name, Vec2d at, double yaw, double sx, double sz) {
-    const Placed here{name, at, yaw, sx, sz};
-    checkApart(here);
-    placed.push_back(here);
-    for (double i : {-0.5, 0.5})
-      for (double k : {-0.5, 0.5}) {
-        const Vec2d corner = at + rightOf(yaw) * (sx * i) + forwardOf(yaw) * (sz * k);
-        checkClear(corner, 0, "scenery " + name);
-        for (const Road& road : roads)
-          for (const RoadPoint& p : road.line.sample(2))
-            if (distance(p.at, corner) < road.width / 2 + kBarrierGap + 0.5 || distance(p.at, at) < road.width / 2 + 0.5)
-              throw LevelError(where("scenery " + name + " stands on road " + road.name));
-      }
-  }
-
-  Json box(const std::string& name, Vec2d at, double y, double yaw, double sx, double sy, double sz, const Json& color, bool solid) {
-    // A solid box must stay off the roads and the player's ground.
-    if (solid) checkFootprint(name, at, yaw, sx, sz);
-    Json o = object(name);
-    o["position"] = vec({at.x, y + sy / 2, at.z});
-    if (yaw != 0) o["rotation"] = vec({0, yaw, 0});
-    Json comps = Json::array();
-    if (solid) comps.push_back(boxCollider(sx, sy, sz, false));
-    comps.push_back(boxRenderer(sx, sy, sz, color));
-    o["components"] = comps;
-    return o;
-  }
 };
 
 }  // namespace
 
 Json buildPlace(const Json& description, const BuildSettings& settings, const std::string& file) {
   try {
-    Builder b{description, settings, file, {}, {}, {}, {}};
+    Builder b{description, settings, {file, {}, {}}, {}};
     return b.build();
   } catch (const Json::exception& e) {
     throw LevelError(file + ": " + e.what());
