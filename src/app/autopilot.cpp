@@ -53,7 +53,7 @@ void Autopilot::land(Scene& scene) {
   crane_ = nullptr;
   adClose_ = Control{};
   continueSeen_ = adSeen_ = lastRefuel_ = reverseUntil_ = stuckSince_ = -1;
-  reversePull_ = false;
+  reversePull_ = brakedForReverse_ = false;
   race_ = scene.findComponent<RaceController>();
   osd_ = scene.findComponent<OnScreenDisplay>();
   marker_ = scene.findComponent<LookAtTarget>();
@@ -294,12 +294,19 @@ void Autopilot::drive() {
   if (reverseUntil_ >= now && std::abs(angle) < 55 && reverseSteer_ != 0) reverseUntil_ = -1;
   if (reverseUntil_ >= now) {
     // Backing up at a walking pace: past it, a touch of the pedal lets the vehicle coast (no
-    // pedal at all would leave the full reverse pull on).
-    const float pedal = speed < -9 ? -0.001f : -1.0f;
+    // pedal at all would leave the full reverse pull on). A press that braked the vehicle to a
+    // stop keeps it there, so at a standstill after braking the pedal is let go for a tick and
+    // pressed again; it reverses once held at rest for a moment.
+    float pedal = speed < -9 ? -0.001f : -1.0f;
+    if (speed > 1) brakedForReverse_ = true;
+    if (brakedForReverse_ && std::abs(speed) < 0.5f) {
+      pedal = 0;
+      brakedForReverse_ = false;
+    }
     if (std::abs(speed) < 0.5f) {
       if (stuckSince_ < 0) stuckSince_ = now;
       // Backed into something: drive out forwards again.
-      if (now - stuckSince_ > 1.0) {
+      if (now - stuckSince_ > 1.5) {
         reverseUntil_ = -1;
         stuckSince_ = -1;
       }

@@ -88,6 +88,7 @@ class Autopilot {
   float reverseSteer_ = 0;
   bool reversePull_ = false;    // the backward pedal was last pressed at a standstill or backing up
   double stuckSince_ = -1;      // pressing on without moving since
+  bool brakedForReverse_ = false;  // the backward pedal of this reverse has braked a forward roll
 };
 
 }  // namespace wr

@@ -8,6 +8,8 @@
 
 namespace wr {
 
+double Scene::realTime() const { return engine_.time().realTime; }
+
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
     : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex), sequences_(engine.time(), engine.log()) {}
 

@@ -42,6 +42,8 @@ class Scene {
   const std::string& name() const { return name_; }
   int buildIndex() const { return buildIndex_; }
   bool isLive() const { return live_; }
+  // The engine's real seconds since start (what activation times count in).
+  double realTime() const;
 
   // ---- objects ----
   // A new, active object; in a live scene its components start their lifecycle as they are added.

@@ -21,6 +21,7 @@ void SceneObject::propagateActive(bool parentActiveInHierarchy) {
   const bool now = parentActiveInHierarchy && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  if (now) activeSince_ = scene_.realTime();
   // Index loops: a hook may add components or children while we walk.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     if (activeInHierarchy_ != now) return;  // a hook flipped us back; its own call finished the job

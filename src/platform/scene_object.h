@@ -35,6 +35,8 @@ class SceneObject {
   // For the scene loader: set the flag only; the lifecycle starts with activateAfterBuilding.
   void setActiveSelfWhileBuilding(bool active) { activeSelf_ = active; }
   void activateAfterBuilding() { propagateActive(parent_ ? parent_->activeInHierarchy_ : true); }
+  // Real seconds since start at which the object last became active in the hierarchy.
+  double activeSince() const { return activeSince_; }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -74,6 +76,7 @@ class SceneObject {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when the scene goes live
+  double activeSince_ = 0;
   Transform transform_;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;

@@ -121,21 +121,35 @@ void CarController::ApplyDrive(float accel, float footbrake) {
   }
 
   // The same backward input brakes while rolling forward and reverses once the vehicle moves
-  // away from its nose. At a standstill the direction of travel is only noise, so there the
-  // backward input always reverses: otherwise it would brake or reverse at random, and hold a
-  // vehicle that stands nose to a wall where it is.
+  // away from its nose. At a standstill the direction of travel is only noise, so there a press
+  // that began at rest reverses once it has been held there for a moment, which keeps a tap of
+  // the pedal from lurching the vehicle back. A press that braked the vehicle to a stop holds it
+  // there for as long as it is held: a driver stopping in a zone stays stopped, and lets go and
+  // presses again to back up.
   const Vec3 velocity = m_Rigidbody ? m_Rigidbody->velocity() : Vec3(0);
   const bool atRest = glm::length(velocity) < kRestSpeed;
   const float travelAngle = math::angle(transform().forward(), velocity);
+  const bool rollingForward = !atRest && travelAngle < 50;
+  if (footbrake <= 0) {
+    pressBraked_ = false;
+    ticksHeldAtRest_ = 0;
+  } else {
+    if (rollingForward) pressBraked_ = true;
+    ticksHeldAtRest_ = atRest ? ticksHeldAtRest_ + 1 : 0;
+  }
+  const bool reversing = footbrake > 0 && !rollingForward &&
+                         (!atRest || (!pressBraked_ && ticksHeldAtRest_ >= kReverseFromRestTicks));
   const float reverseSpeed = glm::length(velocity) * unitsPerMetrePerSecond();
   for (int i = 0; i < 4; ++i) {
     WheelCollider* wheel = m_WheelColliders[i];
     if (!wheel) continue;
-    if (!atRest && travelAngle < 50) {
-      wheel->brakeTorque = m_BrakeTorque * footbrake;
-    } else if (footbrake > 0) {
+    if (reversing) {
       wheel->brakeTorque = 0;
       wheel->motorTorque = reverseSpeed < m_MaxReverseSpeed ? -m_ReverseTorque * footbrake : 0.0f;
+    } else if (footbrake > 0) {
+      wheel->brakeTorque = m_BrakeTorque * footbrake;
+    } else if (rollingForward) {
+      wheel->brakeTorque = 0;
     }
   }
 }

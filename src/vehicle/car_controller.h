@@ -25,6 +25,9 @@ template <> struct EnumRange<SpeedType> { static constexpr int count = 2; };
 class CarController : public Component, public EngineRevsSource, public BrakeSignalSource {
  public:
   static constexpr int NoOfGears = 5;
+  // Physics ticks (0.3 s of game time) a backward press that began at rest is held before the
+  // vehicle reverses.
+  static constexpr int kReverseFromRestTicks = 15;
 
   CarDriveType m_CarDriveType = CarDriveType::FourWheelDrive;
   std::array<WheelCollider*, 4> m_WheelColliders{};
@@ -93,6 +96,10 @@ class CarController : public Component, public EngineRevsSource, public BrakeSig
 
   float brakeInput_ = 0;
   float accelInput_ = 0;
+  // The backward input of the press going on: whether it has braked the vehicle while it rolled
+  // forward, and for how many physics ticks it has been held with the vehicle at rest.
+  bool pressBraked_ = false;
+  int ticksHeldAtRest_ = 0;
   float revs_ = 0;
 };
 

@@ -59,7 +59,7 @@ TEST_F(RaceFlow, TheVehicleIsReleasedATenthOfARealSecondAfterAPickAtEveryTimeSca
 // The crane reads the button control on "Left", the hose the axis control: one finger presses both.
 TEST_F(RaceFlow, AFingerOnLeftPressesTheCranesButtonAndTheHosesAxis) {
   startRace(1);
-  frames(1);
+  runReal(0.6);  // past the moment in which controls that just came on screen let presses go by
   SceneObject* left = at("HUD/CraneControls/Left");
   const ScreenRect r = left->getComponent<UiRect>()->screenRect(1280, 720);
   PointerRouter router(engine());

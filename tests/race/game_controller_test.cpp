@@ -17,9 +17,11 @@ class GameControllerTest : public RaceFlowFixture {
     router.pointerDown(1, r.x + r.width / 2, r.y + r.height / 2, 1280, 720);
     router.pointerUp(1, r.x + r.width / 2, r.y + r.height / 2, 1280, 720);
   }
+  // Controls that have just come on screen let presses go by for half a second of real time.
   void openPauseMenu() {
+    runReal(0.6);
     touch("HUD/PauseButton");
-    frames(1);
+    runReal(0.6);
     ASSERT_TRUE(at("HUD/PauseMenu")->activeInHierarchy());
   }
   // The names of the toggles of a choice that are on.

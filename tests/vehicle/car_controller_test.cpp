@@ -107,35 +107,59 @@ TEST(CarController, SteeringNarrowsWithTheSpeedOfTheTickBefore) {
   EXPECT_NEAR(cases[0].expected, 16.95f, 0.01f);
 }
 
-// Below 0.5 m/s the vehicle counts as standing and backward input reverses whatever the noise in
-// its direction of travel; above that it brakes until the vehicle moves away from its nose.
+// Below 0.5 m/s the vehicle counts as standing, whatever the noise in its direction of travel;
+// above that backward input brakes until the vehicle moves away from its nose, and then reverses.
+// `ticks` physics ticks of the same backward press at the same velocity.
 TEST(CarController, BackwardInputBrakesTheFrontWhileRollingAndReversesAllWheelsWhenGoingBack) {
+  const int atOnce = 1, pastTheDelay = 15;  // 15 ticks are 0.3 s
   struct Case {
     const char* what;
     Vec3 velocity;
+    int ticks;
     float frontBrake, rearBrake, motor;
   } cases[] = {
-      {"rolling forward", {0, 0, 5}, 3000, 0, 0},
-      {"just above walking pace", {0, 0, 0.55f}, 3000, 0, 0},
-      {"standing still", {0, 0, 0}, 0, 0, -500},
-      {"creeping forward", {0, 0, 0.45f}, 0, 0, -500},
-      {"creeping at 30 degrees", {0.2f, 0, 0.35f}, 0, 0, -500},
-      {"rolling at 45 degrees", {5, 0, 5}, 3000, 0, 0},
-      {"rolling backwards", {0, 0, -2}, 0, 0, -500},
+      {"rolling forward", {0, 0, 5}, atOnce, 3000, 0, 0},
+      {"just above walking pace", {0, 0, 0.55f}, pastTheDelay, 3000, 0, 0},
+      {"a fresh press at a standstill holds it first", {0, 0, 0}, atOnce, 3000, 0, 0},
+      {"standing still, held past the delay", {0, 0, 0}, pastTheDelay, 0, 0, -500},
+      {"creeping forward, held past the delay", {0, 0, 0.45f}, pastTheDelay, 0, 0, -500},
+      {"creeping at 30 degrees, held past the delay", {0.2f, 0, 0.35f}, pastTheDelay, 0, 0, -500},
+      {"rolling at 45 degrees", {5, 0, 5}, atOnce, 3000, 0, 0},
+      {"rolling backwards", {0, 0, -2}, atOnce, 0, 0, -500},
       // The reverse speed cap: 12 mph is 5.36 m/s.
-      {"backwards just under the reverse cap", {0, 0, -5.3f}, 0, 0, -500},
-      {"backwards at the reverse cap", {0, 0, -5.4f}, 0, 0, 0},
-      {"sliding sideways", {5, 0, 0}, 0, 0, -500},
+      {"backwards just under the reverse cap", {0, 0, -5.3f}, atOnce, 0, 0, -500},
+      {"backwards at the reverse cap", {0, 0, -5.4f}, atOnce, 0, 0, 0},
+      {"sliding sideways", {5, 0, 0}, atOnce, 0, 0, -500},
   };
   for (const Case& c : cases) {
     VehicleFixture v(CarDriveType::RearWheelDrive);
-    v.moveAt(c.velocity, 0, 0, -1, 0);
+    for (int t = 0; t < c.ticks; ++t) v.moveAt(c.velocity, 0, 0, -1, 0);
     EXPECT_FLOAT_EQ(v.car->BrakeInput(), 1) << c.what;
     for (int i = 0; i < 4; ++i) {
       EXPECT_FLOAT_EQ(v.wheels[i]->brakeTorque, i < 2 ? c.frontBrake : c.rearBrake) << c.what << " wheel " << i;
       EXPECT_FLOAT_EQ(v.wheels[i]->motorTorque, c.motor) << c.what << " wheel " << i;
     }
   }
+}
+
+// A driver told to stop holds the brake: the vehicle stays stopped however long it is held, and
+// backs up once the pedal is let go and pressed again (after the short hold at rest).
+TEST(CarController, BrakingToAStopStaysStoppedUntilThePedalIsPressedAgain) {
+  VehicleFixture v(CarDriveType::RearWheelDrive);
+  v.moveAt({0, 0, 4}, 0, 0, -1, 0);  // braking while rolling forward
+  for (int t = 0; t < 100; ++t) v.moveAt(Vec3(0), 0, 0, -1, 0);  // two seconds at rest, still held
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(v.wheels[i]->motorTorque, 0) << i;
+    EXPECT_FLOAT_EQ(v.wheels[i]->brakeTorque, i < 2 ? 3000 : 0) << i;  // the foot brake is on the front pair
+  }
+  v.moveAt(Vec3(0), 0, 0, 0, 0);  // let go
+  int ticks = 0;
+  while (v.wheels[0]->motorTorque == 0 && ticks < 100) {
+    v.moveAt(Vec3(0), 0, 0, -1, 0);
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 15) << "reverses on the tick the hold at rest reaches 0.3 s";
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(v.wheels[i]->motorTorque, -500) << i;
 }
 
 TEST(CarController, DriveTypeChoosesTheDrivenWheels) {

@@ -107,13 +107,18 @@ TEST(VehicleTemplates, BrakeToAStopAndThenReverse) {
     EXPECT_GT(stop, 0);
     EXPECT_LT(stop, 4.0f);  // from 30 mph, with the foot brake on the front wheels only
     EXPECT_GT(d.car->transform().up().y, 0.95f);
+    d.fx.runReal(3);
+    EXPECT_GT(d.forwardSpeed(), -0.5f) << "held on, the brake keeps it stopped";
+    d.hold(0, 0);
+    d.fx.frames(2);
+    d.hold(0, -1);
     d.fx.runReal(4);
-    EXPECT_LT(d.forwardSpeed(), -2);  // the same pedal now drives it backwards
+    EXPECT_LT(d.forwardSpeed(), -2);  // pressed again, the pedal drives it backwards
   }
 }
 
-// Standing still, the backward pedal reverses at once (nothing to brake away first), so a
-// vehicle parked nose to a machine can always back out.
+// Standing still, a fresh press of the backward pedal reverses after a moment's hold (nothing to
+// brake away first), so a vehicle parked nose to a machine can always back out.
 TEST(VehicleTemplates, ReverseFromRestWithinASecond) {
   for (const char* v : kAllVehicles) {
     SCOPED_TRACE(v);

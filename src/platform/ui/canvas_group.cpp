@@ -1,6 +1,7 @@
 #include "platform/ui/canvas_group.h"
 
 #include "platform/component_registry.h"
+#include "platform/scene.h"
 #include "platform/math.h"
 
 namespace wr {
@@ -36,6 +37,17 @@ bool effectivelyBlocksRaycasts(const SceneObject& o) {
   bool on = true;
   forEachGroup(o, [&](const CanvasGroup& g) { return on = g.blocksRaycasts; });
   return on;
+}
+
+bool CanvasGroup::openedWithin(double seconds) const {
+  if (!open()) return false;
+  return !wasOpen_ || object().scene().realTime() - openedAt_ < seconds;
+}
+
+void CanvasGroup::lateTick() {
+  const bool now = open();
+  if (now && !wasOpen_) openedAt_ = object().scene().realTime();
+  wasOpen_ = now;
 }
 
 void CanvasGroup::describe(ComponentFields<CanvasGroup>& f) {

@@ -21,6 +21,21 @@ namespace {
 
 // A wheel dragged within this fraction of its radius from the centre gives no usable angle.
 constexpr float kWheelDeadRadius = 0.15f;
+// Real seconds during which a control that has just come on screen (its object activated, a
+// canvas group above it opened: an advert, a panel, a dialog) lets presses go by: a tap aimed at
+// what was there a moment before must not land on it.
+constexpr double kSettleSeconds = 0.5;
+
+bool justAppeared(const SceneObject& control) {
+  const double now = control.scene().realTime();
+  for (const SceneObject* p = &control; p; p = p->parent()) {
+    if (now - p->activeSince() < kSettleSeconds) return true;
+    for (const auto& c : p->components())
+      if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->isEnabled() && g->openedWithin(kSettleSeconds))
+        return true;
+  }
+  return false;
+}
 
 // The other on-screen input controls of a pressed control's object: one finger on the race's
 // "Left" presses both the crane's button control and the hose's axis control there.
@@ -95,7 +110,7 @@ void PointerRouter::pointerDown(int id, float x, float y, int screenWidth, int s
     release(id, h, false);
   }
   Component* c = controlAt(x, y, screenWidth, screenHeight);
-  if (!c) return;
+  if (!c || justAppeared(c->object())) return;
   Held h{c, engine_.activeScene(), x, y, 0, 0, 0, false};
   if (TouchAxisControl* wheel = asWheel(c)) {
     const ScreenRect r = uiScreenRect(c->object(), screenWidth, screenHeight);

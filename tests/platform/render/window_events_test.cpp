@@ -53,6 +53,8 @@ class WindowEvents : public ::testing::Test {
       WR_NO_GL_CONTEXT(error);
     }
     ASSERT_TRUE(session_->start(error)) << error;
+    // Controls that have just come on screen let presses go by for half a second.
+    engine().runFor(0.6, 1.0 / 60.0);
   }
   void TearDown() override {
     window_.reset();

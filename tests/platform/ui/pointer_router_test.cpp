@@ -1,5 +1,7 @@
 // Touches and the mouse on the on-screen controls: hit testing with canvas groups, clicks and
 // toggles, the draggable steering wheel and arrow buttons writing the named axes, multi-touch.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "platform/component_registry.h"
@@ -64,7 +66,7 @@ class PointerRouting : public ::testing::Test {
     registerInputComponents();
     ComponentRegistry::global().add<ClickRecorder>("ClickRecorder");
     scene = &fx.sceneFromText(kHud);
-    fx.frames(1);
+    fx.runReal(0.6);  // past the moment in which controls that just came on screen let presses go by
     rec = scene->find("Recorder")->getComponent<ClickRecorder>();
   }
   template <class T> T* on(const char* name) { return scene->find(name)->getComponent<T>(); }
@@ -106,6 +108,40 @@ TEST_F(PointerRouting, ANonInteractableGroupSwallowsPressesUntilItIsHiddenOrSwit
   EXPECT_EQ(router.controlAt(640, 360, W, H), lower);
   // Outside every control.
   EXPECT_EQ(router.controlAt(900, 200, W, H), nullptr);
+}
+
+// An advert or a panel that comes up under a finger already on its way must not take that tap:
+// for half a second of real time a control that just appeared, by its object's activation or by
+// a group above it opening, lets presses go by (and they do not fall through to what is below).
+TEST_F(PointerRouting, AControlThatJustAppearedLetsPressesGoByForHalfASecond) {
+  struct Case {
+    const char* what;
+    std::function<void()> show;
+  } cases[] = {
+      {"a group above it opened", [&] { on<CanvasGroup>("Overlay")->interactable = true; }},
+      {"its object activated", [&] {
+         on<CanvasGroup>("Overlay")->interactable = true;
+         fx.runReal(0.6);
+         SceneObject* upper = scene->find("Upper");
+         upper->setActive(false);
+         upper->setActive(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    on<CanvasGroup>("Overlay")->interactable = false;
+    fx.runReal(0.6);
+    const int before = rec->clicks;
+    c.show();
+    tap(640, 360);  // the same moment
+    fx.runReal(0.3);
+    tap(640, 360);
+    EXPECT_EQ(rec->clicks, before) << "neither the new control nor the button below took the taps";
+    EXPECT_FALSE(on<Button>("Lower")->isPressed());
+    fx.runReal(0.25);
+    tap(640, 360);
+    EXPECT_EQ(rec->clicks, before + 1) << "half a second on, the tap lands";
+  }
 }
 
 TEST_F(PointerRouting, AButtonClicksOnlyWhenLiftedOverItself) {
