@@ -1,7 +1,8 @@
 #pragma once
-// The simulator's `--autopilot`: plays a race as a player would, through the same named axes
-// ("Horizontal", "Vertical", "Jump") and the on-screen controls of the HUD. It drives to the
-// zone the finish marker points at, lined up with the zone, stops in it, swings the
+// The simulator's `--autopilot` (also the window's, the tests' and the benchmarks'): plays a race
+// as a player would, through the same named axes ("Horizontal", "Vertical", "Jump") and the
+// on-screen controls of the HUD. It drives to the zone the finish marker points at, through the
+// yard's entrance when the zone lies in the yard, lined up with the zone, stops in it, swings the
 // crane over the sand and holds the sand button, drives on, presses continue after the third
 // load, refuels and sprays, and closes any advert that covers the screen. Outside a race it
 // does nothing.
@@ -74,8 +75,20 @@ class Autopilot {
   SceneObject* craneReach_ = nullptr;
   SceneObject* mainSand_ = nullptr;
   SceneObject* sandContainer_ = nullptr;
-  SceneObject* gateLeft_ = nullptr;   // the barriers either side of the yard's entrance
-  SceneObject* gateRight_ = nullptr;
+  // The yard's entrance, between the barriers either side of it, and the way into the yard:
+  // across the line of the barriers, to the side where the race's zones lie. Not known in a
+  // scene without both barriers or the zones; the road to the yard then has no gate to keep to.
+  struct YardEntrance {
+    bool known = false;
+    Vec3 middle{0};
+    Vec3 inward{0, 0, 1};
+    Vec3 across{1, 0, 0};  // along the line of the barriers
+    float depth(const Vec3& v) const { return glm::dot(v, inward); }  // the further into the yard, the larger
+    float side(const Vec3& v) const { return glm::dot(v, across); }
+  };
+  static YardEntrance findYardEntrance(const SceneObject* barrierLeft, const SceneObject* barrierRight,
+                                       const RaceController& race);
+  YardEntrance yard_;
   Control left_, right_, sand_, water_, refuel_, continue_, adClose_;
   SceneObject* advert_ = nullptr;
   std::size_t rootsSeen_ = 0;
