@@ -95,7 +95,17 @@ void Autopilot::land(Scene& scene) {
   if (race_) {
     car_ = race_->car();
     carObject_ = race_->playerCar();
-    yard_ = findYardEntrance(gateLeft, gateRight, *race_);
+    // The yard is where this mission's zones are (the pile's and the dumper's).
+    Vec3 zones{0};
+    int count = 0;
+    for (int i = 0; i < 2; ++i)
+      if (const FinishTrigger* zone = race_->zone(i)) {
+        zones += zone->transform().position();
+        ++count;
+      }
+    if (gateLeft && gateRight && count > 0)
+      yard_ = YardEntrance::between(gateLeft->transform().position(), gateRight->transform().position(),
+                                    zones / static_cast<float>(count));
   }
   if (carObject_) {
     body_ = carObject_->getComponent<RigidBody>();
@@ -105,32 +115,6 @@ void Autopilot::land(Scene& scene) {
     if (!craneReach_ && crane_) craneReach_ = crane_->craneSand;  // the load hangs where the crane reaches
   }
   setAxes(0, 0, 0);
-}
-
-Autopilot::YardEntrance Autopilot::findYardEntrance(const SceneObject* barrierLeft, const SceneObject* barrierRight,
-                                                    const RaceController& race) {
-  YardEntrance yard;
-  if (!barrierLeft || !barrierRight) return yard;
-  // The yard is where this mission's zones are (both of them, the pile's and the dumper's).
-  Vec3 zones{0};
-  int count = 0;
-  for (int i = 0; i < 2; ++i)
-    if (const FinishTrigger* zone = race.zone(i)) {
-      zones += zone->transform().position();
-      ++count;
-    }
-  if (count == 0) return yard;
-  zones /= static_cast<float>(count);
-  const Vec3 left = barrierLeft->transform().position(), right = barrierRight->transform().position();
-  const Vec3 line = flat(right - left);
-  yard.middle = 0.5f * (left + right);
-  yard.inward = Vec3{-line.z, 0, line.x};
-  const float ahead = yard.depth(zones) - yard.depth(yard.middle);
-  if (ahead == 0) return yard;  // zones on the line of the barriers: no way in to tell
-  if (ahead < 0) yard.inward = -yard.inward;
-  yard.across = Vec3{yard.inward.z, 0, -yard.inward.x};
-  yard.known = true;
-  return yard;
 }
 
 void Autopilot::watchForAdvert(Scene& scene) {
@@ -237,15 +221,8 @@ Vec3 Autopilot::approachPoint(const Vec3& p, const Vec3& forward, const SceneObj
   const Vec3 d = z * (std::abs(ahead) > 4 ? sign(ahead) : sign(glm::dot(forward, z)));
   const float along = glm::dot(p - c, d);
   Vec3 aim = c + d * std::min(0.0f, along * 0.5f);
-  // Still on the road to the yard: keep to the entrance between its barriers, and aim past it.
-  if (yard_.known) {
-    const float gateDepth = yard_.depth(yard_.middle), gateSide = yard_.side(yard_.middle);
-    if (yard_.depth(p) < gateDepth + 2 && yard_.depth(c) > gateDepth) {
-      const float side = std::clamp(yard_.side(aim), gateSide - 3.5f, gateSide + 3.5f);
-      const float depth = std::max(yard_.depth(aim), gateDepth + 6);
-      aim = yard_.across * side + yard_.inward * depth;
-    }
-  }
+  // Still on the road to the yard: keep to the entrance between its barriers.
+  aim = yard_.throughGap(p, c, aim);
   aim.y = p.y;
   return aim;
 }
@@ -267,8 +244,7 @@ float Autopilot::freeDistance(const Vec3& p, const Vec3& direction, float reach)
 }
 
 Vec3 Autopilot::clearOfObstacles(const Vec3& p, const Vec3& aim, float speed) const {
-  if (!scene_ || !yard_.known) return aim;
-  if (yard_.depth(p) > yard_.depth(yard_.middle) - 2) return aim;
+  if (!scene_ || !yard_.shortOf(p, 2)) return aim;
   const Vec3 toAim = aim - p;
   const float distance = std::hypot(toAim.x, toAim.z);
   if (distance < 1) return aim;

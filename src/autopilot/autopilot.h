@@ -12,6 +12,7 @@
 #include <array>
 #include <string>
 
+#include "autopilot/yard_entrance.h"
 #include "platform/math.h"
 
 namespace wr {
@@ -75,20 +76,7 @@ class Autopilot {
   SceneObject* craneReach_ = nullptr;
   SceneObject* mainSand_ = nullptr;
   SceneObject* sandContainer_ = nullptr;
-  // The yard's entrance, between the barriers either side of it, and the way into the yard:
-  // across the line of the barriers, to the side where the race's zones lie. Not known in a
-  // scene without both barriers or the zones; the road to the yard then has no gate to keep to.
-  struct YardEntrance {
-    bool known = false;
-    Vec3 middle{0};
-    Vec3 inward{0, 0, 1};
-    Vec3 across{1, 0, 0};  // along the line of the barriers
-    float depth(const Vec3& v) const { return glm::dot(v, inward); }  // the further into the yard, the larger
-    float side(const Vec3& v) const { return glm::dot(v, across); }
-  };
-  static YardEntrance findYardEntrance(const SceneObject* barrierLeft, const SceneObject* barrierRight,
-                                       const RaceController& race);
-  YardEntrance yard_;
+  YardEntrance yard_;  // found from the barriers and the mission's zones
   Control left_, right_, sand_, water_, refuel_, continue_, adClose_;
   SceneObject* advert_ = nullptr;
   std::size_t rootsSeen_ = 0;
