@@ -2,7 +2,7 @@
 // simulated race time one second of wall time buys (the end-to-end tests run several).
 #include <benchmark/benchmark.h>
 
-#include "app/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "game/game_components.h"
 #include "platform/ads/fake_ad_clients.h"
 #include "platform/engine.h"

@@ -33,6 +33,11 @@ void GoogleAds::takeIdentifiers() {
   googleInterstitial1 = loadingAds->googleInterstitial1;
 }
 
+void GoogleAds::identifiersRead() {
+  AdMobInitialize();
+  RequestInterstitial();
+}
+
 void GoogleAds::FirstInterstitial() {
   if (interstitialAdMob && interstitialAdMob->IsLoaded()) {
     AdMobInterstitial();

@@ -4,6 +4,7 @@
 // is loaded instead. A load failure hands over to the Audience Network's advert if one is
 // loaded, else sends the player on to the main menu.
 #include "ads/interstitial_manager.h"
+#include "frontend/loading_screen_adverts.h"
 #include "platform/component_registry.h"
 
 namespace wr {
@@ -11,13 +12,17 @@ namespace wr {
 class LoadingAds;
 class FacebookAds;
 
-class GoogleAds : public InterstitialManager {
+class GoogleAds : public InterstitialManager, public LoadingScreenAdverts {
  public:
   GoogleAds();
 
   void begin() override;
   // Called by the loading screen when its label has run for four seconds.
   void FirstInterstitial();
+
+  void identifiersRead() override;
+  void labelDone() override { FirstInterstitial(); }
+  bool advertOnScreen() const override { return adMobOnScreen(); }
 
   static const InterstitialRules& rules();
   static void describe(ComponentFields<GoogleAds>& f);

@@ -4,21 +4,22 @@
 // as it loads), and the end panel's and pause button's actions.
 #include "ads/interstitial_manager.h"
 #include "platform/component_registry.h"
+#include "race/race_adverts.h"
 
 namespace wr {
 
 class GameController;
 class RaceController;
 
-class InGameAds : public InterstitialManager {
+class InGameAds : public InterstitialManager, public RaceAdverts {
  public:
   InGameAds();
 
   void begin() override;
 
-  // Called by the race controller when the time limit is spent.
-  void EndRaceAd();
-  void EndRaceMinigameAd();
+  // Called by the race controller when the time limit is spent / as the mini-game opens.
+  void EndRaceAd() override;
+  void EndRaceMinigameAd() override;
   void PauseButtonAd();
   void NextRaceButtonAd();
   void RestartRaceButtonAd();

@@ -3,13 +3,14 @@
 // show AdMob's advert when it is loaded and move on only when it closes; with nothing to show
 // they move on at once. `playGame` says where to: the race, or back to the main menu.
 #include "ads/interstitial_manager.h"
+#include "frontend/level_selection_adverts.h"
 #include "platform/component_registry.h"
 
 namespace wr {
 
 class LevelSelection;
 
-class SelectLevelAds : public InterstitialManager {
+class SelectLevelAds : public InterstitialManager, public LevelSelectionAdverts {
  public:
   SelectLevelAds();
 
@@ -17,7 +18,7 @@ class SelectLevelAds : public InterstitialManager {
 
   void begin() override;
 
-  void PlayButtonAd();
+  void PlayButtonAd() override;
   void MainMenuButtonAd();
 
   static const InterstitialRules& rules();

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "app/game_session.h"
 #include "app/input_script.h"
 #include "app/trace.h"

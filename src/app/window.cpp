@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "app/game_session.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/sdl_audio_output.h"

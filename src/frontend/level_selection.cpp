@@ -1,13 +1,13 @@
 #include "frontend/level_selection.h"
 
-#include "ads/select_level_ads_no_fb.h"
+#include "frontend/level_selection_adverts.h"
 #include "platform/engine.h"
 #include "platform/preference_store.h"
 #include "platform/scene.h"
 
 namespace wr {
 
-void LevelSelection::begin() { selectLevelAds = scene().findComponent<SelectLevelAdsNoFB>(); }
+void LevelSelection::begin() { selectLevelAds = scene().findComponent<LevelSelectionAdverts>(); }
 
 void LevelSelection::UpdateLevelToPlay(int level) {
   engine().prefs().setInt("LevelChosen", level);
@@ -15,8 +15,7 @@ void LevelSelection::UpdateLevelToPlay(int level) {
     StartRace();
     return;
   }
-  selectLevelAds->playGame = true;
-  selectLevelAds->AdMobInterstitial();
+  selectLevelAds->PlayButtonAd();
 }
 
 void LevelSelection::StartRace() { engine().loadScene(scene().buildIndex() + 1); }

@@ -6,7 +6,7 @@
 
 namespace wr {
 
-class SelectLevelAdsNoFB;
+class LevelSelectionAdverts;
 
 class LevelSelection : public Component {
  public:
@@ -20,7 +20,7 @@ class LevelSelection : public Component {
   static void describe(ComponentFields<LevelSelection>& f);
 
  private:
-  SelectLevelAdsNoFB* selectLevelAds = nullptr;
+  LevelSelectionAdverts* selectLevelAds = nullptr;
 };
 
 }  // namespace wr

@@ -1,8 +1,9 @@
 #include "frontend/loading_ads.h"
 
-#include "ads/facebook_ads.h"
-#include "ads/google_ads.h"
+#include <algorithm>
+
 #include "frontend/loading_label.h"
+#include "frontend/loading_screen_adverts.h"
 #include "platform/engine.h"
 #include "platform/preference_store.h"
 #include "platform/scene.h"
@@ -11,7 +12,7 @@
 namespace wr {
 
 void LoadingAds::begin() {
-  adMobAds = scene().findComponent<GoogleAds>();
+  adverts = scene().findComponents<LoadingScreenAdverts>();
   GetAllIDs();
 }
 
@@ -23,10 +24,7 @@ void LoadingAds::GetAllIDs() {
   facebookAdsID = prefs.getString("FacebookAdsID", "");
   facebookInterstitial1 = prefs.getString("FacebookInterstitial1", "");
   facebookInterstitial2 = prefs.getString("FacebookInterstitial2", "");
-  if (adMobAds) {
-    adMobAds->AdMobInitialize();
-    adMobAds->RequestInterstitial();
-  }
+  for (LoadingScreenAdverts* advert : adverts) advert->identifiersRead();
   startSequence(LoadingScreen());
 }
 
@@ -40,14 +38,15 @@ TimedSequence LoadingAds::LoadingScreen() {
     timer += time().fixedDeltaTime();
   }
   timer = 0;
-  if (adMobAds) adMobAds->FirstInterstitial();
+  for (LoadingScreenAdverts* advert : adverts) advert->labelDone();
   startSequence(WaitForAnAdvert());
   co_await NextPhysicsStep();
 }
 
 TimedSequence LoadingAds::WaitForAnAdvert() {
-  const FacebookAds* facebook = scene().findComponent<FacebookAds>();
-  auto onScreen = [&] { return (adMobAds && adMobAds->adMobOnScreen()) || (facebook && facebook->audienceOnScreen()); };
+  auto onScreen = [&] {
+    return std::any_of(adverts.begin(), adverts.end(), [](const LoadingScreenAdverts* a) { return a->advertOnScreen(); });
+  };
   do co_await WaitRealSeconds(adWaitSeconds);
   while (onScreen());
   log("No advert on screen; on to the main menu");

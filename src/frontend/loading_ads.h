@@ -1,7 +1,7 @@
 #pragma once
-// The loading screen after the boot: reads the advertising identifiers, starts the AdMob
-// request, animates the "Loading" label for four seconds of game time, then asks GoogleAds for
-// the first interstitial; the ad components call LoadMainMenu when the advert is done with.
+// The loading screen after the boot: reads the advertising identifiers, has the advert managers
+// start the AdMob request, animates the "Loading" label for four seconds of game time, then asks
+// them for the first interstitial; they call LoadMainMenu when the advert is done with.
 //
 // The scene lists GoogleAds and FacebookAds before this component: begins run in scene order,
 // and this begin calls into GoogleAds, which must have found its partners by then.
@@ -11,6 +11,7 @@
 // advert is on screen at a check, every `adWaitSeconds` of real time after the four seconds. An
 // advert on screen is never cut short: its close leads on.
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/component_registry.h"
@@ -18,7 +19,7 @@
 namespace wr {
 
 class TextLabel;
-class GoogleAds;
+class LoadingScreenAdverts;
 
 class LoadingAds : public Component {
  public:
@@ -39,7 +40,7 @@ class LoadingAds : public Component {
  private:
   TimedSequence WaitForAnAdvert();
 
-  GoogleAds* adMobAds = nullptr;
+  std::vector<LoadingScreenAdverts*> adverts;  // the managers in the scene, in scene order
 };
 
 }  // namespace wr

@@ -31,6 +31,8 @@ void grow(SceneObject* o, const Vec3& by) {
 }
 }  // namespace
 
+bool CraneControl::sandButtonShown() const { return sandButton && sandButton->object().activeInHierarchy(); }
+
 void CraneControl::begin() {
   voiceSource = getComponent<AudioSource>();
   raceController = scene().findComponent<RaceController>();

@@ -5,6 +5,7 @@
 // a step completes.
 #include "platform/component.h"
 #include "platform/component_registry.h"
+#include "race/crane_job.h"
 
 namespace wr {
 
@@ -13,7 +14,7 @@ class TouchButtonControl;
 class RaceController;
 class OnScreenDisplay;
 
-class CraneControl : public Component {
+class CraneControl : public Component, public CraneJob {
  public:
   SceneObject* body = nullptr;       // the part that turns
   SceneObject* craneSand = nullptr;  // the load; grows while picking, shrinks while delivering
@@ -28,7 +29,12 @@ class CraneControl : public Component {
   // Turns the crane's body about its own vertical axis, in degrees.
   void RotateBody(float horizontal);
 
-  float pickTimer() const { return pickSandTimer; }
+  bool sandPickedThisCycle() const override { return sandPicked; }
+  bool sandDeliveredThisCycle() const override { return sandDelivered; }
+  void clearPick() override { sandPicked = false; }
+  void clearDelivery() override { sandDelivered = false; }
+  float pickTimer() const override { return pickSandTimer; }
+  bool sandButtonShown() const override;
   int loadsDelivered() const { return jobCompletedFraction; }
   static void describe(ComponentFields<CraneControl>& f);
 

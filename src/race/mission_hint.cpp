@@ -1,10 +1,9 @@
 #include "race/mission_hint.h"
 
-#include "minigames/crane_control.h"
-#include "platform/input/touch_button_control.h"
 #include "platform/scene.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text_label.h"
+#include "race/crane_job.h"
 #include "race/finish_trigger.h"
 #include "race/race_controller.h"
 
@@ -36,10 +35,10 @@ MissionHint::Situation MissionHint::situation() {
     if (FinishTrigger* zone = raceController->zone(i); zone && zone->object().activeInHierarchy())
       s.zoneEntered = s.zoneEntered || zone->activateFinishTimer;
   // The scene's one crane rides on the player's vehicle, which the race creates.
-  if (!crane) crane = scene().findComponent<CraneControl>();
+  if (!crane) crane = scene().findComponent<CraneJob>();
   if (crane) {
-    s.stepDone = s.missionPart % 2 == 1 ? crane->sandPicked : crane->sandDelivered;
-    s.sandButtonShown = crane->sandButton && crane->sandButton->object().activeInHierarchy();
+    s.stepDone = s.missionPart % 2 == 1 ? crane->sandPickedThisCycle() : crane->sandDeliveredThisCycle();
+    s.sandButtonShown = crane->sandButtonShown();
   }
   return s;
 }

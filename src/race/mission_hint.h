@@ -13,7 +13,7 @@ namespace wr {
 class TextLabel;
 class Image;
 class RaceController;
-class CraneControl;
+class CraneJob;
 
 class MissionHint : public Component {
  public:
@@ -38,7 +38,7 @@ class MissionHint : public Component {
   Situation situation();
 
   RaceController* raceController = nullptr;
-  CraneControl* crane = nullptr;  // on the player's vehicle, once it exists
+  CraneJob* crane = nullptr;  // on the player's vehicle, once it exists
 };
 
 }  // namespace wr

@@ -3,10 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ads/in_game_ads.h"
 #include "cameras/look_at_target.h"
 #include "cameras/moving_object_infinite.h"
-#include "minigames/crane_control.h"
 #include "platform/engine.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/preference_store.h"
@@ -17,11 +15,13 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text_label.h"
+#include "race/crane_job.h"
 #include "race/earnings_controller.h"
 #include "race/finish_trigger.h"
 #include "race/game_controller.h"
 #include "race/mission_settings.h"
 #include "race/on_screen_display.h"
+#include "race/race_adverts.h"
 #include "vehicle/car_controller.h"
 
 namespace wr {
@@ -103,7 +103,7 @@ void RaceController::created() {
 
   OSD = scene().findComponent<OnScreenDisplay>();
   earningsController = scene().findComponent<EarningsController>();
-  inGameAds = scene().findComponent<InGameAds>();
+  inGameAds = scene().findComponent<RaceAdverts>();
   lookatTarget = scene().findComponent<LookAtTarget>();
 
   const char* const zoneNames[] = {"FinishTrigger", "FinishTrigger2"};
@@ -234,7 +234,7 @@ TimedSequence RaceController::ContinueMissionAnimation() {
   if (lookatTarget && finishTrigger[1]) lookatTarget->target = &finishTrigger[1]->object();
   co_await WaitRealSeconds(0.1);
   if (PlayerCar)
-    if (auto* crane = PlayerCar->getComponentInChildren<CraneControl>(true)) crane->sandDelivered = false;
+    if (auto* crane = PlayerCar->getComponentInChildren<CraneJob>(true)) crane->clearDelivery();
   if (RigidBody* body = carBody()) {
     body->setKinematic(false);
     body->wakeUp();
@@ -248,7 +248,7 @@ TimedSequence RaceController::ContinueMissionAnimation2() {
   if (lookatTarget && finishTrigger[0]) lookatTarget->target = &finishTrigger[0]->object();
   co_await WaitRealSeconds(0.1);
   if (PlayerCar)
-    if (auto* crane = PlayerCar->getComponentInChildren<CraneControl>(true)) crane->sandPicked = false;
+    if (auto* crane = PlayerCar->getComponentInChildren<CraneJob>(true)) crane->clearPick();
   if (RigidBody* body = carBody()) {
     body->setKinematic(false);
     body->wakeUp();
@@ -271,7 +271,7 @@ TimedSequence RaceController::ContinueMissionToMiniGame() {
 }
 
 void RaceController::MiniGameMission() {
-  if (inGameAds) inGameAds->AdMobInterstitial();
+  if (inGameAds) inGameAds->EndRaceMinigameAd();
   if (OSD) clearLabel(OSD->missionText);
   // Reads the time left at the third delivery before the mini-game's duration replaces it.
   if (earningsController) earningsController->TimerBonus();

@@ -25,7 +25,7 @@ class OnScreenDisplay;
 class GameController;
 class CarController;
 class EarningsController;
-class InGameAds;
+class RaceAdverts;
 class LookAtTarget;
 
 class RaceController : public Component {
@@ -103,7 +103,7 @@ class RaceController : public Component {
   GameController* gameController = nullptr;
   CarController* carController = nullptr;
   EarningsController* earningsController = nullptr;
-  InGameAds* inGameAds = nullptr;
+  RaceAdverts* inGameAds = nullptr;
   SceneObject* PlayerCar = nullptr;
   LookAtTarget* lookatTarget = nullptr;
   Vec3 startPos{0};  // mini-game position of the vehicle, by level

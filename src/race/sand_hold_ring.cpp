@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "minigames/crane_control.h"
 #include "platform/scene.h"
 #include "platform/ui/image.h"
+#include "race/crane_job.h"
 
 namespace wr {
 
@@ -18,7 +18,7 @@ void SandHoldRing::begin() { frameTick(); }
 
 void SandHoldRing::frameTick() {
   if (!ring) ring = object().getComponent<Image>();
-  if (!crane) crane = scene().findComponent<CraneControl>();  // on the player's vehicle
+  if (!crane) crane = scene().findComponent<CraneJob>();  // on the player's vehicle
   if (ring) ring->fillAmount = crane ? HoldShare(crane->pickTimer()) : 0.0f;
 }
 

@@ -7,7 +7,7 @@
 namespace wr {
 
 class Image;
-class CraneControl;
+class CraneJob;
 
 class SandHoldRing : public Component {
  public:
@@ -23,7 +23,7 @@ class SandHoldRing : public Component {
   static void describe(ComponentFields<SandHoldRing>& f);
 
  private:
-  CraneControl* crane = nullptr;  // on the player's vehicle
+  CraneJob* crane = nullptr;  // on the player's vehicle
 };
 
 }  // namespace wr

@@ -30,6 +30,15 @@ std::string positionText(const Vec3& p) {
 
 }  // namespace
 
+void CarPropEngine::created() {
+  // A traffic car's solid body meets nothing as a trigger: its Shell alone reports the road,
+  // barriers, zones and terrain, so that every volume is entered and left once per car. The rule
+  // is the scene's world's, set before the car's Body joins it (the Body is a child, created
+  // after this).
+  PhysicsWorld& world = PhysicsWorld::of(scene());
+  for (int layer = 0; layer < 32; ++layer) world.setLayerCollision(kTrafficBodyLayer, layer, false);
+}
+
 void CarPropEngine::begin() {
   thisScene = &scene();
   maxSpeed += engine().prefs().getFloat("DifficultyIncrease", 0);

@@ -52,7 +52,7 @@ class Scene;
 struct RaycastHit;
 
 // The layer of a traffic car's solid body collider: it collides with bodies and the ground by
-// its root's layer but takes part in no trigger contact (set up with the traffic's components).
+// its root's layer but takes part in no trigger contact (each car sets that on its scene's world).
 inline constexpr int kTrafficBodyLayer = 12;
 // The layer of trigger volumes that the traffic's rays do not see (the templates' layerMask).
 inline constexpr int kRayIgnoredLayer = 2;
@@ -102,6 +102,7 @@ class CarPropEngine : public Component {
   float respawnTimer = 4;         // real seconds of a respawn countdown left
   bool awaitingRespawn = true;    // a respawn is pending or blocked; no new one starts
 
+  void created() override;
   void begin() override;
   void physicsTick() override;
   void triggerEnter(Collider& other) override;

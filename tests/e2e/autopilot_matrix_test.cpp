@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_options.h"
-#include "app/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "app/game_session.h"
 #include "platform/ads/ad_backend.h"
 #include "platform/ads/simulated_ad_network.h"

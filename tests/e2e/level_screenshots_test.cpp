@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "cameras/smooth_follow.h"
 #include "platform/render/camera.h"
 #include "platform/transform.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "minigames/crane_control.h"
 #include "platform/input/touch_button_control.h"
 #include "platform/ui/canvas_group.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "minigames/crane_control.h"
 #include "platform/effects/particle_system.h"
 #include "platform/transform.h"

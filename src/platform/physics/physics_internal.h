@@ -12,6 +12,7 @@
 //    compared each step.
 // Every joined part has a world-wide id in joining order; maps keyed by id keep the order of
 // work and of trigger calls the same from run to run.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -129,6 +130,15 @@ struct PhysicsWorld::Impl {
   std::map<std::uint32_t, WheelCollider*> wheels;
   std::vector<Collider*> statics;  // colliders on no body, in id order
   bool dirty = false;  // some placement or shape waits for sync()
+  // Per layer, the layers it collides with (bit per layer); every pair collides unless a
+  // scene's own components say otherwise.
+  std::array<unsigned, 32> layerRows = [] {
+    std::array<unsigned, 32> rows;
+    rows.fill(~0u);
+    return rows;
+  }();
+  unsigned layerRow(int layer) const;
+  int mask(int layer) const;  // layerRow as Bullet's collision filter mask
 
   // Trigger contacts of the last step, sorted by (lower id, higher id); `a` has the lower id.
   using ContactKey = std::pair<std::uint32_t, std::uint32_t>;
@@ -227,7 +237,6 @@ btTransform colliderWorldPose(const Collider& c);
 const Collider::Impl* flatGridOf(const btCollisionObject* o, const btCollisionShape* shape);
 // Whether a world point lies inside a collider's volume (meshes enclose nothing).
 bool containsPoint(const Collider& c, const btTransform& shapeWorld, const btVector3& point);
-unsigned layerRow(int layer);
 inline int clampLayer(int layer) { return layer < 0 ? 0 : layer > 31 ? 31 : layer; }
 inline unsigned layerBit(int layer) { return 1u << clampLayer(layer); }
 // The centre-of-mass offset of a body, as a transform from its object's frame.

@@ -20,17 +20,7 @@ using physics::comShift;
 using physics::layerBit;
 using physics::objectPose;
 
-std::array<unsigned, 32>& layerRows() {
-  static std::array<unsigned, 32> rows = [] {
-    std::array<unsigned, 32> r;
-    r.fill(~0u);
-    return r;
-  }();
-  return rows;
-}
-
 int group(int layer) { return static_cast<int>(layerBit(layer)); }
-int mask(int layer) { return static_cast<int>(physics::layerRow(layer)); }
 
 // Triggers never form Bullet contact pairs; their contacts come from our own overlap tests.
 struct PairFilter : btOverlapFilterCallback {
@@ -74,7 +64,8 @@ template <class T> void eraseItem(std::vector<T*>& list, T* item) {
 
 }  // namespace
 
-unsigned physics::layerRow(int layer) { return layerRows()[clampLayer(layer)]; }
+unsigned PhysicsWorld::Impl::layerRow(int layer) const { return layerRows[clampLayer(layer)]; }
+int PhysicsWorld::Impl::mask(int layer) const { return static_cast<int>(layerRow(layer)); }
 
 // ---------------------------------------------------------------------------------------------
 // PhysicsWorld
@@ -83,19 +74,26 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) 
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
-  auto& rows = layerRows();
+  Impl& w = *impl_;
   a = clampLayer(a);
   b = clampLayer(b);
   if (collide) {
-    rows[a] |= 1u << b;
-    rows[b] |= 1u << a;
+    w.layerRows[a] |= 1u << b;
+    w.layerRows[b] |= 1u << a;
   } else {
-    rows[a] &= ~(1u << b);
-    rows[b] &= ~(1u << a);
+    w.layerRows[a] &= ~(1u << b);
+    w.layerRows[b] &= ~(1u << a);
   }
+  // What is already in the broadphases filters by the rows it was added with: renew them, so
+  // that the rule holds for every pair that forms from now on.
+  auto renew = [&](btCollisionObject* o, int layer) {
+    if (o && o->getBroadphaseHandle()) o->getBroadphaseHandle()->m_collisionFilterMask = w.mask(layer);
+  };
+  for (auto& [id, body] : w.bodies) renew(body->impl()->body.get(), body->object().layer());
+  for (auto& [id, collider] : w.colliders) renew(collider->impl()->object.get(), collider->object().layer());
 }
 
-bool PhysicsWorld::layersCollide(int a, int b) { return (physics::layerRow(a) & layerBit(b)) != 0; }
+bool PhysicsWorld::layersCollide(int a, int b) const { return (impl_->layerRow(a) & layerBit(b)) != 0; }
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, unsigned layerMask,
                            QueryTriggers triggers) const {

@@ -35,9 +35,11 @@ class PhysicsWorld final : public SceneService {
 
   // Whether rays report trigger colliders when a query does not say (on by default).
   static bool queriesHitTriggers;
-  // Whether colliders on layers a and b collide (symmetric; all true by default).
-  static void setLayerCollision(int a, int b, bool collide);
-  static bool layersCollide(int a, int b);
+  // Whether colliders on layers a and b collide in this world (symmetric; all true in a new
+  // world). A rule holds for the pairs that form after it is set, so the component that needs
+  // one sets it before its own colliders join the world.
+  void setLayerCollision(int a, int b, bool collide);
+  bool layersCollide(int a, int b) const;
 
   void physicsStep(float fixedDeltaTime) override;
 

@@ -156,7 +156,7 @@ bool PhysicsWorld::Impl::hasContact(const ContactKey& key) const {
 }
 
 void PhysicsWorld::Impl::testPair(Collider& t, const btTransform& tPose, Collider& other, const btTransform& otherPose) {
-  if (!PhysicsWorld::layersCollide(t.object().layer(), other.object().layer())) return;
+  if (!(layerRow(t.object().layer()) & physics::layerBit(other.object().layer()))) return;
   bool hit = false;
   switch (shapesOverlap(t, tPose, other, otherPose)) {
     case Overlap::No: return;

@@ -38,7 +38,7 @@ void PhysicsWorld::Impl::stepWheel(WheelCollider& w, float dt) {
   const float rayLength = travelMax + radius;
   const btVector3 bottom = top - up * rayLength;
 
-  physics::NearestRayHit ray(*this, top, physics::layerRow(body.object().layer()), false, &body);
+  physics::NearestRayHit ray(*this, top, layerRow(body.object().layer()), false, &body);
   castRay(top, bottom, ray);
 
   const double inertia = std::max(0.5 * std::max(0.0f, w.mass) * radius * radius, 1e-3);

@@ -193,11 +193,27 @@ TEST(Raycast, LayerMatrixDecidesWhatCollides) {
   SceneObject& ghost = test::box(scene, "Ghost", {0, 2, 0}, {1, 1, 1});
   ghost.setLayer(9);
   test::body(ghost, 1);
-  PhysicsWorld::setLayerCollision(9, 0, false);
-  EXPECT_FALSE(PhysicsWorld::layersCollide(0, 9));
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  world.setLayerCollision(9, 0, false);
+  EXPECT_FALSE(world.layersCollide(0, 9));
   fx.frames(100, kStep);
-  PhysicsWorld::setLayerCollision(9, 0, true);
   EXPECT_LT(ghost.transform().position().y, -5) << "fell through the ground it does not collide with";
+}
+
+TEST(Raycast, ALayerRuleBelongsToItsOwnSceneAndHoldsForWhatIsAlreadyThere) {
+  test::EngineFixture fx;
+  Scene& first = fx.emptyScene();
+  test::ground(first);
+  SceneObject& ghost = test::box(first, "Ghost", {0, 2, 0}, {1, 1, 1});
+  ghost.setLayer(9);
+  test::body(ghost, 1);
+  fx.frames(1, kStep);  // the ghost and the ground are in the world before the rule
+  PhysicsWorld::of(first).setLayerCollision(0, 9, false);
+  fx.frames(100, kStep);
+  EXPECT_LT(ghost.transform().position().y, -5) << "the rule reached the objects already in the world";
+
+  Scene& second = fx.emptyScene();
+  EXPECT_TRUE(PhysicsWorld::of(second).layersCollide(0, 9)) << "another scene's world keeps every pair";
 }
 
 // A flat road grid is hit where the ray crosses its plane inside its rectangle, whatever the

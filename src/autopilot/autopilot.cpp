@@ -1,4 +1,4 @@
-#include "app/autopilot.h"
+#include "autopilot/autopilot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/ui/button.h"
+#include "race/finish_trigger.h"
 #include "race/on_screen_display.h"
 #include "race/race_controller.h"
 #include "vehicle/car_controller.h"
@@ -48,7 +49,8 @@ Autopilot::Autopilot(Engine& engine) : engine_(engine) {
 void Autopilot::land(Scene& scene) {
   scene_ = &scene;
   car_ = nullptr;
-  carObject_ = craneReach_ = mainSand_ = sandContainer_ = gateLeft_ = gateRight_ = advert_ = nullptr;
+  carObject_ = craneReach_ = mainSand_ = sandContainer_ = advert_ = nullptr;
+  yard_ = YardEntrance{};
   body_ = nullptr;
   crane_ = nullptr;
   adClose_ = Control{};
@@ -63,12 +65,12 @@ void Autopilot::land(Scene& scene) {
     if (o->name() == name && (!slot || (!slot->activeInHierarchy() && o->activeInHierarchy()))) slot = o;
   };
   SceneObject *left = nullptr, *right = nullptr, *sand = nullptr, *water = nullptr, *refuel = nullptr,
-              *cont = nullptr;
+              *cont = nullptr, *gateLeft = nullptr, *gateRight = nullptr;
   for (SceneObject* o : scene.allObjects()) {
     named(mainSand_, o, "MainSand");
     named(sandContainer_, o, "SandContainer");
-    named(gateLeft_, o, "YardBarrierNearLeft");
-    named(gateRight_, o, "YardBarrierNearRight");
+    named(gateLeft, o, "YardBarrierNearLeft");
+    named(gateRight, o, "YardBarrierNearRight");
     named(left, o, "Left");
     named(right, o, "Right");
     named(sand, o, "SandButton");
@@ -93,6 +95,17 @@ void Autopilot::land(Scene& scene) {
   if (race_) {
     car_ = race_->car();
     carObject_ = race_->playerCar();
+    // The yard is where this mission's zones are (the pile's and the dumper's).
+    Vec3 zones{0};
+    int count = 0;
+    for (int i = 0; i < 2; ++i)
+      if (const FinishTrigger* zone = race_->zone(i)) {
+        zones += zone->transform().position();
+        ++count;
+      }
+    if (gateLeft && gateRight && count > 0)
+      yard_ = YardEntrance::between(gateLeft->transform().position(), gateRight->transform().position(),
+                                    zones / static_cast<float>(count));
   }
   if (carObject_) {
     body_ = carObject_->getComponent<RigidBody>();
@@ -209,14 +222,7 @@ Vec3 Autopilot::approachPoint(const Vec3& p, const Vec3& forward, const SceneObj
   const float along = glm::dot(p - c, d);
   Vec3 aim = c + d * std::min(0.0f, along * 0.5f);
   // Still on the road to the yard: keep to the entrance between its barriers.
-  if (gateLeft_ && gateRight_) {
-    const Vec3 gl = gateLeft_->transform().position(), gr = gateRight_->transform().position();
-    const float gateZ = 0.5f * (gl.z + gr.z), gateX = 0.5f * (gl.x + gr.x);
-    if (p.z < gateZ + 2 && c.z > gateZ) {
-      aim.x = std::clamp(aim.x, gateX - 3.5f, gateX + 3.5f);
-      aim.z = std::max(aim.z, gateZ + 6);
-    }
-  }
+  aim = yard_.throughGap(p, c, aim);
   aim.y = p.y;
   return aim;
 }
@@ -238,9 +244,7 @@ float Autopilot::freeDistance(const Vec3& p, const Vec3& direction, float reach)
 }
 
 Vec3 Autopilot::clearOfObstacles(const Vec3& p, const Vec3& aim, float speed) const {
-  if (!scene_ || !gateLeft_ || !gateRight_) return aim;
-  const float gateZ = 0.5f * (gateLeft_->transform().position().z + gateRight_->transform().position().z);
-  if (p.z > gateZ - 2) return aim;
+  if (!scene_ || !yard_.shortOf(p, 2)) return aim;
   const Vec3 toAim = aim - p;
   const float distance = std::hypot(toAim.x, toAim.z);
   if (distance < 1) return aim;

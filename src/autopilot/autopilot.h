@@ -1,7 +1,8 @@
 #pragma once
-// The simulator's `--autopilot`: plays a race as a player would, through the same named axes
-// ("Horizontal", "Vertical", "Jump") and the on-screen controls of the HUD. It drives to the
-// zone the finish marker points at, lined up with the zone, stops in it, swings the
+// The simulator's `--autopilot` (also the window's, the tests' and the benchmarks'): plays a race
+// as a player would, through the same named axes ("Horizontal", "Vertical", "Jump") and the
+// on-screen controls of the HUD. It drives to the zone the finish marker points at, through the
+// yard's entrance when the zone lies in the yard, lined up with the zone, stops in it, swings the
 // crane over the sand and holds the sand button, drives on, presses continue after the third
 // load, refuels and sprays, and closes any advert that covers the screen. Outside a race it
 // does nothing.
@@ -11,6 +12,7 @@
 #include <array>
 #include <string>
 
+#include "autopilot/yard_entrance.h"
 #include "platform/math.h"
 
 namespace wr {
@@ -74,8 +76,7 @@ class Autopilot {
   SceneObject* craneReach_ = nullptr;
   SceneObject* mainSand_ = nullptr;
   SceneObject* sandContainer_ = nullptr;
-  SceneObject* gateLeft_ = nullptr;   // the barriers either side of the yard's entrance
-  SceneObject* gateRight_ = nullptr;
+  YardEntrance yard_;  // found from the barriers and the mission's zones
   Control left_, right_, sand_, water_, refuel_, continue_, adClose_;
   SceneObject* advert_ = nullptr;
   std::size_t rootsSeen_ = 0;
