@@ -7,14 +7,14 @@
 
 namespace wr {
 
-GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock)
+GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock, PreferenceStore::Options storeOptions)
     : options_(options), clock_(std::move(clock)) {
   registerGameComponents();
   const auto file = options_.dataDir.empty() ? PreferenceStore::defaultFile() : PreferenceStore::fileIn(options_.dataDir);
   lock_ = std::make_unique<DataDirLock>(file.parent_path());
   // A second game on the same folder leaves the store alone: start() refuses to go on.
   prefs_ = lock_->state() == DataDirLock::State::HeldByOther ? std::make_unique<PreferenceStore>()
-                                                              : std::make_unique<PreferenceStore>(file, &bootLog_);
+                                                              : std::make_unique<PreferenceStore>(file, &bootLog_, storeOptions);
   for (const PrefSetting& p : options_.prefs) {
     switch (p.kind) {
       case PrefSetting::Kind::Int: prefs_->setInt(p.key, std::atoi(p.value.c_str())); break;

@@ -37,6 +37,8 @@ class PreferenceStore {
   struct Options {
     // How long one statement waits for another process's lock before it gives up.
     int busyTimeoutMs = 2000;
+    // The SQLite file layer to open the file through, by its registered name; empty: SQLite's default.
+    std::string vfsName;
   };
 
   // An in-memory store (nothing persists); used where no data folder is wanted.
