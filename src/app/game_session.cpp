@@ -26,6 +26,9 @@ GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock
   eo.assetDir = options_.assetDir.empty() ? defaultAssetDir() : std::filesystem::path(options_.assetDir);
   eo.seed = options_.seed;
   engine_ = std::make_unique<Engine>(eo, *prefs_, *clock_);
+  // Values that waited for a full or busy file are tried again at every scene change, not only at
+  // the next write.
+  engine_->addSceneLoadedListener([this](Scene&) { prefs_->saveWaiting(); });
 }
 
 bool GameSession::start(std::string& error) {

@@ -84,7 +84,11 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file, Log* log, Op
   }
 }
 
-PreferenceStore::~PreferenceStore() { close(); }
+PreferenceStore::~PreferenceStore() {
+  // A game that quits after the disk got room again still saves what waited for it.
+  flush();
+  close();
+}
 
 std::filesystem::path PreferenceStore::defaultFile() {
   std::filesystem::path base;
