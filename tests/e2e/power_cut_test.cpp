@@ -18,30 +18,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
-#include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/app_options.h"
-#include "app/autopilot.h"
-#include "app/game_session.h"
-#include "app/input_script.h"
-#include "platform/ads/ad_backend.h"
-#include "platform/ads/simulated_ad_network.h"
-#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/preference_store.h"
-#include "platform/scene.h"
-#include "platform/ui/text_label.h"
-#include "race/on_screen_display.h"
-#include "race/race_controller.h"
 #include "support/power_cut_vfs.h"
+#include "support/store_round.h"
 
 namespace wr::test {
 namespace {
@@ -102,58 +89,9 @@ std::string describe(const Rows& rows) {
   return s.empty() ? "(no rows)" : s;
 }
 
-enum class Round { Race, Purchase };
+using Round = StoreRound;
 constexpr int kVehicles = 5;       // in the garage, vehicle 1 owned from the start
 constexpr int kDearest = 12000;  // the dearest vehicle's price
-
-// Plays one round on the store in `dir` with the store on `vfs`: a race of level 1 played by the
-// autopilot to its end panel, or the garage's purchase of the first vehicle not owned yet.
-// `afterFrame` is called after every frame.
-void play(Round round, const fs::path& dir, const std::string& vfs, int vehicle,
-          const std::function<void(PreferenceStore&)>& afterFrame) {
-  ads::SimulatedAdSettings ads;
-  ads.fillRate = 0;  // no advert covers the menu's buttons or the end panel
-  ads::configureSimulatedAds(ads);
-  AppOptions options;
-  options.dataDir = dir.string();
-  options.startScene = round == Round::Race ? "Race" : "MainMenu";
-  PreferenceStore::Options store;
-  store.vfsName = vfs;
-  GameSession session(options, std::make_unique<SimulatedClock>(60), store);
-  Engine& engine = session.engine();
-  engine.log().setEcho(false);
-  std::string error;
-  ASSERT_TRUE(session.start(error)) << error;
-  std::unique_ptr<Autopilot> autopilot;
-  std::optional<InputScript> script;
-  if (round == Round::Race) {
-    autopilot = std::make_unique<Autopilot>(engine);
-  } else {
-    std::ostringstream taps;
-    taps << "1.0 tap GarageButton\n";
-    for (int i = 1; i < vehicle; ++i) taps << 1.0 + 0.5 * i << " tap NextCarArrow\n";
-    taps << 1.5 + 0.5 * vehicle << " tap BuyCarButton\n";
-    script = InputScript::parse(taps.str(), error);
-    ASSERT_TRUE(script) << error;
-  }
-  const double limit = round == Round::Race ? 200 : 3 + 0.5 * vehicle;
-  // A race is decided once its end panel says so: the results are stored in the same step.
-  const RaceController* race = engine.activeScene()->findComponent<RaceController>();
-  const OnScreenDisplay* panel = engine.activeScene()->findComponent<OnScreenDisplay>();
-  auto decided = [&] { return race && panel && race->raceCompleted && !panel->raceCompleteText->text.empty(); };
-  double decidedAt = -1;
-  while (engine.time().realTime < limit) {
-    if (script) script->apply(engine, engine.time().realTime);
-    if (autopilot) autopilot->beforeFrame();
-    engine.frame(1.0 / 60);
-    afterFrame(session.prefs());
-    if (decidedAt < 0 && decided()) decidedAt = engine.time().realTime;
-    if (decidedAt >= 0 && engine.time().realTime > decidedAt + 2) break;
-  }
-  if (round == Round::Race) {
-    EXPECT_GE(decidedAt, 0) << "the race came to its end";
-  }
-}
 
 struct Figures {
   int cuts = 0, races = 0, purchases = 0;
@@ -219,7 +157,7 @@ TEST_P(PowerCuts, NeverDamageTheStoreNorLoseADurableSaveNorSplitARaceOrAPurchase
         cuts.emplace_back(s.number, vfs.cutNow(liveFile));
         shown.emplace_back(s.number, vfs.written(liveFile));
       });
-      play(round, live, vfs.name(), vehicle, [&](PreferenceStore& store) {
+      playStoreRound(round, live, vfs.name(), vehicle, [&](PreferenceStore& store, double, bool) {
         EXPECT_FALSE(store.hasUnsavedValues()) << "every save gets through";
         if (vfs.steps() > (saved.empty() ? 0 : saved.back())) saved.push_back(vfs.steps());
       });

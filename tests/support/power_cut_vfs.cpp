@@ -337,7 +337,9 @@ const std::string& PowerCutVfs::name() const { return impl_->options.name; }
 std::uint64_t PowerCutVfs::steps() const { return impl_->steps; }
 void PowerCutVfs::onStep(std::function<void(const Step&)> listener) { impl_->listener = std::move(listener); }
 void PowerCutVfs::setFull(bool full) { impl_->full = full; }
-void PowerCutVfs::setCapacity(std::optional<std::uint64_t> bytes) { impl_->capacity = bytes; }
+void PowerCutVfs::setRoomLeft(std::optional<std::uint64_t> bytes) {
+  impl_->capacity = bytes ? std::optional<std::uint64_t>(impl_->used() + *bytes) : std::nullopt;
+}
 int PowerCutVfs::refusedWrites() const { return impl_->refused; }
 
 DiskImage PowerCutVfs::cutNow(const fs::path& file) {

@@ -23,8 +23,8 @@
 // so it may take a cut (which only copies memory) but must not use SQLite.
 //
 // A full disk: while full, every write fails with SQLITE_FULL and the shared index cannot grow;
-// with a capacity, a write or a new piece of the index fails once the files would grow past it.
-// Nothing is written by a failed write.
+// with little room left, a write or a new piece of the index fails once the files the layer keeps
+// would grow by more than that. Nothing is written by a failed write.
 //
 // One layer per name may be registered at a time; it is unregistered when destroyed.
 #include <cstdint>
@@ -73,7 +73,8 @@ class PowerCutVfs {
   static void restore(const DiskImage& image, const std::filesystem::path& dir);
 
   void setFull(bool full);
-  void setCapacity(std::optional<std::uint64_t> bytes);
+  // Room for `bytes` more than the files hold now; nothing: no limit.
+  void setRoomLeft(std::optional<std::uint64_t> bytes);
   // Writes refused since the layer was made.
   int refusedWrites() const;
 
