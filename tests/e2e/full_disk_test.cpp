@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@ struct FullDisk {
   bool savedLater;      // what the race saved reaches the file (not when the store was never read)
   const char* waitsFor; // the change this row needs before it can pass, or nullptr
 };
+
+void PrintTo(const FullDisk& row, std::ostream* out) { *out << row.name; }
 
 class FullDiskRace : public ::testing::TestWithParam<FullDisk> {};
 
