@@ -1,6 +1,6 @@
 // A full disk under a whole race, on the test file layer's full-disk mode: a store holding 123456
 // credits never ends a race holding fewer, and what the race saved while the disk was full reaches
-// the file once there is room again.
+// the file once there is room again: at the next change of scene, or when the game quits.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -28,6 +28,7 @@ struct FullDisk {
   bool bySize;          // a write past the room left fails; otherwise every write fails
   double freedAfter;    // real seconds after the start, or after the race is decided when negative
   bool savedLater;      // what the race saved reaches the file (not when the store was never read)
+  bool toTheMenu;       // the player goes back to the main menu after the disk has room, and plays on there
   const char* waitsFor; // the change this row needs before it can pass, or nullptr
 };
 
@@ -71,6 +72,11 @@ TEST_P(FullDiskRace, NeverLeavesFewerCreditsAndSavesOnceThereIsRoom) {
   bool filled = row.fills == FullDisk::Fills::AtBoot, freed = false;
   double decidedAt = -1;
   int played = 0;
+  std::optional<int> beforeQuitting;  // the file's credits at the last frame
+  // The end panel's main-menu button, tapped until the panel takes it.
+  std::string taps;
+  if (row.toTheMenu)
+    for (int t = 80; t < 100; ++t) taps += std::to_string(t) + " tap MainMenuButton\n";
   playStoreRound(
       StoreRound::Race, dir, vfs.name(), 1,
       [&](PreferenceStore& store, double t, bool decided) {
@@ -85,8 +91,9 @@ TEST_P(FullDiskRace, NeverLeavesFewerCreditsAndSavesOnceThereIsRoom) {
           freed = true;
         }
         played = store.getInt("CreditsTotal", 5000);
+        if (freed) beforeQuitting = storedCredits(file);
       },
-      4);
+      row.toTheMenu ? 25 : 4, taps);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_GT(vfs.refusedWrites(), 0) << "the disk was full when the game wrote";
   EXPECT_TRUE(freed);
@@ -98,16 +105,20 @@ TEST_P(FullDiskRace, NeverLeavesFewerCreditsAndSavesOnceThereIsRoom) {
     EXPECT_GT(played, kStoredCredits) << "the autopilot wins and is paid";
     EXPECT_EQ(*credits, played) << "what the race saved while the disk was full reached the file";
   }
+  if (row.toTheMenu) {
+    EXPECT_EQ(beforeQuitting, played) << "the change of scene saved what waited, before the game quit";
+  }
   fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, FullDiskRace,
     ::testing::Values(
-        FullDisk{"FullAtBootFreedDuringTheRace", FullDisk::Fills::AtBoot, false, 40, false,
+        FullDisk{"FullAtBootFreedDuringTheRace", FullDisk::Fills::AtBoot, false, 40, false, false,
                  "a store that could not be read at boot is never written over: waits for that change of the store"},
-        FullDisk{"FillsDuringTheRaceFreedAfterIt", FullDisk::Fills::DuringTheRace, false, -1, true, nullptr},
-        FullDisk{"RunsOutOfRoomMidCommitFreedAfterIt", FullDisk::Fills::DuringTheRace, true, -1, true, nullptr}),
+        FullDisk{"FillsDuringTheRaceFreedAfterIt", FullDisk::Fills::DuringTheRace, false, -1, true, false, nullptr},
+        FullDisk{"FillsDuringTheRaceFreedBeforeTheMenu", FullDisk::Fills::DuringTheRace, false, -1, true, true, nullptr},
+        FullDisk{"RunsOutOfRoomMidCommitFreedAfterIt", FullDisk::Fills::DuringTheRace, true, -1, true, false, nullptr}),
     [](const ::testing::TestParamInfo<FullDisk>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,9 +33,10 @@ enum class StoreRound { Race, Purchase };
 // `vfs` names the store's file layer ("" for SQLite's own); `vehicle` is the one to buy, counted
 // from 1, the garage opening on vehicle 1. `afterFrame` is called after every frame with the
 // store, the real seconds since the start and whether the race is decided.
+// `taps` adds lines of an input script to a race.
 inline void playStoreRound(StoreRound round, const std::filesystem::path& dataDir, const std::string& vfs,
                            int vehicle, const std::function<void(PreferenceStore&, double, bool)>& afterFrame,
-                           double playOn = 2) {
+                           double playOn = 2, const std::string& taps = "") {
   ads::SimulatedAdSettings ads;
   ads.fillRate = 0;
   ads::configureSimulatedAds(ads);
@@ -51,16 +52,17 @@ inline void playStoreRound(StoreRound round, const std::filesystem::path& dataDi
   ASSERT_TRUE(session.start(error)) << error;
   std::unique_ptr<Autopilot> autopilot;
   std::optional<InputScript> script;
+  std::ostringstream input;
   if (round == StoreRound::Race) {
     autopilot = std::make_unique<Autopilot>(engine);
+    input << taps;
   } else {
-    std::ostringstream taps;
-    taps << "1.0 tap GarageButton\n";
-    for (int i = 1; i < vehicle; ++i) taps << 1.0 + 0.5 * i << " tap NextCarArrow\n";
-    taps << 1.5 + 0.5 * vehicle << " tap BuyCarButton\n";
-    script = InputScript::parse(taps.str(), error);
-    ASSERT_TRUE(script) << error;
+    input << "1.0 tap GarageButton\n";
+    for (int i = 1; i < vehicle; ++i) input << 1.0 + 0.5 * i << " tap NextCarArrow\n";
+    input << 1.5 + 0.5 * vehicle << " tap BuyCarButton\n";
   }
+  script = InputScript::parse(input.str(), error);
+  ASSERT_TRUE(script) << error;
   const double limit = round == StoreRound::Race ? 200 : 3 + 0.5 * vehicle;
   // A race is decided once its end panel says so: the results are stored in the same step.
   const RaceController* race = engine.activeScene()->findComponent<RaceController>();
