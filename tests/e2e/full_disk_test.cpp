@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         FullDisk{"FullAtBootFreedDuringTheRace", FullDisk::Fills::AtBoot, false, 40, false, false,
                  "a store that could not be read at boot is never written over: waits for that change of the store"},
         FullDisk{"FillsDuringTheRaceFreedAfterIt", FullDisk::Fills::DuringTheRace, false, -1, true, false, nullptr},
-        FullDisk{"FillsDuringTheRaceFreedBeforeTheMenu", FullDisk::Fills::DuringTheRace, false, -1, true, true, nullptr},
+        FullDisk{"FillsDuringTheRaceFreedBeforeTheMenu", FullDisk::Fills::DuringTheRace, false, -1, true, true,
+                 nullptr},
         FullDisk{"RunsOutOfRoomMidCommitFreedAfterIt", FullDisk::Fills::DuringTheRace, true, -1, true, false, nullptr}),
     [](const ::testing::TestParamInfo<FullDisk>& info) { return std::string(info.param.name); });
 

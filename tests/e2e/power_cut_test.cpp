@@ -108,7 +108,8 @@ TEST_P(PowerCuts, NeverDamageTheStoreNorLoseADurableSaveNorSplitARaceOrAPurchase
   const int wanted = envInt("WR_POWER_CUT_POINTS", 40);
   const auto seed = static_cast<std::uint64_t>(envInt("WR_POWER_CUT_SEED", 29));
   std::mt19937_64 draw(seed);
-  const fs::path base = fs::temp_directory_path() / ("wr-power-cut-" + std::to_string(::getpid()) + (powerSafe ? "-psow" : ""));
+  const fs::path base =
+      fs::temp_directory_path() / ("wr-power-cut-" + std::to_string(::getpid()) + (powerSafe ? "-psow" : ""));
   const fs::path live = base / "live", scratch = base / "after-cut";
   const fs::path liveFile = PreferenceStore::fileIn(live), scratchFile = PreferenceStore::fileIn(scratch);
   fs::remove_all(base);
@@ -174,7 +175,8 @@ TEST_P(PowerCuts, NeverDamageTheStoreNorLoseADurableSaveNorSplitARaceOrAPurchase
     for (const auto& [step, image] : shown) {
       PowerCutVfs::restore(image, scratch);
       Rows rows;
-      ASSERT_TRUE(readRows(scratchFile, rows, problem)) << "what the system showed after step " << step << ": " << problem;
+      ASSERT_TRUE(readRows(scratchFile, rows, problem))
+          << "what the system showed after step " << step << ": " << problem;
       if (rows != states.back()) states.push_back(std::move(rows));
       stateAfter[step] = states.size() - 1;
     }

@@ -96,7 +96,9 @@ struct PowerCutVfs::Impl {
     const std::size_t size = now.size() == kept.size() || coin() ? now.size() : kept.size();
     std::vector<unsigned char> out(size, 0);
     std::copy_n(kept.begin(), std::min(kept.size(), size), out.begin());
-    auto written = [&](std::size_t i) -> unsigned char { return i < now.size() ? now[i] : i < kept.size() ? kept[i] : 0; };
+    auto written = [&](std::size_t i) -> unsigned char {
+      return i < now.size() ? now[i] : i < kept.size() ? kept[i] : 0;
+    };
     // A cut lands just after the drive wrote its whole cache, before it wrote any of it, or
     // somewhere in between, sector by sector.
     const int whole = std::uniform_int_distribution<int>(0, 3)(draw);
@@ -179,7 +181,9 @@ struct PowerCutVfs::Impl {
     }
     return rc;
   }
-  static int fileSize(sqlite3_file* file, sqlite3_int64* size) { return real(file)->pMethods->xFileSize(real(file), size); }
+  static int fileSize(sqlite3_file* file, sqlite3_int64* size) {
+    return real(file)->pMethods->xFileSize(real(file), size);
+  }
   static int lock(sqlite3_file* file, int level) { return real(file)->pMethods->xLock(real(file), level); }
   static int unlock(sqlite3_file* file, int level) { return real(file)->pMethods->xUnlock(real(file), level); }
   static int checkReservedLock(sqlite3_file* file, int* out) {
@@ -212,7 +216,9 @@ struct PowerCutVfs::Impl {
     return real(file)->pMethods->xShmLock(real(file), offset, n, flags);
   }
   static void shmBarrier(sqlite3_file* file) { real(file)->pMethods->xShmBarrier(real(file)); }
-  static int shmUnmap(sqlite3_file* file, int deleteFlag) { return real(file)->pMethods->xShmUnmap(real(file), deleteFlag); }
+  static int shmUnmap(sqlite3_file* file, int deleteFlag) {
+    return real(file)->pMethods->xShmUnmap(real(file), deleteFlag);
+  }
 
   // ---- the layer ----
   static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
@@ -327,7 +333,8 @@ PowerCutVfs::PowerCutVfs(Options options) : impl_(std::make_unique<Impl>()) {
   i.vfs.xCurrentTime = &Impl::currentTime;
   i.vfs.xGetLastError = &Impl::lastError;
   i.vfs.xCurrentTimeInt64 = &Impl::currentTimeInt64;
-  if (sqlite3_vfs_find(i.vfs.zName)) throw std::runtime_error("a file layer named " + i.options.name + " is registered");
+  if (sqlite3_vfs_find(i.vfs.zName))
+    throw std::runtime_error("a file layer named " + i.options.name + " is registered already");
   sqlite3_vfs_register(&i.vfs, 0);
 }
 
