@@ -7,14 +7,14 @@
 
 namespace wr {
 
-GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock)
+GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock, PreferenceStore::Options storeOptions)
     : options_(options), clock_(std::move(clock)) {
   registerGameComponents();
   const auto file = options_.dataDir.empty() ? PreferenceStore::defaultFile() : PreferenceStore::fileIn(options_.dataDir);
   lock_ = std::make_unique<DataDirLock>(file.parent_path());
   // A second game on the same folder leaves the store alone: start() refuses to go on.
   prefs_ = lock_->state() == DataDirLock::State::HeldByOther ? std::make_unique<PreferenceStore>()
-                                                              : std::make_unique<PreferenceStore>(file, &bootLog_);
+                                                              : std::make_unique<PreferenceStore>(file, &bootLog_, storeOptions);
   for (const PrefSetting& p : options_.prefs) {
     switch (p.kind) {
       case PrefSetting::Kind::Int: prefs_->setInt(p.key, std::atoi(p.value.c_str())); break;
@@ -26,6 +26,9 @@ GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock
   eo.assetDir = options_.assetDir.empty() ? defaultAssetDir() : std::filesystem::path(options_.assetDir);
   eo.seed = options_.seed;
   engine_ = std::make_unique<Engine>(eo, *prefs_, *clock_);
+  // Values that waited for a full or busy file are tried again at every scene change, not only at
+  // the next write.
+  engine_->addSceneLoadedListener([this](Scene&) { prefs_->saveWaiting(); });
 }
 
 bool GameSession::start(std::string& error) {

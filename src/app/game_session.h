@@ -14,7 +14,8 @@ namespace wr {
 
 class GameSession {
  public:
-  GameSession(const AppOptions& options, std::unique_ptr<Clock> clock);
+  // `storeOptions` is for tests that put the store on a file layer of their own.
+  GameSession(const AppOptions& options, std::unique_ptr<Clock> clock, PreferenceStore::Options storeOptions = {});
   // Loads the build order and the first scene; false with `error` set when either fails.
   bool start(std::string& error);
   Engine& engine() { return *engine_; }

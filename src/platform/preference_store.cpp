@@ -84,7 +84,11 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file, Log* log, Op
   }
 }
 
-PreferenceStore::~PreferenceStore() { close(); }
+PreferenceStore::~PreferenceStore() {
+  // A game that quits after the disk got room again still saves what waited for it.
+  flush();
+  close();
+}
 
 std::filesystem::path PreferenceStore::defaultFile() {
   std::filesystem::path base;
@@ -118,11 +122,12 @@ PreferenceStore::Outcome PreferenceStore::classify(int code, bool reading) const
 }
 
 PreferenceStore::Outcome PreferenceStore::open(const std::filesystem::path& file) {
-  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const char* vfs = options_.vfsName.empty() ? nullptr : options_.vfsName.c_str();
+  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
   if (rc != SQLITE_OK) {
     // Perhaps it can still be read (a read-only folder or file).
     close();
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, vfs) == SQLITE_OK) {
       sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
       if (readRows(false) == Outcome::Damaged) return Outcome::Damaged;
     }

@@ -37,6 +37,8 @@ class PreferenceStore {
   struct Options {
     // How long one statement waits for another process's lock before it gives up.
     int busyTimeoutMs = 2000;
+    // The SQLite file layer to open the file through, by its registered name; empty: SQLite's default.
+    std::string vfsName;
   };
 
   // An in-memory store (nothing persists); used where no data folder is wanted.
@@ -71,6 +73,9 @@ class PreferenceStore {
   bool persistent() const { return db_ != nullptr; }
   // Values written in memory that the file does not hold yet (it was busy or not writable).
   bool hasUnsavedValues() const { return !unsaved_.empty() || clearPending_; }
+  // Tries once more to write the values waiting for the file (a disk with room again, a lock let
+  // go), as every write and the end of the store do.
+  void saveWaiting() { flush(); }
 
  private:
   enum class Outcome { Ok, Damaged, Busy, Unwritable };

@@ -246,7 +246,9 @@ TEST_F(StoreFile, ABusyStoreIsLeftAloneAndItsWritesGetThroughOnceItIsFree) {
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    PreferenceStore store(file, &log, PreferenceStore::Options{20});
+    PreferenceStore::Options quick;
+    quick.busyTimeoutMs = 20;
+    PreferenceStore store(file, &log, quick);
     EXPECT_TRUE(store.setAside().empty()) << "a busy file is not damaged";
     store.setInt("LevelChosen", 2);
     EXPECT_TRUE(store.hasUnsavedValues());
