@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "app/app_options.h"
-#include "app/autopilot.h"
 #include "app/game_session.h"
 #include "app/input_script.h"
+#include "autopilot/autopilot.h"
 #include "platform/ads/ad_backend.h"
 #include "platform/ads/simulated_ad_network.h"
 #include "platform/clock.h"
