@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "platform/engine.h"
 #include "platform/prefab.h"
 #include "platform/scene_loader.h"
 
