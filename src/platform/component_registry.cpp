@@ -15,6 +15,12 @@ const FieldInfo* ComponentType::findField(std::string_view field) const {
   return nullptr;
 }
 
+bool ComponentType::hasRequiredFields() const {
+  for (const FieldInfo& f : fields)
+    if (f.isSet) return true;
+  return false;
+}
+
 const ActionInfo* ComponentType::findAction(std::string_view action) const {
   for (const ActionInfo& a : actions)
     if (a.name == action) return &a;

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 
 #include "platform/asset_file.h"
@@ -344,6 +345,24 @@ class FileBuilder final : public LoadContext {
   std::unordered_map<const SceneObject*, std::unordered_map<std::string_view, SceneObject*>> childNames_;
 };
 
+// Fails naming the first component below `roots` (in scene order) whose required reference is unset.
+void checkRequiredReferences(const std::vector<SceneObject*>& roots, const ComponentRegistry& registry, const std::string& file) {
+  std::vector<SceneObject*> pending(roots.rbegin(), roots.rend());
+  while (!pending.empty()) {
+    SceneObject* o = pending.back();
+    pending.pop_back();
+    for (const auto& c : o->components()) {
+      const ComponentType* type = registry.find(std::type_index(typeid(*c)));
+      if (!type) continue;
+      for (const FieldInfo& f : type->fields)
+        if (f.isSet && !f.isSet(*c))
+          throw SceneLoadError(file + ": object '" + o->path() + "': component " + type->name + ": field '" + f.name +
+                               "': a required reference is not set");
+    }
+    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) pending.push_back(*it);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Scene> SceneLoader::load(const std::string& file, int buildIndex, std::string& error) {
@@ -373,6 +392,7 @@ std::unique_ptr<Scene> SceneLoader::loadFromText(const std::string& text, const 
     if (j.contains("objects"))
       for (const json& o : j["objects"]) builder.buildObject(o, nullptr);
     builder.resolve();
+    checkRequiredReferences(scene->roots(), services_.registry, file);
     return scene;
   } catch (const SceneLoadError& e) {
     error = e.what();
@@ -410,6 +430,7 @@ SceneObject* SceneLoader::instantiate(Scene& scene, const Prefab& prefab, const 
     SceneObject& root = builder.buildObject(prefab.root(), nullptr);
     builder.setTemplateRoot(&root);
     builder.resolve();
+    checkRequiredReferences({&root}, services_.registry, prefab.path());
     root.transform().setPositionAndRotation(position, rotation);
     if (scene.isLive()) root.activateAfterBuilding();
     return &root;
