@@ -265,8 +265,12 @@ TEST_F(SceneFiles, EveryEnumFieldRefusesANumberOutsideItsValues) {
         return R"({"name": "S", "objects": [{"name": "Thing", "children": [{"name": "Part", "components": [{"type": ")" +
                type.name + R"(", ")" + field.name + R"(": )" + value + "}]}]}]}";
       };
-      EXPECT_EQ(fx.loadError(scene("0")), "") << type.name << "." << field.name;
-      EXPECT_EQ(fx.loadError(scene(std::to_string(field.enumValues - 1))), "") << type.name << "." << field.name;
+      // A good value loads, but for the references a type requires, which this scene leaves out.
+      for (const std::string& good : {std::string("0"), std::to_string(field.enumValues - 1)}) {
+        const std::string error = fx.loadError(scene(good));
+        EXPECT_TRUE(error.empty() || error.find("a required reference is not set") != std::string::npos)
+            << type.name << "." << field.name << " = " << good << ": " << error;
+      }
       // 2^32 and 2^64 - 1 are what a narrowing read would have wrapped into the range.
       for (const std::string& bad : {std::to_string(field.enumValues), std::string("-1"), std::string("4294967296"),
                                     std::string("18446744073709551615"), std::string("1.0")}) {
