@@ -75,7 +75,7 @@ void BM_SceneLoad(benchmark::State& state) {
   }
   state.SetComplexityN(built);
   state.counters["MB"] = static_cast<double>(text.size()) / (1 << 20);
-  state.counters["ns_per_built"] = benchmark::Counter(static_cast<double>(built), benchmark::Counter::kIsIterationInvariantRate |
+  state.counters["time_per_built"] = benchmark::Counter(static_cast<double>(built), benchmark::Counter::kIsIterationInvariantRate |
                                                                                        benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SceneLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
