@@ -94,7 +94,7 @@ struct Ours {
   explicit Ours(int n) {
     engine.log().setEcho(false);
     registerGameComponents();
-    auto scene = SceneLoader(engine).loadFromText(oursScene(n), "yardstick.json", 0, error);
+    auto scene = engine.sceneLoader().loadFromText(oursScene(n), "yardstick.json", 0, error);
     if (!scene) return;
     engine.setActiveScene(std::move(scene));
     // Past the template's blink on arrival (colliders off, no gravity) and settled.

@@ -69,7 +69,7 @@ void BM_RenderFrame(benchmark::State& state) {
   if (!fx.open(state)) return;
   wr::Engine& engine = *fx.engine;
   std::string error;
-  auto scene = wr::SceneLoader(engine).loadFromText(roadScene(static_cast<int>(state.range(0))), "bench.json", 0, error);
+  auto scene = engine.sceneLoader().loadFromText(roadScene(static_cast<int>(state.range(0))), "bench.json", 0, error);
   if (!scene) {
     state.SkipWithError(error.c_str());
     return;

@@ -79,7 +79,7 @@ void BM_TrafficLoopStep(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
   Bench b;
   std::string error;
-  auto scene = SceneLoader(b.engine).loadFromText(loopScene(cars), "traffic_loop.json", 0, error);
+  auto scene = b.engine.sceneLoader().loadFromText(loopScene(cars), "traffic_loop.json", 0, error);
   if (!scene) {
     state.SkipWithError(error.c_str());
     return;

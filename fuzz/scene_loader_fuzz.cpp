@@ -30,7 +30,7 @@ wr::Engine& engine() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::string error;
-  auto scene = wr::SceneLoader(engine()).loadFromText(text, "fuzz.json", 0, error);
+  auto scene = engine().sceneLoader().loadFromText(text, "fuzz.json", 0, error);
   if (!scene && error.empty()) __builtin_trap();  // a refused file always says why
   return 0;
 }

@@ -35,7 +35,7 @@ void FacebookAds::goOn() {
   // An advert of ours still on screen leads on by itself when it ends; AdMob failing late
   // must not pull the menu in underneath it.
   if (audienceOnScreen()) return;
-  if (loadingAds) loadingAds->LoadMainMenu();
+  if (found(loadingAds, "the LoadingAds")) loadingAds->LoadMainMenu();
 }
 
 void FacebookAds::describe(ComponentFields<FacebookAds>& f) {

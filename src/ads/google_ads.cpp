@@ -48,7 +48,7 @@ void GoogleAds::FirstInterstitial() {
 }
 
 void GoogleAds::goOn() {
-  if (loadingAds) loadingAds->LoadMainMenu();
+  if (found(loadingAds, "the LoadingAds")) loadingAds->LoadMainMenu();
 }
 
 void GoogleAds::describe(ComponentFields<GoogleAds>& f) {

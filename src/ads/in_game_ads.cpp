@@ -34,27 +34,27 @@ void InGameAds::begin() {
 
 void InGameAds::EndRaceAd() {
   AdMobInterstitial();
-  if (raceController) raceController->startSequence(raceController->EndRaceControl());
+  if (found(raceController, "the RaceController")) raceController->startSequence(raceController->EndRaceControl());
 }
 
 void InGameAds::EndRaceMinigameAd() { AdMobInterstitial(); }
 
 void InGameAds::PauseButtonAd() {
   AdMobInterstitial();
-  if (gameController) gameController->Pause();
+  if (found(gameController, "the GameController")) gameController->Pause();
 }
 
 void InGameAds::NextRaceButtonAd() {
-  if (gameController) gameController->StartRace();
+  if (found(gameController, "the GameController")) gameController->StartRace();
 }
 void InGameAds::RestartRaceButtonAd() {
-  if (gameController) gameController->RestartRace();
+  if (found(gameController, "the GameController")) gameController->RestartRace();
 }
 void InGameAds::QuitRaceButtonAd() {
-  if (gameController) gameController->QuitGame();
+  if (found(gameController, "the GameController")) gameController->QuitGame();
 }
 void InGameAds::MainMenuButtonAd() {
-  if (gameController) gameController->ReturnToMainMenu();
+  if (found(gameController, "the GameController")) gameController->ReturnToMainMenu();
 }
 
 void InGameAds::describe(ComponentFields<InGameAds>& f) {

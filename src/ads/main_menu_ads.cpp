@@ -29,17 +29,17 @@ void MainMenuAds::begin() {
 
 void MainMenuAds::PlayButtonAd() {
   showAdvert();
-  if (gameController) gameController->StartRace();
+  if (found(gameController, "the GameController")) gameController->StartRace();
 }
 
 void MainMenuAds::OptionsButtonAd() {
   showAdvert();
-  if (mainMenuController) mainMenuController->OptionsMenuOpen();
+  if (found(mainMenuController, "the MainMenuController")) mainMenuController->OptionsMenuOpen();
 }
 
 void MainMenuAds::QuitButtonAd() {
   showAdvert();
-  if (gameController) gameController->QuitGame();
+  if (found(gameController, "the GameController")) gameController->QuitGame();
 }
 
 void MainMenuAds::describe(ComponentFields<MainMenuAds>& f) {

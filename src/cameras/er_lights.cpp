@@ -7,7 +7,7 @@ namespace wr {
 
 void ERLights::begin() {
   light = getComponent<Light>();
-  if (light) light->intensity = 0;
+  if (found(light, "a Light on its object")) light->intensity = 0;
 }
 
 void ERLights::frameTick() {

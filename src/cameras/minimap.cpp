@@ -20,7 +20,7 @@ void Minimap::begin() {
   }
   material.color = materialColor;
   material.unlit = true;
-  if (miniMapCamera) miniMapCamera->setTargetTexture(renderTexture);
+  miniMapCamera->setTargetTexture(renderTexture);
   renderTexture->filterMode = filterMode;
   // The race controller has set the level's mission up when the scene was created, so the
   // level's own pile and dumper are the active ones by now.
@@ -28,7 +28,7 @@ void Minimap::begin() {
 }
 
 void Minimap::FrameObjects() {
-  if (!miniMapCamera || frameObjects.empty()) return;
+  if (frameObjects.empty()) return;
   constexpr float kInf = std::numeric_limits<float>::max();
   Vec3 lo{kInf}, hi{-kInf};
   for (const std::string& name : frameObjects)
@@ -51,7 +51,7 @@ bool Minimap::dimmed() const {
 
 bool Minimap::markerCorners(const ScreenRect& mapRect, Vec2 (&corners)[4]) const {
   if (!player_) player_ = scene().findWithTag("Player");
-  if (!player_ || !miniMapCamera || !renderTexture) return false;
+  if (!player_ || !renderTexture) return false;
   const float aspect = static_cast<float>(renderTexture->width()) / static_cast<float>(renderTexture->height());
   const Mat4 viewProj = miniMapCamera->projectionMatrix(aspect) * miniMapCamera->viewMatrix();
   auto onMap = [&](const Vec3& p) {
@@ -82,7 +82,7 @@ bool Minimap::markerCorners(const ScreenRect& mapRect, Vec2 (&corners)[4]) const
 
 void Minimap::overlayPass(Overlay& overlay) {
   overlay.setDepth(4);
-  if (!miniMapCamera || !miniMapCamera->isEnabled() || overlay.event() != OverlayEvent::Repaint) return;
+  if (!miniMapCamera->isEnabled() || overlay.event() != OverlayEvent::Repaint) return;
   const ScreenRect rect{overlay.screenWidth() - mapTextureSize.x, overlay.screenHeight() - mapTextureSize.y,
                         mapTextureSize.x, mapTextureSize.y};
   const float k = dimmed() ? std::clamp(dimmedBrightness, 0.0f, 1.0f) : 1.0f;
@@ -103,7 +103,7 @@ void Minimap::describe(ComponentFields<Minimap>& f) {
       .field("renderTextureSize", &Minimap::renderTextureSize)
       .field("materialColor", &Minimap::materialColor)
       .field("filterMode", &Minimap::filterMode)
-      .field("miniMapCamera", &Minimap::miniMapCamera)
+      .required("miniMapCamera", &Minimap::miniMapCamera)
       .field("mapTextureSize", &Minimap::mapTextureSize)
       .field("frameObjects", &Minimap::frameObjects)
       .field("frameMargin", &Minimap::frameMargin)

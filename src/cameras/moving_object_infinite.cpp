@@ -6,6 +6,7 @@ namespace wr {
 
 void MovingObjectInfinite::begin() {
   body = getComponent<RigidBody>();
+  found(body, "a RigidBody on its object");
   startSequence(MoveObject());
 }
 

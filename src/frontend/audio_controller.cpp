@@ -16,12 +16,12 @@ void AudioController::created() {
 void AudioController::begin() {
   // A value other than 0 leaves the scene's set-up (both on) as it is.
   if (musicPlaying == 0) {
-    if (musicContainer) musicContainer->setActive(false);
-    if (musicToggle) musicToggle->setIsOn(false);
+    if (optionalRef(musicContainer, "musicContainer")) musicContainer->setActive(false);
+    musicToggle->setIsOn(false);
   }
   if (soundPlaying == 0) {
-    if (soundContainer) soundContainer->setActive(false);
-    if (soundToggle) soundToggle->setIsOn(false);
+    if (optionalRef(soundContainer, "soundContainer")) soundContainer->setActive(false);
+    soundToggle->setIsOn(false);
   }
 }
 
@@ -37,6 +37,7 @@ void switchOn(SceneObject* container) {
 }  // namespace
 
 void AudioController::flip(int& setting, SceneObject* container, const char* key) {
+  optionalRef(container, container == musicContainer ? "musicContainer" : "soundContainer");
   if (setting == 0) {
     setting = 1;
     switchOn(container);
@@ -54,8 +55,8 @@ void AudioController::describe(ComponentFields<AudioController>& f) {
   using A = AudioController;
   f.field("musicContainer", &A::musicContainer)
       .field("soundContainer", &A::soundContainer)
-      .field("musicToggle", &A::musicToggle)
-      .field("soundToggle", &A::soundToggle)
+      .required("musicToggle", &A::musicToggle)
+      .required("soundToggle", &A::soundToggle)
       .inspect("musicPlaying", &A::musicPlaying)
       .inspect("soundPlaying", &A::soundPlaying)
       .action("MusicControl", &A::MusicControl)

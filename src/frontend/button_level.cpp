@@ -27,7 +27,7 @@ void ButtonLevel::begin() {
 }
 
 void ButtonLevel::PlayLevel() {
-  if (levelSelection) levelSelection->UpdateLevelToPlay(levelToPlay);
+  if (found(levelSelection, "the LevelSelection")) levelSelection->UpdateLevelToPlay(levelToPlay);
 }
 
 void ButtonLevel::describe(ComponentFields<ButtonLevel>& f) {

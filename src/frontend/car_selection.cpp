@@ -20,7 +20,7 @@ template <class T> T* on(SceneObject* o) { return o ? o->getComponent<T>() : nul
 }  // namespace
 
 void CarSelection::begin() {
-  if (carPriceText) carPriceText->setText("");
+  carPriceText->setText("");
   playerWealth = scene().findComponent<PlayerWealth>();
   if (allCars.empty()) return;
   carDisplay = engine().prefs().getInt("ActiveCar", 0);
@@ -55,7 +55,7 @@ void CarSelection::showOwnership(bool storeWhenOwned) {
   const CarPossessionStatus* status = on<CarPossessionStatus>(allCars[carDisplay]);
   const bool owned = carDisplay == 0 || (status && status->carAlreadyInPossession);
   if (owned) {
-    if (carPriceText) carPriceText->setText("");
+    carPriceText->setText("");
     setActive(buyCarButton, false);
     setActive(lockImage, false);
     if (storeWhenOwned) engine().prefs().setInt("ActiveCar", carDisplay);
@@ -63,7 +63,7 @@ void CarSelection::showOwnership(bool storeWhenOwned) {
   }
   const int price = status ? status->carValue : 0;
   setActive(buyCarButton, true);
-  if (carPriceText) carPriceText->setText("Price: " + std::to_string(price) + " cr");
+  carPriceText->setText("Price: " + std::to_string(price) + " cr");
   const bool affordable = playerWealth && playerWealth->creditsInPossession >= price;
   // The button may be the object itself or sit on it with the price (an offer card).
   if (Button* buy = buyCarButton ? buyCarButton->getComponentInChildren<Button>(true) : nullptr) buy->setInteractable(affordable);
@@ -73,9 +73,9 @@ void CarSelection::showOwnership(bool storeWhenOwned) {
 void CarSelection::showStats() {
   const CarStats* stats = on<CarStats>(allCars[carDisplay]);
   if (!stats) return;
-  if (speedSlider) speedSlider->setValue(float(stats->speed));
-  if (powerSlider) powerSlider->setValue(float(stats->power));
-  if (steerSlider) steerSlider->setValue(float(stats->steering));
+  speedSlider->setValue(float(stats->speed));
+  powerSlider->setValue(float(stats->power));
+  steerSlider->setValue(float(stats->steering));
 }
 
 void CarSelection::deactivateAll() {
@@ -84,15 +84,15 @@ void CarSelection::deactivateAll() {
 
 void CarSelection::describe(ComponentFields<CarSelection>& f) {
   using C = CarSelection;
-  f.field("carPriceText", &C::carPriceText)
+  f.required("carPriceText", &C::carPriceText)
       .field("prevCarArrow", &C::prevCarArrow)
       .field("nextCarArrow", &C::nextCarArrow)
       .field("buyCarButton", &C::buyCarButton)
       .field("lockImage", &C::lockImage)
       .field("playButton", &C::playButton)
-      .field("speedSlider", &C::speedSlider)
-      .field("powerSlider", &C::powerSlider)
-      .field("steerSlider", &C::steerSlider)
+      .required("speedSlider", &C::speedSlider)
+      .required("powerSlider", &C::powerSlider)
+      .required("steerSlider", &C::steerSlider)
       .field("allCars", &C::allCars)
       .inspect("carDisplay", &C::carDisplay)
       .action("PrevCar", &C::PrevCar)

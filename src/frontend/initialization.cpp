@@ -121,7 +121,7 @@ TimedSequence Initialization::GetFileFromServer() {
     show(promoImage, true);
     show(closeAdButton, true);
     promoTexture_ = imageRequest_->texture();
-    if (promoImage) promoImage->setSprite(promoTexture_.get());
+    promoImage->setSprite(promoTexture_.get());
     fitPicture();
   }
 
@@ -239,7 +239,7 @@ void Initialization::show(Component* element, bool on) {
   if (element) element->object().setActive(on);
 }
 
-bool Initialization::promotionOnScreen() const { return promoImage && promoImage->object().activeInHierarchy(); }
+bool Initialization::promotionOnScreen() const { return promoImage->object().activeInHierarchy(); }
 
 void Initialization::overlayPass(Overlay& overlay) {
   // Laid out again every frame: the window may change its shape.
@@ -250,7 +250,7 @@ void Initialization::overlayPass(Overlay& overlay) {
 
 void Initialization::fitPicture() {
   // The picture is shown whole, as large as fits between the buttons, centred.
-  if (!promoImage || !promoTexture_ || !promotionOnScreen()) return;
+  if (!promoTexture_ || !promotionOnScreen()) return;
   auto* rect = promoImage->object().getComponent<UiRect>();
   SceneObject* parent = promoImage->object().parent();
   if (!rect || !parent) return;
@@ -270,7 +270,7 @@ void Initialization::fitPicture() {
 
 void Initialization::describe(ComponentFields<Initialization>& f) {
   using I = Initialization;
-  f.field("promoImage", &I::promoImage)
+  f.required("promoImage", &I::promoImage)
       .field("closeAdButton", &I::closeAdButton)
       .field("autoPromoButton", &I::autoPromoButton)
       .action("AutoPromoOpen", &I::AutoPromoOpen)

@@ -32,7 +32,7 @@ TimedSequence LoadingAds::LoadingScreen() {
   // The first step counts the frame it starts in; every later one a physics step of game time.
   timer += time().deltaTime;
   while (true) {
-    if (loadingText) loadingText->setText(LoadingLabelFor(timer));
+    if (optionalRef(loadingText, "loadingText")) loadingText->setText(LoadingLabelFor(timer));
     if (timer >= 4) break;
     co_await NextPhysicsStep();
     timer += time().fixedDeltaTime();

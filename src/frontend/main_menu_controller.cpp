@@ -16,35 +16,31 @@ void setActive(SceneObject* o, bool on) {
 void MainMenuController::begin() {
   playerWealth = scene().findComponent<PlayerWealth>();
   if (coinsText && playerWealth) coinsText->setText(creditsLabel(playerWealth->creditsInPossession));
-  if (mainMenu) mainMenu->interactable = true;
+  mainMenu->interactable = true;
   setActive(optionsMenu, false);
 }
 
 void MainMenuController::OptionsMenuOpen() {
   setActive(optionsMenu, true);
-  if (mainMenu) mainMenu->interactable = false;
+  mainMenu->interactable = false;
 }
 
 void MainMenuController::OptionsMenuClose() {
   setActive(optionsMenu, false);
-  if (mainMenu) mainMenu->interactable = true;
+  mainMenu->interactable = true;
 }
 
 void MainMenuController::PlayOpenCarSelection() {
-  if (mainMenu) {
-    mainMenu->interactable = false;
-    mainMenu->alpha = 0;
-  }
+  mainMenu->interactable = false;
+  mainMenu->alpha = 0;
   setActive(carSelection, true);
   setActive(secondaryCamera, true);
   setActive(mainCamera, false);
 }
 
 void MainMenuController::PlayCloseCarSelection() {
-  if (mainMenu) {
-    mainMenu->interactable = true;
-    mainMenu->alpha = 1;
-  }
+  mainMenu->interactable = true;
+  mainMenu->alpha = 1;
   setActive(carSelection, false);
   setActive(mainCamera, true);
   setActive(secondaryCamera, false);
@@ -55,7 +51,7 @@ void MainMenuController::describe(ComponentFields<MainMenuController>& f) {
   f.field("mainCamera", &M::mainCamera)
       .field("secondaryCamera", &M::secondaryCamera)
       .field("coinsText", &M::coinsText)
-      .field("mainMenu", &M::mainMenu)
+      .required("mainMenu", &M::mainMenu)
       .field("carSelection", &M::carSelection)
       .field("optionsMenu", &M::optionsMenu)
       .action("OptionsMenuOpen", &M::OptionsMenuOpen)

@@ -11,7 +11,7 @@ void NextLevel::begin() { startSequence(LoadMainMenu()); }
 TimedSequence NextLevel::LoadMainMenu() {
   timer += time().deltaTime;
   while (true) {
-    if (loadingText) loadingText->setText(LoadingLabelFor(timer));
+    if (optionalRef(loadingText, "loadingText")) loadingText->setText(LoadingLabelFor(timer));
     if (timer >= 4) break;
     co_await NextPhysicsStep();
     timer += time().fixedDeltaTime();

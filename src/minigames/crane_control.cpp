@@ -47,7 +47,7 @@ void CraneControl::begin() {
 }
 
 void CraneControl::showSandButton(bool show) {
-  if (sandButton) sandButton->object().setActive(show);
+  if (found(sandButton, "the button on \"SandButton\"")) sandButton->object().setActive(show);
 }
 
 void CraneControl::frameTick() {
@@ -81,9 +81,9 @@ void CraneControl::frameTick() {
       else if (level == 2 || level == 4) grow(truckSand, Vec3(dt / 65.0f, dt / 130.0f, dt / 65.0f));
     } else if (pickSandTimer <= kHoldTolerance && !sandDelivered) {
       sandDelivered = true;
-      if (raceController) raceController->sandDelivered = true;
+      if (found(raceController, "the RaceController")) raceController->sandDelivered = true;
       ++jobCompletedFraction;
-      if (voiceSource) voiceSource->play();
+      if (found(voiceSource, "an AudioSource on the crane")) voiceSource->play();
       if (OSD && OSD->jobDonePercent) OSD->jobDonePercent->setText("Job done: " + std::to_string(jobCompletedFraction) + "/3");
       sandButton->clearPressed();
       showSandButton(false);
@@ -100,7 +100,7 @@ void CraneControl::frameTick() {
 }
 
 void CraneControl::RotateBody(float horizontal) {
-  if (body) body->transform().rotate(Vec3(0, horizontal, 0), Space::Self);
+  body->transform().rotate(Vec3(0, horizontal, 0), Space::Self);
 }
 
 void CraneControl::triggerEnter(Collider& other) {
@@ -116,8 +116,8 @@ void CraneControl::triggerExit(Collider& other) {
 
 void CraneControl::describe(ComponentFields<CraneControl>& f) {
   using C = CraneControl;
-  f.field("body", &C::body)
-      .field("craneSand", &C::craneSand)
+  f.required("body", &C::body)
+      .required("craneSand", &C::craneSand)
       .inspect("sandPicked", &C::sandPicked)
       .inspect("sandDelivered", &C::sandDelivered)
       .inspect("pickSandTimer", &C::pickSandTimer)

@@ -21,7 +21,7 @@ void FieldCodec<ActionBinding>::read(const nlohmann::json& j, ActionBinding& v, 
   const std::string qualified = j["action"].get<std::string>();
   const auto dot = qualified.find('.');
   if (dot == std::string::npos) ctx.fail("an action is named \"Type.Operation\", got \"" + qualified + "\"");
-  const ComponentType* type = ComponentRegistry::global().find(qualified.substr(0, dot));
+  const ComponentType* type = ctx.registry().find(qualified.substr(0, dot));
   if (!type) ctx.fail("unknown component type in action \"" + qualified + "\"");
   const ActionInfo* action = type->findAction(qualified.substr(dot + 1));
   if (!action) ctx.fail(type->name + " has no operation \"" + qualified.substr(dot + 1) + "\"");

@@ -1,6 +1,7 @@
 #include "platform/asset_file.h"
 
 #include <fstream>
+#include <vector>
 
 namespace wr {
 
@@ -51,26 +52,91 @@ bool readAssetFile(const std::filesystem::path& assetDir, const std::filesystem:
   return true;
 }
 
-bool parseContentJson(const std::string& text, nlohmann::json& out, std::string& error) {
-  using nlohmann::json;
-  bool tooDeep = false;
-  // The callback sees each value's depth as the parser reaches it; stopping there keeps a deep
-  // text from ever becoming a deep tree (walking or printing one would overflow the stack).
-  const json::parser_callback_t limit = [&tooDeep](int depth, json::parse_event_t, json&) {
-    if (depth > kMaxJsonDepth) tooDeep = true;
-    return !tooDeep;
-  };
-  try {
-    out = json::parse(text, limit);
-  } catch (const json::exception& e) {
+namespace {
+
+using nlohmann::json;
+
+// Builds the tree as the parser reads it, refusing the first value nested past kMaxJsonDepth, so
+// a deep text never becomes a deep tree (walking or printing one would overflow the stack). The
+// library's own callback parser could do the depth check, but it scans the parent container after
+// every value it closes, which makes a file of many objects quadratic to read.
+class BoundedTreeBuilder {
+ public:
+  explicit BoundedTreeBuilder(json& root) : root_(root) {}
+
+  bool null() { return put(nullptr) != nullptr; }
+  bool boolean(bool v) { return put(v) != nullptr; }
+  bool number_integer(json::number_integer_t v) { return put(v) != nullptr; }
+  bool number_unsigned(json::number_unsigned_t v) { return put(v) != nullptr; }
+  bool number_float(json::number_float_t v, const json::string_t&) { return put(v) != nullptr; }
+  bool string(json::string_t& v) { return put(std::move(v)) != nullptr; }
+  bool binary(json::binary_t& v) { return put(json::binary(std::move(v))) != nullptr; }
+  bool start_object(std::size_t) { return open(json::object()); }
+  bool key(json::string_t& k) {
+    key_ = std::move(k);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(json::array()); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const json::exception& e) {
     error = std::string("not valid JSON: ") + e.what();
     return false;
   }
-  if (tooDeep) {
-    out = nullptr;
-    error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+
+  std::string error;
+
+ private:
+  // Containers only ever grow at their end, and an open container's own slot is never moved: its
+  // parent takes no further value until it closes.
+  json* put(json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    json& slot = parent[key_];  // a repeated key keeps its last value, as the library's own parser does
+    slot = std::move(value);
+    return &slot;
+  }
+  bool open(json container) {
+    if (open_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+      error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+      return false;
+    }
+    open_.push_back(put(std::move(container)));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  json& root_;
+  std::vector<json*> open_;
+  json::string_t key_;
+};
+
+}  // namespace
+
+bool parseContentJson(const std::string& text, nlohmann::json& out, std::string& error) {
+  json tree;
+  BoundedTreeBuilder builder(tree);
+  bool parsed = false;
+  try {
+    parsed = json::sax_parse(text, &builder);
+  } catch (const json::exception& e) {  // the parser reports through parse_error; this is a backstop
+    builder.error = std::string("not valid JSON: ") + e.what();
+  }
+  if (!parsed) {
+    error = builder.error.empty() ? "not valid JSON" : builder.error;
     return false;
   }
+  out = std::move(tree);
   return true;
 }
 

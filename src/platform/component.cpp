@@ -30,4 +30,13 @@ void Component::stopAllSequences() { scene().sequences().stopAll(this); }
 
 void Component::log(std::string_view text) const { engine().log().info(typeName(), text); }
 
+bool Component::saysMissing(std::string_view what, std::string_view why) const {
+  for (const std::string& said : saidMissing_)
+    if (said == what) return false;
+  saidMissing_.emplace_back(what);
+  engine().log().warning(typeName(), "'" + object().path() + "': " + std::string(what) + " " + std::string(why) +
+                                         "; what needs it is skipped");
+  return false;
+}
+
 }  // namespace wr

@@ -85,6 +85,16 @@ class Component {
   // A log line tagged with this component's type name.
   void log(std::string_view text) const;
 
+  // For a reference that scenes may leave unset by design (a required one is checked at load):
+  // true when `ref` is set; when it is not, the log says so once for this component and `field`,
+  // so that what it drives is never skipped in silence. `ref` may be a pointer or a template.
+  template <class R> bool optionalRef(const R& ref, std::string_view field) const {
+    return static_cast<bool>(ref) || saysMissing(field, "is not set in the scene");
+  }
+  // For an object or component looked up by name, tag or type when the component starts:
+  // true when found; when not, the log says once for this component what was not found.
+  template <class R> bool found(const R& ref, std::string_view what) const { return static_cast<bool>(ref) || saysMissing(what, "was not found"); }
+
  private:
   friend class SceneObject;
   friend class Scene;
@@ -94,8 +104,11 @@ class Component {
     c->tickHooks_ = tickHooksOf<T>();
     return c;
   }
+  bool saysMissing(std::string_view what, std::string_view why) const;  // always false
+
   SceneObject* object_ = nullptr;
   const std::string* typeName_ = nullptr;
+  mutable std::vector<std::string> saidMissing_;  // what optionalRef and found have reported
   bool enabled_ = true;
   bool created_ = false;
   bool begun_ = false;

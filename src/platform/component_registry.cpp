@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "platform/engine.h"
 #include "platform/prefab.h"
 #include "platform/scene_loader.h"
 
@@ -14,6 +13,12 @@ const FieldInfo* ComponentType::findField(std::string_view field) const {
   for (const FieldInfo& f : fields)
     if (f.name == field) return &f;
   return nullptr;
+}
+
+bool ComponentType::hasRequiredFields() const {
+  for (const FieldInfo& f : fields)
+    if (f.isSet) return true;
+  return false;
 }
 
 const ActionInfo* ComponentType::findAction(std::string_view action) const {

@@ -7,9 +7,15 @@
 //     float angle = 0;   // internal
 //     static void describe(ComponentFields<Spinner>& f) {
 //       f.field("speed", &Spinner::speed);
+//       f.required("hub", &Spinner::hub);   // a reference the scene must set
 //       f.inspect("angle", &Spinner::angle);
 //     }
 //   };
+//
+// A required reference (to an object, transform, component or template) left unset fails the
+// load of the scene, or of the copy of a template made at run time, naming the file, object,
+// component and field; the code may then use it without a check. Leave a reference optional only
+// where the design has scenes without it, and check it there with Component::optionalRef.
 //   ComponentRegistry::global().add<Spinner>("Spinner");
 #include <deque>
 #include <functional>
@@ -32,6 +38,8 @@ struct FieldInfo {
   int enumValues = 0;    // an enum field takes 0 .. enumValues - 1; 0 for other fields
   std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
   std::function<nlohmann::json(const Component&)> write;
+  // Set for a required reference only: whether the component's reference is set.
+  std::function<bool(const Component&)> isSet;
 };
 
 // An operation that a control in a scene file may be bound to by name (a button's press, a
@@ -49,6 +57,7 @@ struct ComponentType {
   std::vector<FieldInfo> fields;
   std::vector<ActionInfo> actions;
   const FieldInfo* findField(std::string_view field) const;
+  bool hasRequiredFields() const;
   const ActionInfo* findAction(std::string_view action) const;
 };
 
@@ -58,6 +67,14 @@ template <class T> class ComponentFields {
 
   template <class M> ComponentFields& field(std::string name, M T::*member) { return add(std::move(name), member, true); }
   template <class M> ComponentFields& inspect(std::string name, M T::*member) { return add(std::move(name), member, false); }
+  // A scene field that every scene must set: a pointer to an object, transform or component, or
+  // a template.
+  template <class M> ComponentFields& required(std::string name, M T::*member) {
+    static_assert(std::is_pointer_v<M> || std::is_same_v<M, PrefabRef>, "only a reference can be required");
+    add(std::move(name), member, true);
+    type_.fields.back().isSet = [member](const Component& c) { return static_cast<bool>(static_cast<const T&>(c).*member); };
+    return *this;
+  }
   // A value computed for inspection (a property rather than a member).
   ComponentFields& action(std::string name, void (T::*method)()) {
     type_.actions.push_back(ActionInfo{std::move(name), [method](Component& c, int) { (static_cast<T&>(c).*method)(); }, false});
@@ -69,7 +86,8 @@ template <class T> class ComponentFields {
   }
   template <class F> ComponentFields& inspectValue(std::string name, F getter) {
     type_.fields.push_back(FieldInfo{std::move(name), false, 0, nullptr,
-                                     [getter](const Component& c) { return nlohmann::json(getter(static_cast<const T&>(c))); }});
+                                     [getter](const Component& c) { return nlohmann::json(getter(static_cast<const T&>(c))); },
+                                     nullptr});
     return *this;
   }
 

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/asset_file.h"
+#include "platform/component_registry.h"
 #include "platform/preference_store.h"
 #include "platform/scene.h"
-#include "platform/scene_loader.h"
 
 namespace wr {
 
@@ -29,7 +29,12 @@ struct Engine::PendingLoad {
 };
 
 Engine::Engine(Options options, PreferenceStore& prefs, Clock& clock)
-    : options_(std::move(options)), prefs_(prefs), clock_(clock), random_(options_.seed) {}
+    : options_(std::move(options)),
+      prefs_(prefs),
+      clock_(clock),
+      random_(options_.seed),
+      loadServices_{assetDir(), contentRoot(), prefabs_, ComponentRegistry::global(), log_,
+                    [this](std::string name, int buildIndex) { return std::make_unique<Scene>(*this, std::move(name), buildIndex); }} {}
 
 Engine::~Engine() {
   mainThread_.clear();
@@ -80,7 +85,7 @@ bool Engine::enter(int buildIndex) {
   }
   std::string error;
   // Build the new scene before dropping the old one, so a bad file leaves the game where it was.
-  std::unique_ptr<Scene> next = SceneLoader(*this).load(buildOrder_[buildIndex].file, buildIndex, error);
+  std::unique_ptr<Scene> next = sceneLoader().load(buildOrder_[buildIndex].file, buildIndex, error);
   if (!next) {
     log_.error(kTag, "cannot load scene \"" + buildOrder_[buildIndex].name + "\": " + error);
     return false;

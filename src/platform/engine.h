@@ -25,6 +25,7 @@
 #include "platform/overlay.h"
 #include "platform/prefab.h"
 #include "platform/random.h"
+#include "platform/scene_loader.h"
 #include "platform/time.h"
 #include "platform/timed_sequence.h"
 
@@ -115,6 +116,8 @@ class Engine {
   Input& input() { return input_; }
   MainThreadQueue& mainThread() { return mainThread_; }
   PrefabLibrary& prefabs() { return prefabs_; }
+  // Reads scene and template files with this engine's asset folder, templates and components.
+  SceneLoader sceneLoader() { return SceneLoader(loadServices_); }
   std::filesystem::path assetPath(const std::string& relative) const { return options_.assetDir / relative; }
   const std::filesystem::path& assetDir() const { return options_.assetDir; }
   const std::filesystem::path& contentRoot() const {
@@ -147,6 +150,7 @@ class Engine {
   Input input_;
   MainThreadQueue mainThread_;
   PrefabLibrary prefabs_;
+  SceneLoadServices loadServices_;
   std::vector<BuildEntry> buildOrder_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<PendingLoad> pending_;

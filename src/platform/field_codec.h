@@ -5,6 +5,7 @@
 // FieldCodec specialisation next to their declaration.
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <concepts>
 #include <functional>
@@ -23,7 +24,7 @@ class SceneObject;
 class Transform;
 class Component;
 class Prefab;
-class Engine;
+class ComponentRegistry;
 
 // What a field reader needs: where it is (for messages), deferred reference resolution and
 // access to templates and other assets.
@@ -35,7 +36,9 @@ class LoadContext {
   // Resolves `path` once every object of the file exists, then calls `bind` with the object.
   virtual void deferObject(const std::string& path, std::function<void(SceneObject&)> bind) = 0;
   virtual const Prefab& prefab(const std::string& path) = 0;
-  virtual Engine& engine() = 0;
+  // The folder content paths start from (textures, sounds).
+  virtual const std::filesystem::path& assetDir() const = 0;
+  virtual const ComponentRegistry& registry() const = 0;
 };
 
 template <class T, class Enable = void> struct FieldCodec;  // unsupported field type: no codec

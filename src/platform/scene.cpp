@@ -4,7 +4,6 @@
 
 #include "platform/component.h"
 #include "platform/engine.h"
-#include "platform/scene_loader.h"
 
 namespace wr {
 
@@ -110,7 +109,7 @@ SceneObject* Scene::findByPath(std::string_view path) const {
 }
 
 SceneObject* Scene::instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation) {
-  return SceneLoader(engine_).instantiate(*this, prefab, position, rotation);
+  return engine_.sceneLoader().instantiate(*this, prefab, position, rotation);
 }
 
 void Scene::goLive() {

@@ -1,12 +1,13 @@
 #include "platform/scene_loader.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/asset_file.h"
 #include "platform/component_registry.h"
-#include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/prefab.h"
 #include "platform/scene.h"
 
@@ -16,9 +17,9 @@ using nlohmann::json;
 
 namespace {
 
-json readJsonFile(const Engine& engine, const std::string& name) {
+json readJsonFile(const SceneLoadServices& services, const std::string& name) {
   std::string text, error;
-  if (!readAssetFile(engine.assetDir(), engine.contentRoot(), name, text, error)) throw SceneLoadError(name + ": " + error);
+  if (!readAssetFile(services.assetDir, services.contentRoot, name, text, error)) throw SceneLoadError(name + ": " + error);
   json j;
   if (!parseContentJson(text, j, error)) throw SceneLoadError(name + ": " + error);
   return j;
@@ -29,8 +30,8 @@ using detail::shown;
 // Builds the objects of one file (a scene, or one template copy) and resolves its references.
 class FileBuilder final : public LoadContext {
  public:
-  FileBuilder(SceneLoader& loader, Engine& engine, Scene& scene, std::string file, int depth = 0)
-      : loader_(loader), engine_(engine), scene_(scene), file_(std::move(file)), depth_(depth) {}
+  FileBuilder(SceneLoader& loader, const SceneLoadServices& services, Scene& scene, std::string file, int depth = 0)
+      : loader_(loader), services_(services), scene_(scene), file_(std::move(file)), depth_(depth) {}
 
   // Scene files resolve paths from the scene's roots; template files from their own root.
   void setTemplateRoot(SceneObject* root) { templateRoot_ = root; }
@@ -48,8 +49,7 @@ class FileBuilder final : public LoadContext {
     std::string name = textOr(j, "name", "", where(parent, named));
     if (name.empty()) failAt(where(parent, named), "every object needs a \"name\"");
     location_ = where(parent, named);
-    if (!loader_.countObject())
-      fail("more than " + std::to_string(SceneLoader::kMaxObjectsPerLoad) + " objects in one load (templates copying each other?)");
+    countBuilt();
     SceneObject& o = scene_.createObjectWhileBuilding(name, parent);
     const std::string here = o.path();
     applyHeader(j, o, here);
@@ -87,7 +87,8 @@ class FileBuilder final : public LoadContext {
     deferred_.push_back(Deferred{path, location_, std::move(bind)});
   }
   const Prefab& prefab(const std::string& path) override { return loader_.prefab(path); }
-  Engine& engine() override { return engine_; }
+  const std::filesystem::path& assetDir() const override { return services_.assetDir; }
+  const ComponentRegistry& registry() const override { return services_.registry; }
 
  private:
   struct Deferred {
@@ -102,6 +103,11 @@ class FileBuilder final : public LoadContext {
   [[noreturn]] void failAt(const std::string& location, const std::string& message) {
     location_ = location;
     fail(message);
+  }
+  void countBuilt() {
+    if (!loader_.countBuilt())
+      fail("more than " + std::to_string(SceneLoader::kMaxObjectsPerLoad) +
+           " objects and components in one load (templates copying each other?)");
   }
 
   void checkKeys(const json& j, std::initializer_list<const char*> allowed, const std::string& location) {
@@ -157,7 +163,7 @@ class FileBuilder final : public LoadContext {
     location_ = here;
     if (depth_ >= 16) fail("templates nested too deep (does \"" + path + "\" contain itself?)");
     const Prefab& p = loader_.prefab(path);
-    FileBuilder inner(loader_, engine_, scene_, path, depth_ + 1);
+    FileBuilder inner(loader_, services_, scene_, path, depth_ + 1);
     SceneObject& root = inner.buildObject(p.root(), parent);
     inner.setTemplateRoot(&root);
     inner.resolve();
@@ -218,7 +224,7 @@ class FileBuilder final : public LoadContext {
       if (seen == 0) fail("override: no " + typeName + " component to override");
       fail("override: no " + typeName + " component #" + std::to_string(index) + " (there are " + std::to_string(seen) + ")");
     }
-    const ComponentType* type = ComponentRegistry::global().find(typeName);
+    const ComponentType* type = services_.registry.find(typeName);
     if (!type) fail("unknown component type \"" + typeName + "\"");
     const std::string base = here + ": component " + typeName + (index > 0 ? " #" + std::to_string(index) : "");
     if (!state.fromTemplate.count(comp))
@@ -258,8 +264,9 @@ class FileBuilder final : public LoadContext {
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
       fail("each component needs a \"type\" text, got " + shown(c));
     const std::string typeName = c["type"].get<std::string>();
-    const ComponentType* type = ComponentRegistry::global().find(typeName);
+    const ComponentType* type = services_.registry.find(typeName);
     if (!type) fail("unknown component type \"" + typeName + "\"");
+    countBuilt();
     Component& comp = o.addComponent(type->create(), &type->name);
     applyFields(c, comp, *type, "object '" + o.path() + "': component " + typeName, {"type"});
   }
@@ -286,9 +293,29 @@ class FileBuilder final : public LoadContext {
     }
   }
 
+  // Resolving runs once the file's objects are all built, so each level's names are indexed on
+  // first use: a file of many siblings naming each other resolves in linear time. Among siblings
+  // of one name the first is taken, as Scene::findByPath and childAt take it.
   SceneObject* lookup(const std::string& path) {
-    if (!templateRoot_) return scene_.findByPath(path);
-    return childAt(*templateRoot_, path);
+    if (templateRoot_ && path == ".") return templateRoot_;
+    SceneObject* o = templateRoot_;
+    std::size_t pos = 0;
+    while (true) {
+      const std::size_t slash = path.find('/', pos);
+      const std::string_view part = std::string_view(path).substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+      const auto& names = namesBelow(o);
+      auto it = names.find(part);
+      if (it == names.end()) return nullptr;
+      o = it->second;
+      if (slash == std::string::npos) return o;
+      pos = slash + 1;
+    }
+  }
+  const std::unordered_map<std::string_view, SceneObject*>& namesBelow(SceneObject* parent) {
+    auto [it, added] = childNames_.try_emplace(parent);
+    if (added)
+      for (SceneObject* c : parent ? parent->children() : scene_.roots()) it->second.try_emplace(c->name(), c);
+    return it->second;
   }
 
   // `path` below `from`, by child names joined by '/'; "." is `from` itself.
@@ -307,31 +334,51 @@ class FileBuilder final : public LoadContext {
   }
 
   SceneLoader& loader_;
-  Engine& engine_;
+  const SceneLoadServices& services_;
   Scene& scene_;
   std::string file_;
   std::string location_;
   int depth_;
   SceneObject* templateRoot_ = nullptr;
   std::vector<Deferred> deferred_;
+  // Children by name, per parent (null: the scene's roots), filled as resolving asks.
+  std::unordered_map<const SceneObject*, std::unordered_map<std::string_view, SceneObject*>> childNames_;
 };
+
+// Fails naming the first component below `roots` (in scene order) whose required reference is unset.
+void checkRequiredReferences(const std::vector<SceneObject*>& roots, const ComponentRegistry& registry, const std::string& file) {
+  std::vector<SceneObject*> pending(roots.rbegin(), roots.rend());
+  while (!pending.empty()) {
+    SceneObject* o = pending.back();
+    pending.pop_back();
+    for (const auto& c : o->components()) {
+      const ComponentType* type = registry.find(std::type_index(typeid(*c)));
+      if (!type) continue;
+      for (const FieldInfo& f : type->fields)
+        if (f.isSet && !f.isSet(*c))
+          throw SceneLoadError(file + ": object '" + o->path() + "': component " + type->name + ": field '" + f.name +
+                               "': a required reference is not set");
+    }
+    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) pending.push_back(*it);
+  }
+}
 
 }  // namespace
 
 std::unique_ptr<Scene> SceneLoader::load(const std::string& file, int buildIndex, std::string& error) {
   std::string text;
-  if (!readAssetFile(engine_.assetDir(), engine_.contentRoot(), file, text, error)) {
+  if (!readAssetFile(services_.assetDir, services_.contentRoot, file, text, error)) {
     error = file + ": " + error;
     return nullptr;
   }
   return loadFromText(text, file, buildIndex, error);
 }
 
-bool SceneLoader::countObject() { return ++objectsBuilt_ <= kMaxObjectsPerLoad; }
+bool SceneLoader::countBuilt() { return ++built_ <= kMaxObjectsPerLoad; }
 
 std::unique_ptr<Scene> SceneLoader::loadFromText(const std::string& text, const std::string& file, int buildIndex,
                                                  std::string& error) {
-  objectsBuilt_ = 0;
+  built_ = 0;
   try {
     json j;
     if (std::string why; !parseContentJson(text, j, why)) throw SceneLoadError(file + ": " + why);
@@ -340,11 +387,12 @@ std::unique_ptr<Scene> SceneLoader::loadFromText(const std::string& text, const 
     if (j.contains("objects") && !j["objects"].is_array()) throw SceneLoadError(file + ": \"objects\" must be an array");
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "name" && it.key() != "objects") throw SceneLoadError(file + ": unknown key \"" + it.key() + "\"");
-    auto scene = std::make_unique<Scene>(engine_, j["name"].get<std::string>(), buildIndex);
-    FileBuilder builder(*this, engine_, *scene, file);
+    auto scene = services_.newScene(j["name"].get<std::string>(), buildIndex);
+    FileBuilder builder(*this, services_, *scene, file);
     if (j.contains("objects"))
       for (const json& o : j["objects"]) builder.buildObject(o, nullptr);
     builder.resolve();
+    checkRequiredReferences(scene->roots(), services_.registry, file);
     return scene;
   } catch (const SceneLoadError& e) {
     error = e.what();
@@ -355,16 +403,16 @@ std::unique_ptr<Scene> SceneLoader::loadFromText(const std::string& text, const 
 }
 
 const Prefab& SceneLoader::prefab(const std::string& path) {
-  PrefabLibrary& lib = engine_.prefabs();
+  PrefabLibrary& lib = services_.prefabs;
   if (const Prefab* p = lib.find(path)) return *p;
-  json j = readJsonFile(engine_, path);
+  json j = readJsonFile(services_, path);
   if (!j.is_object() || !j.contains("root") || !j["root"].is_object())
     throw SceneLoadError(path + ": a template file needs a \"root\" object");
   const Prefab& p = lib.add(path, j["root"]);
   // Check it once by building a throwaway copy, so a bad template fails the scene naming it.
   try {
-    Scene scratch(engine_, "template check", -1);
-    FileBuilder builder(*this, engine_, scratch, path);
+    auto scratch = services_.newScene("template check", -1);
+    FileBuilder builder(*this, services_, *scratch, path);
     SceneObject& root = builder.buildObject(p.root(), nullptr);
     builder.setTemplateRoot(&root);
     builder.resolve();
@@ -376,17 +424,18 @@ const Prefab& SceneLoader::prefab(const std::string& path) {
 }
 
 SceneObject* SceneLoader::instantiate(Scene& scene, const Prefab& prefab, const Vec3& position, const Quat& rotation) {
-  objectsBuilt_ = 0;
+  built_ = 0;
   try {
-    FileBuilder builder(*this, engine_, scene, prefab.path());
+    FileBuilder builder(*this, services_, scene, prefab.path());
     SceneObject& root = builder.buildObject(prefab.root(), nullptr);
     builder.setTemplateRoot(&root);
     builder.resolve();
+    checkRequiredReferences({&root}, services_.registry, prefab.path());
     root.transform().setPositionAndRotation(position, rotation);
     if (scene.isLive()) root.activateAfterBuilding();
     return &root;
   } catch (const SceneLoadError& e) {
-    engine_.log().error("Scene", e.what());
+    services_.log.error("Scene", e.what());
     return nullptr;
   }
 }

@@ -39,8 +39,11 @@
 // object path and the field. So does what no content needs and a hostile file could use to
 // bring the game down: a template or scene path that leads out of the asset folder or to no
 // regular file, a file over 32 MB, JSON nested over 256 levels, objects nested over
-// kMaxObjectDepth levels, or one load building over kMaxObjectsPerLoad objects.
+// kMaxObjectDepth levels, or one load building over kMaxObjectsPerLoad objects and components
+// together. Reading a file takes time in proportion to its size, however its objects are laid out.
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -49,10 +52,24 @@
 
 namespace wr {
 
-class Engine;
+class ComponentRegistry;
+class Log;
 class Scene;
 class SceneObject;
 class Prefab;
+class PrefabLibrary;
+
+// What a load reads from and builds into, handed over once by their owner (the engine).
+struct SceneLoadServices {
+  std::filesystem::path assetDir;     // content paths start here
+  std::filesystem::path contentRoot;  // and must lead to files inside this folder
+  PrefabLibrary& prefabs;             // templates read so far, kept from one load to the next
+  const ComponentRegistry& registry;  // the component types a file may name
+  Log& log;                           // where a copy made at run time says why it failed
+  // An empty scene, not live, for a file to be built into (also the throwaway copy that checks
+  // a template).
+  std::function<std::unique_ptr<Scene>(std::string name, int buildIndex)> newScene;
+};
 
 class SceneLoadError : public std::runtime_error {
  public:
@@ -64,7 +81,7 @@ class SceneLoader {
   static constexpr int kMaxObjectDepth = 64;
   static constexpr int kMaxObjectsPerLoad = 200000;
 
-  explicit SceneLoader(Engine& engine) : engine_(engine) {}
+  explicit SceneLoader(const SceneLoadServices& services) : services_(services) {}
 
   // Reads a scene file (a path under the asset folder) into a scene that is not live yet.
   // On failure returns null and sets `error`.
@@ -77,12 +94,12 @@ class SceneLoader {
   // Builds a copy of `prefab` at the given pose; it is live at once if the scene is.
   SceneObject* instantiate(Scene& scene, const Prefab& prefab, const Vec3& position, const Quat& rotation);
 
-  // Counts an object built by the load under way; false past kMaxObjectsPerLoad.
-  bool countObject();
+  // Counts an object or component built by the load under way; false past kMaxObjectsPerLoad.
+  bool countBuilt();
 
  private:
-  Engine& engine_;
-  int objectsBuilt_ = 0;  // by the load under way (scene, templates checked for it, copies)
+  const SceneLoadServices& services_;
+  int built_ = 0;  // objects and components built by the load under way (scene, templates checked for it, copies)
 };
 
 }  // namespace wr

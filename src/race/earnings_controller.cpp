@@ -37,6 +37,8 @@ void EarningsController::begin() {
   playerWealth = scene().findComponent<PlayerWealth>();
   raceController = scene().findComponent<RaceController>();
   OSD = scene().findComponent<OnScreenDisplay>();
+  found(raceController, "the RaceController");
+  found(OSD, "the OnScreenDisplay");
   creditsTotal = playerWealth ? playerWealth->creditsInPossession : engine().prefs().getInt("CreditsTotal", 5000);
 }
 
@@ -49,7 +51,7 @@ void EarningsController::TimerBonus() {
 
 void EarningsController::WaterRefillBonus() {
   fuelRefillBonus = saturate(std::int64_t(fuelRefillBonus) + 20);
-  if (OSD && OSD->fuelBonus) OSD->fuelBonus->setText("+ " + std::to_string(fuelRefillBonus));
+  if (OSD) OSD->fuelBonus->setText("+ " + std::to_string(fuelRefillBonus));
 }
 
 void EarningsController::RaceEarnings(RaceResults results) {

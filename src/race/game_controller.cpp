@@ -57,6 +57,8 @@ void GameController::begin() {
     }
     raceController = scene().findComponent<RaceController>();
     carController = raceController && raceController->car() ? raceController->car() : scene().findComponent<CarController>();
+    found(controlButtons, "the CanvasGroup of the chosen steering controls");
+    found(carController, "the player's CarController");
   }
 }
 

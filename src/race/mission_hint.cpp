@@ -23,7 +23,8 @@ std::string_view MissionHint::HintFor(const Situation& s) {
 
 void MissionHint::begin() {
   raceController = scene().findComponent<RaceController>();
-  if (hintText) hintText->text.reserve(32);  // the longest hint fits: changing it costs the heap nothing
+  found(raceController, "the RaceController");
+  hintText->text.reserve(32);  // the longest hint fits: changing it costs the heap nothing
 }
 
 MissionHint::Situation MissionHint::situation() {
@@ -45,14 +46,14 @@ MissionHint::Situation MissionHint::situation() {
 
 void MissionHint::frameTick() {
   const std::string_view hint = HintFor(situation());
-  if (plate) plate->setEnabled(!hint.empty());
+  plate->setEnabled(!hint.empty());
   // Written only when the step changes: the label keeps its text (and layout) between frames.
-  if (hintText && hintText->text != hint) hintText->setText(hint);
+  if (hintText->text != hint) hintText->setText(hint);
 }
 
 void MissionHint::describe(ComponentFields<MissionHint>& f) {
-  f.field("hintText", &MissionHint::hintText)
-      .field("plate", &MissionHint::plate)
+  f.required("hintText", &MissionHint::hintText)
+      .required("plate", &MissionHint::plate)
       .inspectValue("hint", [](const MissionHint& h) { return h.hintText ? h.hintText->text : std::string(); });
 }
 

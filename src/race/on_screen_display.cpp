@@ -20,12 +20,8 @@
 namespace wr {
 
 namespace {
-void setText(TextLabel* label, std::string text) {
-  if (label) label->setText(std::move(text));
-}
-void deactivate(Component* c) {
-  if (c) c->object().setActive(false);
-}
+void setText(TextLabel* label, std::string text) { label->setText(std::move(text)); }
+void deactivate(Component* c) { c->object().setActive(false); }
 std::string credits(int n) { return std::to_string(n) + " cr"; }
 }  // namespace
 
@@ -35,31 +31,28 @@ void OnScreenDisplay::begin() {
 
   SceneObject* chosen = controlsSelected == 0 ? wheelControl : arrowControl;
   SceneObject* other = controlsSelected == 0 ? arrowControl : wheelControl;
-  controlsGroup = chosen ? chosen->getComponent<CanvasGroup>() : nullptr;
-  if (other) other->setActive(false);
+  controlsGroup = chosen->getComponent<CanvasGroup>();
+  other->setActive(false);
   // Invisible until the countdown reaches 8.
-  if (controlsGroup) controlsGroup->alpha = 0;
+  if (found(controlsGroup, "a CanvasGroup on the chosen steering controls")) controlsGroup->alpha = 0;
 
-  if (miniGameControl) miniGameControl->setActive(false);
+  miniGameControl->setActive(false);
   deactivate(continueMissionButton);
   deactivate(continueMiniGameButton);
 
-  if (fuelSlider) {
-    fuelSlider->setMaxValue(100);
-    fuelSlider->setValue(0);
-  }
+  fuelSlider->setMaxValue(100);
+  fuelSlider->setValue(0);
 
   gameController = scene().findComponent<GameController>();
   raceController = scene().findComponent<RaceController>();
-  if (panelBG) panelBG->setEnabled(false);
+  found(raceController, "the RaceController");
+  panelBG->setEnabled(false);
 
-  setText(missionText, missionSettings ? missionSettings->missionText : std::string());
+  setText(missionText, found(missionSettings, "the MissionSettings") ? missionSettings->missionText : std::string());
   for (TextLabel* l : {jobDonePercent, timeLimitTitle, timeLimitText, countDownText, fuelBonus}) setText(l, "");
 
-  if (endRaceGroup) {
-    endRaceGroup->alpha = 0;
-    endRaceGroup->interactable = false;
-  }
+  endRaceGroup->alpha = 0;
+  endRaceGroup->interactable = false;
 }
 
 void OnScreenDisplay::frameTick() {
@@ -83,7 +76,7 @@ void OnScreenDisplay::frameTick() {
     } else if (c <= 1) {
       setText(countDownText, "go!");
       raceStarted = true;
-      if (soundsPlayer) soundsPlayer->playOneShot(startClip);
+      soundsPlayer->playOneShot(startClip);
       startSequence(CountDownOff());
     }
   }
@@ -101,7 +94,7 @@ void OnScreenDisplay::frameTick() {
 }
 
 TimedSequence OnScreenDisplay::PlaySound(const AudioClip* clip) {
-  if (soundsPlayer) soundsPlayer->playOneShot(clip);
+  soundsPlayer->playOneShot(clip);
   co_await WaitGameSeconds(1);
   soundPlaying = false;
 }
@@ -115,7 +108,7 @@ TimedSequence OnScreenDisplay::CountDownOff() {
 // Only while the button is up: a second press in the same frame would compute the race bonus
 // again from the mini-game's 5 seconds and pay the player less.
 void OnScreenDisplay::MiniGameMission() {
-  if (!raceController || !continueMiniGameButton || !continueMiniGameButton->object().activeInHierarchy()) return;
+  if (!raceController || !continueMiniGameButton->object().activeInHierarchy()) return;
   raceController->MiniGameMission();
   miniGameSeen = raceController->isMiniGameActive();
 }
@@ -123,7 +116,7 @@ void OnScreenDisplay::MiniGameMission() {
 // Only while the mini-game's controls are up: a press that lands after the mini-game ended
 // (or after a full tank) neither fills the gauge nor pays.
 void OnScreenDisplay::MiniGameRefillAction() {
-  if (!raceController || !miniGameControl || !miniGameControl->activeInHierarchy()) return;
+  if (!raceController || !miniGameControl->activeInHierarchy()) return;
   raceController->MiniGameRefillAction();
 }
 
@@ -139,11 +132,9 @@ void OnScreenDisplay::ShowCreditsEarned(int previousCredits, int bonuscredits, i
     controlsGroup->alpha = 0;
     controlsGroup->interactable = false;
   }
-  if (endRaceGroup) {
-    endRaceGroup->alpha = 1;
-    endRaceGroup->interactable = true;
-  }
-  if (panelBG) panelBG->setEnabled(true);
+  endRaceGroup->alpha = 1;
+  endRaceGroup->interactable = true;
+  panelBG->setEnabled(true);
   setText(totalCreditsTitle, "Total Credits");
   setText(currentCreditsTitle, "You had: ");
   setText(raceBonusTitle, "Race Bonus: ");
@@ -157,31 +148,31 @@ void OnScreenDisplay::ShowCreditsEarned(int previousCredits, int bonuscredits, i
 
 void OnScreenDisplay::describe(ComponentFields<OnScreenDisplay>& f) {
   using D = OnScreenDisplay;
-  f.field("countDownText", &D::countDownText)
-      .field("timeLimitTitle", &D::timeLimitTitle)
-      .field("timeLimitText", &D::timeLimitText)
-      .field("endRaceGroup", &D::endRaceGroup)
-      .field("panelBG", &D::panelBG)
-      .field("raceCompleteText", &D::raceCompleteText)
-      .field("totalCreditsTitle", &D::totalCreditsTitle)
-      .field("currentCreditsTitle", &D::currentCreditsTitle)
-      .field("raceBonusTitle", &D::raceBonusTitle)
-      .field("fuelBonusTitle", &D::fuelBonusTitle)
-      .field("newCreditsTitle", &D::newCreditsTitle)
-      .field("currentCreditsText", &D::currentCreditsText)
-      .field("raceBonusText", &D::raceBonusText)
-      .field("fuelBonusText", &D::fuelBonusText)
-      .field("newCreditsText", &D::newCreditsText)
-      .field("missionText", &D::missionText)
-      .field("continueMissionButton", &D::continueMissionButton)
-      .field("continueMiniGameButton", &D::continueMiniGameButton)
-      .field("fuelSlider", &D::fuelSlider)
-      .field("fuelBonus", &D::fuelBonus)
-      .field("jobDonePercent", &D::jobDonePercent)
-      .field("wheelControl", &D::wheelControl)
-      .field("arrowControl", &D::arrowControl)
-      .field("miniGameControl", &D::miniGameControl)
-      .field("soundsPlayer", &D::soundsPlayer)
+  f.required("countDownText", &D::countDownText)
+      .required("timeLimitTitle", &D::timeLimitTitle)
+      .required("timeLimitText", &D::timeLimitText)
+      .required("endRaceGroup", &D::endRaceGroup)
+      .required("panelBG", &D::panelBG)
+      .required("raceCompleteText", &D::raceCompleteText)
+      .required("totalCreditsTitle", &D::totalCreditsTitle)
+      .required("currentCreditsTitle", &D::currentCreditsTitle)
+      .required("raceBonusTitle", &D::raceBonusTitle)
+      .required("fuelBonusTitle", &D::fuelBonusTitle)
+      .required("newCreditsTitle", &D::newCreditsTitle)
+      .required("currentCreditsText", &D::currentCreditsText)
+      .required("raceBonusText", &D::raceBonusText)
+      .required("fuelBonusText", &D::fuelBonusText)
+      .required("newCreditsText", &D::newCreditsText)
+      .required("missionText", &D::missionText)
+      .required("continueMissionButton", &D::continueMissionButton)
+      .required("continueMiniGameButton", &D::continueMiniGameButton)
+      .required("fuelSlider", &D::fuelSlider)
+      .required("fuelBonus", &D::fuelBonus)
+      .required("jobDonePercent", &D::jobDonePercent)
+      .required("wheelControl", &D::wheelControl)
+      .required("arrowControl", &D::arrowControl)
+      .required("miniGameControl", &D::miniGameControl)
+      .required("soundsPlayer", &D::soundsPlayer)
       .field("countdownClip", &D::countdownClip)
       .field("startClip", &D::startClip)
       .action("MiniGameMission", &D::MiniGameMission)

@@ -71,7 +71,7 @@ void RaceController::created() {
   bestRaceTime = prefs.getFloat(kBestTimeKeys[currentLevel - 1], 0);
   Transform* const miniGameMarkers[] = {level1StartPosition, level2StartPosition, level3StartPosition,
                                         level1StartPosition};
-  if (Transform* marker = miniGameMarkers[currentLevel - 1]) startPos = marker->position();
+  startPos = miniGameMarkers[currentLevel - 1]->position();
   SceneObject* const missions[] = {Mission1, Mission2, Mission3, Mission4};
   for (int i = 0; i < 4; ++i) setObjectActive(missions[i], i + 1 == currentLevel);
 
@@ -82,9 +82,7 @@ void RaceController::created() {
     activeCar = 0;
   }
   if (activeCar < static_cast<int>(playerCars.size()) && playerCars[activeCar]) {
-    const Vec3 position = level1StartPosition ? level1StartPosition->position() : Vec3(0);
-    const Quat rotation = level1StartPosition ? level1StartPosition->rotation() : Quat(1, 0, 0, 0);
-    PlayerCar = scene().instantiate(*playerCars[activeCar].prefab, position, rotation);
+    PlayerCar = scene().instantiate(*playerCars[activeCar].prefab, level1StartPosition->position(), level1StartPosition->rotation());
   } else {
     log("no player vehicle to create");
   }
@@ -92,28 +90,37 @@ void RaceController::created() {
   gameController = scene().findComponent<GameController>();
   missionSettings = scene().findComponent<MissionSettings>();
   missionHighlightCamera = scene().find("MissionHighlightCamera");
-  timeLimit = missionSettings ? missionSettings->missionTime : 0;
+  found(gameController, "the GameController");
+  found(missionHighlightCamera, "the object \"MissionHighlightCamera\"");
+  timeLimit = found(missionSettings, "the MissionSettings") ? missionSettings->missionTime : 0;
 
   carController = PlayerCar ? PlayerCar->getComponentInChildren<CarController>() : scene().findComponent<CarController>();
-  if (carController) carController->controlsEnabled = false;
+  if (found(carController, "the player's CarController")) carController->controlsEnabled = false;
 
   truck = scene().find("SiteDumper");
   followTruckCamera = scene().find("FollowTruckCamera");
+  found(truck, "the object \"SiteDumper\"");
+  found(followTruckCamera, "the object \"FollowTruckCamera\"");
   setObjectActive(followTruckCamera, false);
 
   OSD = scene().findComponent<OnScreenDisplay>();
   earningsController = scene().findComponent<EarningsController>();
   inGameAds = scene().findComponent<RaceAdverts>();
   lookatTarget = scene().findComponent<LookAtTarget>();
+  found(OSD, "the OnScreenDisplay");
+  found(earningsController, "the EarningsController");
+  found(inGameAds, "the InGameAds");
+  found(lookatTarget, "the LookAtTarget");
 
   const char* const zoneNames[] = {"FinishTrigger", "FinishTrigger2"};
   for (int i = 0; i < 2; ++i) {
     SceneObject* zone = scene().find(zoneNames[i]);
     finishTrigger[i] = zone ? zone->getComponent<FinishTrigger>() : nullptr;
+    found(finishTrigger[i], std::string("the FinishTrigger on \"") + zoneNames[i] + "\"");
   }
   setObjectActive(finishTrigger[1], false);  // the first zone is the one to reach first
 
-  if (nextRaceButton) nextRaceButton->setInteractable(false);
+  nextRaceButton->setInteractable(false);
   formatTime(bestRaceTime, bestMinutes, bestSeconds, bestMiliseconds);
 }
 
@@ -287,7 +294,7 @@ void RaceController::MiniGameMission() {
   }
   if (PlayerCar) {
     PlayerCar->transform().setPosition(startPos);
-    if (level1StartPosition) PlayerCar->transform().setRotation(level1StartPosition->rotation());
+    PlayerCar->transform().setRotation(level1StartPosition->rotation());
   }
   engine().setTimeScale(1);
   miniGameActive = true;
@@ -316,7 +323,7 @@ TimedSequence RaceController::EndRaceControl() {
   RaceResults results;
   if (raceWon) {
     if (currentLevel < 4) results.nextLevel = currentLevel + 1;
-    if (nextRaceButton) nextRaceButton->setInteractable(true);
+    nextRaceButton->setInteractable(true);
     // A stored time of 1 second or less is no record (a fresh store holds 0).
     if (raceTime < bestRaceTime || bestRaceTime <= 1) {
       formatTime(raceTime, bestMinutes, bestSeconds, bestMiliseconds);
@@ -329,7 +336,7 @@ TimedSequence RaceController::EndRaceControl() {
       if (OSD) OSD->EndRaceInfo();
     }
   } else {
-    if (nextRaceButton) nextRaceButton->setInteractable(false);
+    nextRaceButton->setInteractable(false);
     if (earningsController) earningsController->finishBonus = 0;
     if (OSD) OSD->EndRaceGameOver();
   }
@@ -341,18 +348,18 @@ TimedSequence RaceController::EndRaceControl() {
 }
 
 void RaceController::describe(ComponentFields<RaceController>& f) {
-  f.field("level1StartPosition", &RaceController::level1StartPosition)
-      .field("level2StartPosition", &RaceController::level2StartPosition)
-      .field("level3StartPosition", &RaceController::level3StartPosition)
+  f.required("level1StartPosition", &RaceController::level1StartPosition)
+      .required("level2StartPosition", &RaceController::level2StartPosition)
+      .required("level3StartPosition", &RaceController::level3StartPosition)
       .field("playerCars", &RaceController::playerCars)
       .field("startRaceCountDown", &RaceController::startRaceCountDown)
-      .field("nextRaceButton", &RaceController::nextRaceButton)
-      .field("mainCamera", &RaceController::mainCamera)
-      .field("miniGameCamera", &RaceController::miniGameCamera)
-      .field("Mission1", &RaceController::Mission1)
-      .field("Mission2", &RaceController::Mission2)
-      .field("Mission3", &RaceController::Mission3)
-      .field("Mission4", &RaceController::Mission4);
+      .required("nextRaceButton", &RaceController::nextRaceButton)
+      .required("mainCamera", &RaceController::mainCamera)
+      .required("miniGameCamera", &RaceController::miniGameCamera)
+      .required("Mission1", &RaceController::Mission1)
+      .required("Mission2", &RaceController::Mission2)
+      .required("Mission3", &RaceController::Mission3)
+      .required("Mission4", &RaceController::Mission4);
   f.inspect("timeLimit", &RaceController::timeLimit)
       .inspect("raceTime", &RaceController::raceTime)
       .inspect("bestRaceTime", &RaceController::bestRaceTime)

@@ -18,6 +18,8 @@ std::string Speedometer::SpeedLabel(float metresPerSecond) {
 void Speedometer::begin() {
   raceController = scene().findComponent<RaceController>();
   OSD = scene().findComponent<OnScreenDisplay>();
+  found(raceController, "the RaceController");
+  found(OSD, "the OnScreenDisplay");
 }
 
 void Speedometer::frameTick() {
@@ -25,17 +27,17 @@ void Speedometer::frameTick() {
   // The body's own speed, so that every vehicle shows it, whatever drives it.
   const SceneObject* car = raceController->playerCar();
   const RigidBody* body = car ? car->getComponent<RigidBody>() : nullptr;
-  if (speedText) speedText->setText(SpeedLabel(body ? glm::length(body->velocity()) : 0.0f));
+  speedText->setText(SpeedLabel(body ? glm::length(body->velocity()) : 0.0f));
   // Shown with the steering controls: from 8 seconds before the start until the race is decided.
   const CanvasGroup* controls = OSD ? OSD->controlsGroup : nullptr;
   const bool driving = controls && controls->object().activeInHierarchy() && controls->alpha > 0 &&
                        !raceController->raceCompleted;
-  if (group) group->alpha = driving ? 1.0f : 0.0f;
+  group->alpha = driving ? 1.0f : 0.0f;
 }
 
 void Speedometer::describe(ComponentFields<Speedometer>& f) {
-  f.field("speedText", &Speedometer::speedText)
-      .field("group", &Speedometer::group)
+  f.required("speedText", &Speedometer::speedText)
+      .required("group", &Speedometer::group)
       .inspectValue("label", [](const Speedometer& s) { return s.speedText ? s.speedText->text : std::string(); });
 }
 

@@ -46,7 +46,7 @@ void CarPropEngine::begin() {
   currentPosition = transform().position();
   startSequence(BeginBlinking());
   body_ = getComponent<RigidBody>();
-  if (body_) {
+  if (found(body_, "a RigidBody on the car")) {
     body_->setCenterOfMass(centerOfMass);
     originalDrag = body_->drag;
   }

@@ -10,6 +10,7 @@ namespace wr {
 
 void CarDriving::begin() {
   rb = getComponent<RigidBody>();
+  found(rb, "a RigidBody on the vehicle");
   topSpeedNormalized = topSpeed / 100;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/engine.h"
 #include "platform/preference_store.h"
 #include "platform/scene.h"
+#include "platform/ui/canvas_group.h"
 #include "race/game_controller.h"
 #include "support/engine_fixture.h"
 
@@ -268,7 +269,9 @@ class MainMenuAdsTest : public InterstitialManagerTest {
     quit->setActive(false);
     auto& game = ui.addComponent<GameController>();
     game.quitMenu = quit;
-    ui.addComponent<MainMenuController>().optionsMenu = options;
+    auto& menu = ui.addComponent<MainMenuController>();
+    menu.optionsMenu = options;
+    menu.mainMenu = &ui.addComponent<CanvasGroup>();
     return started<T>();
   }
   SceneObject* options = nullptr;

@@ -53,6 +53,12 @@ TEST_F(HostileSceneFiles, AreRefusedWithAMessageNamingTheFileAndWhatIsWrong) {
                                                        : R"({"name": "Leaf"})");
     write("prefabs/e" + std::to_string(i) + ".json", R"({"root": {"name": "E", "children": [)" + children + "]}}");
   }
+  // A thousand components on one object, copied past the cap by a scene of a few hundred copies.
+  std::string components;
+  for (int i = 0; i < 1000; ++i) components += std::string(i ? ", " : "") + R"({"type": "Canvas"})";
+  write("prefabs/many.json", R"({"root": {"name": "Many", "components": [)" + components + "]}}");
+  std::string copies;
+  for (int i = 0; i < 201; ++i) copies += std::string(i ? ", " : "") + R"({"prefab": "prefabs/many.json"})";
   std::filesystem::create_symlink("/etc/passwd", dir / "prefabs" / "link.json");
   std::filesystem::create_directories(dir / "prefabs" / "folder.json");
 
@@ -79,6 +85,8 @@ TEST_F(HostileSceneFiles, AreRefusedWithAMessageNamingTheFileAndWhatIsWrong) {
       {"a link leading out", withPrefab("prefabs/link.json"), {"prefabs/link.json", "outside the asset folder"}},
       {"a folder", withPrefab("prefabs/folder.json"), {"prefabs/folder.json", "not a regular file"}},
       {"templates expanding without end", withPrefab("prefabs/e0.json"), {"more than 200000 objects"}},
+      {"few objects of many components", R"({"name": "S", "objects": [)" + copies + "]}",
+       {"prefabs/many.json", "more than 200000 objects and components"}},
       {"a layer past 32 bits", R"({"name": "S", "objects": [{"name": "A", "layer": 4294967296}]})", {"object 'A'", "out of range"}},
       {"a whole number past 64 bits",
        R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Canvas", "sortOrder": 18446744073709551615}]}]})",

@@ -75,6 +75,17 @@ TEST_F(SceneFiles, FieldsAndReferencesAreFilledFromTheFile) {
   EXPECT_NEAR(spoke.z, 0, 1e-5);
 }
 
+TEST_F(SceneFiles, AReferenceToANameThatSiblingsShareTakesTheFirstOfThem) {
+  Scene& scene = fx.sceneFromText(R"({"name": "Twins", "objects": [
+      {"name": "Twin", "tag": "First", "children": [{"name": "Arm"}, {"name": "Arm", "tag": "Second"}]},
+      {"name": "Twin", "tag": "Second"},
+      {"name": "User", "components": [{"type": "TestMarker", "targets": ["Twin", "Twin/Arm"]}]}]})");
+  const auto& targets = scene.find("User")->getComponent<TestMarker>()->targets;
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[0]->tag(), "First");
+  EXPECT_EQ(targets[1], scene.roots()[0]->children()[0]);
+}
+
 TEST_F(SceneFiles, ABadFileFailsWithAMessageNamingFileObjectAndField) {
   struct Case {
     const char* json;
@@ -180,7 +191,7 @@ TEST_F(SceneFiles, ACopyOverridesFieldsOfItsTemplateAndPointsIntoItsScene) {
   EXPECT_FLOAT_EQ(scene.findByPath("Car2/Axle/Wheel")->getComponent<TestMarker>()->speed, 2);
 
   // Made at run time, a derived template gives what a copy of it in the scene gives.
-  const Prefab& fast = SceneLoader(fx.engine()).prefab("prefabs/fast_wagon.json");
+  const Prefab& fast = fx.engine().sceneLoader().prefab("prefabs/fast_wagon.json");
   SceneObject* made = scene.instantiate(fast, {0, 0, 9}, Quat(1, 0, 0, 0));
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->name(), "FastWagon");
@@ -254,8 +265,12 @@ TEST_F(SceneFiles, EveryEnumFieldRefusesANumberOutsideItsValues) {
         return R"({"name": "S", "objects": [{"name": "Thing", "children": [{"name": "Part", "components": [{"type": ")" +
                type.name + R"(", ")" + field.name + R"(": )" + value + "}]}]}]}";
       };
-      EXPECT_EQ(fx.loadError(scene("0")), "") << type.name << "." << field.name;
-      EXPECT_EQ(fx.loadError(scene(std::to_string(field.enumValues - 1))), "") << type.name << "." << field.name;
+      // A good value loads, but for the references a type requires, which this scene leaves out.
+      for (const std::string& good : {std::string("0"), std::to_string(field.enumValues - 1)}) {
+        const std::string error = fx.loadError(scene(good));
+        EXPECT_TRUE(error.empty() || error.find("a required reference is not set") != std::string::npos)
+            << type.name << "." << field.name << " = " << good << ": " << error;
+      }
       // 2^32 and 2^64 - 1 are what a narrowing read would have wrapped into the range.
       for (const std::string& bad : {std::to_string(field.enumValues), std::string("-1"), std::string("4294967296"),
                                     std::string("18446744073709551615"), std::string("1.0")}) {

@@ -35,7 +35,7 @@ class EngineFixture {
   // Loads a scene from JSON text and makes it active; fails the test on a load error.
   Scene& sceneFromText(const std::string& json, const std::string& file = "test.json") {
     std::string error;
-    auto scene = SceneLoader(engine_).loadFromText(json, file, 0, error);
+    auto scene = engine_.sceneLoader().loadFromText(json, file, 0, error);
     EXPECT_TRUE(scene) << error;
     if (!scene) scene = std::make_unique<Scene>(engine_, "empty", 0);
     engine_.setActiveScene(std::move(scene));
@@ -44,7 +44,7 @@ class EngineFixture {
   // The load error of a scene text ("" when it loads).
   std::string loadError(const std::string& json, const std::string& file = "bad.json") {
     std::string error;
-    auto scene = SceneLoader(engine_).loadFromText(json, file, 0, error);
+    auto scene = engine_.sceneLoader().loadFromText(json, file, 0, error);
     return scene ? std::string() : error;
   }
   void frames(int n, double frameSeconds = 1.0 / 60.0) {

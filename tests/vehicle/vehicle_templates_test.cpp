@@ -38,7 +38,7 @@ struct TestDrive {
     auto& mesh = ground.addComponent<MeshCollider>();
     mesh.size = {3000, 3000};
     mesh.tileSize = 50;
-    car = scene.instantiate(SceneLoader(fx.engine()).prefab(prefab), {0, 1, 0}, Quat(1, 0, 0, 0));
+    car = scene.instantiate(fx.engine().sceneLoader().prefab(prefab), {0, 1, 0}, Quat(1, 0, 0, 0));
     drive = car->getComponent<CarController>();
     body = car->getComponent<RigidBody>();
     fx.runReal(2);  // settle on the wheels
@@ -203,10 +203,10 @@ TEST(VehicleTemplates, EachIsTheSharedBaseWithItsDifferencesFieldForField) {
   for (const char* v : kVehicles) {
     SCOPED_TRACE(v);
     test::EngineFixture shipped, handTuned(WR_TEST_DATA_DIR "/vehicles");
-    const Prefab& derived = SceneLoader(shipped.engine()).prefab(v);
+    const Prefab& derived = shipped.engine().sceneLoader().prefab(v);
     ASSERT_TRUE(derived.root().contains("prefab")) << "derives from the shared base";
     SceneObject* a = shipped.emptyScene().instantiate(derived, {0, 1, 0}, Quat(1, 0, 0, 0));
-    SceneObject* b = handTuned.emptyScene().instantiate(SceneLoader(handTuned.engine()).prefab(v), {0, 1, 0}, Quat(1, 0, 0, 0));
+    SceneObject* b = handTuned.emptyScene().instantiate(handTuned.engine().sceneLoader().prefab(v), {0, 1, 0}, Quat(1, 0, 0, 0));
     ASSERT_TRUE(a && b);
     const nlohmann::json sa = test::snapshot(*a), sb = test::snapshot(*b);
     EXPECT_EQ(sa, sb) << sa.dump(1) << "\n--- hand-tuned ---\n" << sb.dump(1);

@@ -8,7 +8,6 @@
 
 #include <stb_image.h>
 
-#include "platform/engine.h"
 
 namespace wr {
 
@@ -128,7 +127,7 @@ void FieldCodec<const Texture*>::read(const nlohmann::json& j, const Texture*& v
     return;
   }
   std::string error;
-  v = TextureLibrary::global().load(text, ctx.engine().assetDir().string(), error);
+  v = TextureLibrary::global().load(text, ctx.assetDir().string(), error);
   if (!v) ctx.fail(error);
 }
 
