@@ -104,7 +104,8 @@ void SmoothFollow::updateLookBack(float forwardSpeed, float dt) {
 }
 
 bool SmoothFollow::seesThrough(const Collider& collider) const {
-  // Moving things (the vehicle itself, traffic, the dumper) pass; so does the ground under it.
+  // Moving things (the vehicle itself, traffic, the dumper) do not pull the camera in by passing
+  // through the view (a body around the camera's place is checked apart); nor does the ground.
   if (collider.attachedRigidbody() || isWithin(&collider.transform(), target)) return true;
   const std::string& tag = collider.tag();
   return tag == "Terrain" || tag == "Circuit";
