@@ -1,8 +1,8 @@
 #include "cameras/smooth_follow.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <vector>
 
 #include "platform/engine.h"
 #include "platform/physics/collider.h"
@@ -117,7 +117,9 @@ float SmoothFollow::clearAlongRay(const Vec3& from, const Vec3& direction, float
   // Go on from just inside what the line passes through (a ray does not see the collider it
   // starts in).
   constexpr float kStep = 0.01f;
-  std::vector<std::pair<const Collider*, float>> entered;  // moving bodies, and where the ray went in
+  // Moving bodies, and where the ray went in; fixed arrays, as a race frame allocates nothing.
+  std::array<std::pair<const Collider*, float>, kMaxSkips> entered{};
+  int enteredCount = 0;
   float clear = length;
   Vec3 origin = from;
   float travelled = 0;
@@ -131,28 +133,30 @@ float SmoothFollow::clearAlongRay(const Vec3& from, const Vec3& direction, float
         break;
       }
     } else if (bodiesCount && c->attachedRigidbody() && !isWithin(&c->transform(), target)) {
-      entered.emplace_back(c, travelled + hit.distance);
+      entered[enteredCount++] = {c, travelled + hit.distance};
     }
     travelled += hit.distance + kStep;
     origin = hit.point + direction * kStep;
   }
-  if (entered.empty()) return clear;
+  if (enteredCount == 0) return clear;
 
   // Back from the far end: a body the ray went into and does not come out of before that end
   // holds it, and the camera must stay in front of the body.
-  std::vector<const Collider*> left;
+  std::array<const Collider*, kMaxSkips> left{};
+  int leftCount = 0;
   origin = from + direction * clear;
   travelled = 0;
   for (int skip = 0; skip < kMaxSkips && travelled < clear; ++skip) {
     RaycastHit hit;
     if (!world.raycast(origin, -direction, hit, clear - travelled, ~0u, QueryTriggers::Ignore)) break;
-    left.push_back(hit.collider);
+    left[leftCount++] = hit.collider;
     travelled += hit.distance + kStep;
     origin = hit.point - direction * kStep;
   }
   float held = clear;
-  for (const auto& [collider, at] : entered)
-    if (std::find(left.begin(), left.end(), collider) == left.end()) held = std::min(held, at);
+  for (int i = 0; i < enteredCount; ++i)
+    if (std::find(left.begin(), left.begin() + leftCount, entered[i].first) == left.begin() + leftCount)
+      held = std::min(held, entered[i].second);
   return held;
 }
 
