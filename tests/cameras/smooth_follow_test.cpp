@@ -1,8 +1,10 @@
 // The chase camera: the short way round, the fixed distance, the eased height and heading, the
-// time scale it resets when it finds its target, and in the game's scenes the vehicle kept in
-// view: over barriers, in front of walls, back out when clear, and a quicker swing while
-// manoeuvring slowly.
+// time scale it resets when it finds its target, the look back while the target reverses, and
+// in the game's scenes the vehicle kept in view: on its side of walls behind and beside it, out
+// of the dumper, over low barriers, back out when clear, and a quicker swing while manoeuvring
+// slowly.
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -148,18 +150,85 @@ TEST(SmoothFollow, AvoidingObstaclesComesInFrontOfAWallAndEasesBackOutOnceItIsGo
   EXPECT_NEAR(last, 17, 1e-3);
 }
 
-// A road barrier (2.4 m) just behind a vehicle backed up against it: the camera keeps its
-// distance and climbs until it sees over it, never losing the vehicle on the way.
-TEST(SmoothFollow, AvoidingObstaclesClimbsOverABarrierJustBehindTheTarget) {
+// Walls across the way behind a vehicle facing +z (its pivot 0.8 m above the ground at 1.2): the
+// camera stays on the vehicle's side of anything taller than the vehicle's middle, however much
+// of the vehicle it could see over it, and looks over anything lower at its usual distance.
+TEST(SmoothFollow, AvoidingObstaclesStaysOnTheVehiclesSideOfAWallBehindIt) {
+  struct Case {
+    const char* what;
+    float z, height;  // the wall's middle and its height above the ground
+    bool keepsDistance;
+  } cases[] = {
+      {"a site wall the vehicle has backed up against", 27, 2.4f, false},
+      {"a site wall that the sight line passes over", 18, 2.4f, false},
+      {"a wall lower than the camera's place but taller than the vehicle", 14, 4, false},
+      {"a road barrier", 25, 0.9f, true},
+      {"a barrier block", 18, 1.2f, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Chase c(0, 0, true);
+    c.box({10, 1.2f + k.height / 2, k.z}, {40, k.height, 1});
+    const float face = k.z + 0.5f;
+    for (int i = 0; i < 240; ++i) {
+      c.run(1);
+      const Vec3 camera = c.camera->transform().position();
+      if (!k.keepsDistance) {
+        ASSERT_GT(camera.z, face + 0.35f) << "frame " << i;
+      }
+      ASSERT_TRUE(c.seesTarget()) << "frame " << i;
+    }
+    if (k.keepsDistance) {
+      EXPECT_NEAR(c.horizontalDistance(), 17, 1e-3);
+    }
+    // It still looks at the vehicle, from above.
+    const Vec3 toTarget = glm::normalize(c.target->transform().position() - c.camera->transform().position());
+    EXPECT_NEAR(math::angle(c.camera->transform().forward(), toTarget), 0, 0.1);
+    EXPECT_GT(c.camera->transform().position().y, 2 + 4);
+  }
+}
+
+// A vehicle that drives along a wall 1.6 m to its left and turns away from it: the camera swings
+// round towards the wall side as it follows the heading, and stays on the vehicle's side.
+TEST(SmoothFollow, AvoidingObstaclesStaysOnTheVehiclesSideOfAWallBesideIt) {
+  for (float turn : {60.0f, 90.0f, 150.0f, -60.0f, -150.0f}) {
+    SCOPED_TRACE(turn);
+    Chase c(0, 0, true);
+    constexpr float kWallX = 10 - 1.6f - 0.25f;  // its face towards the vehicle at x = 8.4
+    c.box({kWallX, 3, 30}, {0.5f, 6, 80});
+    c.run(30);
+    ASSERT_NEAR(c.horizontalDistance(), 17, 1e-3);
+    c.target->transform().setEulerAngles({0, turn, 0});
+    for (int i = 0; i < 300; ++i) {
+      c.run(1);
+      ASSERT_GT(c.camera->transform().position().x, kWallX + 0.25f + 0.35f) << "frame " << i;
+      ASSERT_TRUE(c.seesTarget()) << "frame " << i;
+    }
+  }
+}
+
+// The site dumper (a moving body: its chassis and the raised bed) parked across the place behind
+// the vehicle, with the camera still low as it is when the race starts: the camera never stands
+// inside it, and once it has risen above it, it keeps its distance and looks over it.
+TEST(SmoothFollow, AvoidingObstaclesNeverStandsInsideTheDumper) {
   Chase c(0, 0, true);
-  c.box({10, 2.4f, 27}, {30, 2.4f, 1});  // the target's pivot stands 0.8 m above the ground at 1.2
+  c.camera->transform().setPosition({10, 2.5f, 13});
+  SceneObject& dumper = c.box({10, 1.9f, 14}, {6.5f, 1.4f, 2.6f}, "", false, true);
+  c.box({10, 3.4f, 14}, {4.4f, 1.6f, 3.2f}, "TruckSand", false, false, &dumper);  // the bed, up to 4.2
+  auto inside = [](const Vec3& p) {
+    const bool chassis = std::abs(p.x - 10) < 3.25f && std::abs(p.z - 14) < 1.3f && p.y < 2.6f;
+    const bool bed = std::abs(p.x - 10) < 2.2f && std::abs(p.z - 14) < 1.6f && p.y > 2.6f && p.y < 4.2f;
+    return chassis || bed;
+  };
+  bool wasNear = false;
   for (int i = 0; i < 600; ++i) {
     c.run(1);
-    ASSERT_TRUE(c.seesTarget()) << "frame " << i;
+    const Vec3 camera = c.camera->transform().position();
+    ASSERT_FALSE(inside(camera)) << "frame " << i << " at " << camera.x << " " << camera.y << " " << camera.z;
+    wasNear = wasNear || c.horizontalDistance() < 16;
   }
+  EXPECT_TRUE(wasNear) << "the dumper held the camera's place at first";
   EXPECT_NEAR(c.horizontalDistance(), 17, 1e-3);
-  EXPECT_GT(c.camera->transform().position().y, 2 + 5 + 1);
-  EXPECT_LT(c.camera->transform().position().y, 2 + 5 + 4 + 0.05f);
 }
 
 TEST(SmoothFollow, AvoidingObstaclesLooksPastTheGroundTriggersMovingBodiesAndTheTargetItself) {
@@ -217,6 +286,66 @@ TEST(SmoothFollow, SwingsRoundFasterTheSlowerTheTargetMoves) {
       {0, 4, 4},        // the plain follow: speed does not matter
   };
   for (const Case& k : cases) EXPECT_NEAR(shareTurnedPerSecond(k.speed, k.slowDamping), k.expected, 0.05f) << k.speed << " " << k.slowDamping;
+}
+
+// The target (facing +z, no body: its speed comes from its moves) drives at `speed` metres per
+// second, below 0 backwards, for each leg in turn.
+struct Leg {
+  float speed, seconds;
+};
+
+TEST(SmoothFollow, LooksBackWhileTheTargetReversesAndAheadAgainOnceItDrivesOn) {
+  struct Case {
+    const char* what;
+    std::vector<Leg> legs;
+    bool looksBack;
+  } cases[] = {
+      {"backing up", {{-3, 3}}, true},
+      {"backing up, then standing", {{-3, 2}, {0, 3}}, true},
+      {"a roll back after a stop", {{-0.8f, 3}}, false},
+      {"a short shunt back", {{-3, 0.4f}, {0, 3}}, false},
+      {"two short shunts with a stop between", {{-3, 0.4f}, {0, 0.2f}, {-3, 0.4f}, {0, 2}}, false},
+      {"backing up, then driving on", {{-3, 3}, {4, 3}}, false},
+      {"backing up, then a short move forward", {{-3, 3}, {4, 0.3f}, {0, 2}}, true},
+  };
+  const float dt = 1.0f / 60;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Chase c(0, 0);
+    c.run(2);
+    float lastHeading = c.heading();
+    for (const Leg& leg : k.legs) {
+      for (int i = 0; i < std::lround(leg.seconds / dt); ++i) {
+        c.target->transform().translate({0, 0, leg.speed * dt}, Space::World);
+        c.run(1);
+        // A smooth turn: never more than 8 degrees in a frame.
+        ASSERT_LT(std::abs(math::deltaAngle(lastHeading, c.heading())), 8) << "frame " << i;
+        lastHeading = c.heading();
+        ASSERT_NEAR(c.horizontalDistance(), 17, 1e-3);
+      }
+    }
+    EXPECT_EQ(c.follow->looksBack(), k.looksBack);
+    // In front of the target looking back at it, or behind it looking ahead.
+    const float ahead = c.camera->transform().position().z - c.target->transform().position().z;
+    EXPECT_NEAR(ahead, k.looksBack ? 17 : -17, 0.5f);
+    EXPECT_NEAR(std::abs(math::deltaAngle(0, c.heading())), k.looksBack ? 180 : 0, 3);
+  }
+}
+
+// The half turn is short: a second after the look back sets in (half a second of backing up),
+// the camera is round in front.
+TEST(SmoothFollow, TurnsToLookBackWithinASecond) {
+  Chase c(0, 0);
+  c.run(2);
+  const float dt = 1.0f / 60;
+  float turnedAt = -1;
+  for (int i = 0; i < 240 && turnedAt < 0; ++i) {
+    c.target->transform().translate({0, 0, -3 * dt}, Space::World);
+    c.run(1);
+    if (std::abs(math::deltaAngle(0, c.heading())) > 170) turnedAt = (i + 1) * dt;
+  }
+  EXPECT_GT(turnedAt, 0.5f);
+  EXPECT_LT(turnedAt, 1.5f);
 }
 
 }  // namespace
