@@ -125,6 +125,7 @@ int runSimulator(const AppOptions& given) {
       return 2;
     }
   }
+  const StopOnSignals signals;  // from before the folder is made, so that it goes again
   OwnDataFolder ownData;
   if (options.dataDir.empty()) {
     if (!ownData.make(error)) {
@@ -156,7 +157,6 @@ int runSimulator(const AppOptions& given) {
     return 2;
   }
   RaceWatch raceWatch(engine);
-  const StopOnSignals signals;
   const auto wallStart = std::chrono::steady_clock::now();
   if (!session.start(error)) {
     std::fprintf(stderr, "worksite-sim: %s\n", error.c_str());
