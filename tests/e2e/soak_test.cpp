@@ -162,6 +162,7 @@ TEST(Soak, RacesGoOnBackToBackAndMemoryStaysFlat) {
     const long rss = residentKb(pid);
     if (::waitpid(pid, &status, WNOHANG) == pid) break;
     trace.readNew();
+    if (rss < 0) continue;  // on its way out
     samples.push_back({wall, trace.simulated, trace.started, int(trace.decidedAt.size()), rss});
     if (wallLimit > 0 && wall >= wallLimit) {
       ::kill(pid, SIGTERM);  // ends the run after its frame, the trace written out
