@@ -13,7 +13,9 @@ namespace {
 using Clock = FramePacer::Clock;
 constexpr double kPeriodMs = 1000.0 / 60.0;
 
-Clock::duration ms(double v) { return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(v)); }
+Clock::duration ms(double v) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(v));
+}
 double toMs(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 TEST(FramePacer, WaitsForTheSlotCatchesUpALittleStartsOverWhenFarBehindAndLetsVsyncPace) {

@@ -173,7 +173,8 @@ TEST_F(Simulator, WithoutADataFolderARunPlaysOnAFreshFolderOfItsOwnAndRemovesIt)
   const std::string before = bytes(players);
   const std::string env = "HOME=" + home.string() + " TMPDIR=" + tmp.string();
   for (const std::string& xdgSetting : {"XDG_DATA_HOME=" + xdg.string(), std::string("XDG_DATA_HOME=")}) {
-    SimRun r = runSim("--assets " WR_TEST_DATA_DIR "/sim --seconds 1 --set-pref CreditsTotal=int:7", env + " " + xdgSetting);
+    SimRun r =
+        runSim("--assets " WR_TEST_DATA_DIR "/sim --seconds 1 --set-pref CreditsTotal=int:7", env + " " + xdgSetting);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(bytes(players), before) << "the player's store is not touched";
     EXPECT_FALSE(fs::exists(home / ".local")) << "nor the default one under HOME";

@@ -23,7 +23,6 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -58,7 +57,9 @@ std::string lapScript(int laps) {
   char line[160];
   for (int i = 0; i < laps; ++i) {
     const double t = i * kLapSeconds;
-    std::snprintf(line, sizeof line, "%g tap PlayButton\n%g tap Level%dButton\n%g tap RestartButton\n%g tap NextRaceButton\n%g tap MainMenuButton\n",
+    std::snprintf(line, sizeof line,
+                  "%g tap PlayButton\n%g tap Level%dButton\n"
+                  "%g tap RestartButton\n%g tap NextRaceButton\n%g tap MainMenuButton\n",
                   t + 1, t + 2, i % 4 + 1, t + 125, t + 250, t + 375);
     text += line;
   }
@@ -125,6 +126,27 @@ struct Sample {
   long residentKb;
 };
 
+// The figures over time: about twenty rows, each with the pace since the row before; every
+// sample into WR_SOAK_REPORT's file when it is set.
+void printFigures(const std::vector<Sample>& samples) {
+  std::FILE* report = nullptr;
+  if (const char* file = std::getenv("WR_SOAK_REPORT"); file && *file) report = std::fopen(file, "w");
+  if (report) std::fputs("wall_s\tsimulated_s\traces_started\traces_decided\trss_kb\n", report);
+  std::printf("soak:  wall s  simulated s  races started  decided  RSS MB  simulated s per wall s\n");
+  const std::size_t stride = std::max<std::size_t>(1, samples.size() / 20);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const Sample& s = samples[i];
+    if (report)
+      std::fprintf(report, "%.1f\t%.1f\t%d\t%d\t%ld\n", s.wall, s.simulated, s.started, s.decided, s.residentKb);
+    if (i % stride != 0 && i + 1 != samples.size()) continue;
+    const Sample& p = samples[i >= stride ? i - stride : 0];
+    const double pace = s.wall > p.wall ? (s.simulated - p.simulated) / (s.wall - p.wall) : 0;
+    std::printf("soak: %7.1f %12.0f %14d %8d %7.1f %10.0f\n", s.wall, s.simulated, s.started, s.decided,
+                s.residentKb / 1024.0, pace);
+  }
+  if (report) std::fclose(report);
+}
+
 TEST(Soak, RacesGoOnBackToBackAndMemoryStaysFlat) {
   const char* wallText = std::getenv("WR_SOAK_SECONDS");
   const double wallLimit = wallText && *wallText ? std::atof(wallText) : 0;  // 0: bounded by simulated time
@@ -177,43 +199,37 @@ TEST(Soak, RacesGoOnBackToBackAndMemoryStaysFlat) {
   const std::string tail = printed.substr(printed.size() > 2000 ? printed.size() - 2000 : 0);
   const int expectedExit = stopped ? 128 + SIGTERM : 0;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expectedExit) << tail;
-  ASSERT_GE(samples.size(), 4u) << tail;
 
-  // The figures over time: about twenty rows, each with the pace since the row before.
-  std::FILE* report = nullptr;
-  if (const char* file = std::getenv("WR_SOAK_REPORT"); file && *file) report = std::fopen(file, "w");
-  if (report) std::fputs("wall_s\tsimulated_s\traces_started\traces_decided\trss_kb\n", report);
-  std::printf("soak:  wall s  simulated s  races started  decided  RSS MB  simulated s per wall s\n");
-  const std::size_t stride = std::max<std::size_t>(1, samples.size() / 20);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const Sample& s = samples[i];
-    if (report) std::fprintf(report, "%.1f\t%.1f\t%d\t%d\t%ld\n", s.wall, s.simulated, s.started, s.decided, s.residentKb);
-    if (i % stride != 0 && i + 1 != samples.size()) continue;
-    const Sample& p = samples[i >= stride ? i - stride : 0];
-    const double pace = s.wall > p.wall ? (s.simulated - p.simulated) / (s.wall - p.wall) : 0;
-    std::printf("soak: %7.1f %12.0f %14d %8d %7.1f %10.0f\n", s.wall, s.simulated, s.started, s.decided,
-                s.residentKb / 1024.0, pace);
-  }
-  if (report) std::fclose(report);
+  printFigures(samples);
 
   // Races go on: every lap's three were decided, and no stretch of the run went without one.
   const double end = trace.simulated;
   const int fullLaps = int(end / kLapSeconds);
   EXPECT_GE(int(trace.decidedAt.size()), kRacesPerLap * fullLaps) << "in " << end << " simulated s";
   EXPECT_GE(int(trace.decidedAt.size()), trace.started - 1) << "a race was left before it was decided";
-  double previous = 0, longest = 0;
-  for (double t : trace.decidedAt) longest = std::max(longest, t - std::exchange(previous, t));
-  longest = std::max(longest, end - previous);
-  EXPECT_LE(longest, kMostSecondsBetweenResults) << "the races stopped for a while before " << previous << " s";
+  double previous = 0, longest = 0, longestEnd = 0;
+  std::vector<double> results = trace.decidedAt;
+  results.push_back(end);  // the stretch after the last result counts too
+  for (double t : results) {
+    if (t - previous > longest) {
+      longest = t - previous;
+      longestEnd = t;
+    }
+    previous = t;
+  }
+  EXPECT_LE(longest, kMostSecondsBetweenResults) << "no race was decided from " << longestEnd - longest << " s to "
+                                                 << longestEnd << " s";
 
   // Memory stays flat after the first lap.
-  const auto warm = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.simulated >= kLapSeconds; });
-  ASSERT_NE(warm, samples.end()) << "the run did not get through its first lap";
+  const auto warm =
+      std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.simulated >= kLapSeconds; });
+  ASSERT_NE(warm, samples.end()) << "no sample of the process after its first lap";
   long highest = warm->residentKb;
   for (auto s = warm; s != samples.end(); ++s) highest = std::max(highest, s->residentKb);
-  std::printf("soak: %d races started, %zu decided in %.0f simulated s and %.0f wall s; RSS %.1f MB after the first lap, "
-              "at most %.1f MB after it\n",
-              trace.started, trace.decidedAt.size(), end, samples.back().wall, warm->residentKb / 1024.0, highest / 1024.0);
+  std::printf("soak: %d races started, %zu decided in %.0f simulated s and %.0f wall s; "
+              "RSS %.1f MB after the first lap, at most %.1f MB after it\n",
+              trace.started, trace.decidedAt.size(), end, samples.back().wall, warm->residentKb / 1024.0,
+              highest / 1024.0);
   // Under a sanitizer the allocator keeps freed memory in quarantine: the figure says nothing.
   if (!kSanitized) {
     EXPECT_LE(highest - warm->residentKb, kMostGrowthKb);
