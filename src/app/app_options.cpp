@@ -51,8 +51,13 @@ bool checkAdEnvironment(std::string& error) {
 std::string appUsage(bool windowMode) {
   std::string u = windowMode ? "usage: worksite-rush [options]\n" : "usage: worksite-sim [options]\n";
   u +=
-      "  --start-scene NAME|INDEX   first scene (default: the boot scene)\n"
-      "  --data-dir DIR             folder of the preference store\n"
+      "  --start-scene NAME|INDEX   first scene (default: the boot scene)\n";
+  u += windowMode ? "  --data-dir DIR             folder of the preference store (default: the player's,\n"
+                    "                             $XDG_DATA_HOME/worksite-rush)\n"
+                  : "  --data-dir DIR             folder of the preference store (default: a fresh folder\n"
+                    "                             of the run's own in $TMPDIR, removed at exit; never the\n"
+                    "                             player's store)\n";
+  u +=
       "  --set-pref KEY=int:V|float:V|text:V   written before the first scene\n"
       "  --assets DIR               asset folder\n"
       "  --seed N                   random seed (the game's draws and the simulated ad networks' fills)\n";
@@ -61,7 +66,7 @@ std::string appUsage(bool windowMode) {
         "  --screenshot FILE --frames N   render N frames, write a PNG and exit\n"
         "  --autopilot                play the race as a player would\n"
         "  --shots DIR [--shot-every S]   a PNG of the screen every S real seconds (default 1)\n"
-        "  --quit-after S             close the game after S real seconds\n"
+        "  --quit-after S             close the game S seconds after it started (wall clock)\n"
         "  --size WxH                 window size (default 1280x720)\n"
         "  --fullscreen               start in fullscreen (F11 toggles)\n";
   } else {
@@ -89,6 +94,16 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
         return std::nullopt;
       }
       return std::string(argv[++i]);
+    };
+    // A file or folder: an empty one is refused, since the options hold "" for "not given" and
+    // an empty --data-dir would have been the player's own store.
+    auto path = [&](const char* what) -> std::optional<std::string> {
+      auto v = value();
+      if (v && v->empty()) {
+        error = arg + " needs " + what + ", got \"\"";
+        return std::nullopt;
+      }
+      return v;
     };
     // A finite decimal from `lo` to `hi`, the whole value.
     auto number = [&](double& out, double lo, double hi) {
@@ -126,11 +141,11 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       }
       o.startScene = *v;
     } else if (arg == "--data-dir") {
-      auto v = value();
+      auto v = path("a folder");
       if (!v) return std::nullopt;
       o.dataDir = *v;
     } else if (arg == "--assets") {
-      auto v = value();
+      auto v = path("a folder");
       if (!v) return std::nullopt;
       o.assetDir = *v;
     } else if (arg == "--seed") {
@@ -181,11 +196,11 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
     } else if (!windowMode && arg == "--seconds") {
       if (!number(o.seconds, 0, kMostSeconds)) return std::nullopt;
     } else if (!windowMode && arg == "--input-script") {
-      auto v = value();
+      auto v = path("a file");
       if (!v) return std::nullopt;
       o.inputScript = *v;
     } else if (!windowMode && arg == "--trace") {
-      auto v = value();
+      auto v = path("a file");
       if (!v) return std::nullopt;
       o.trace = *v;
     } else if (!windowMode && arg == "--sample") {
@@ -199,7 +214,7 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
         return std::nullopt;
       }
     } else if (windowMode && arg == "--shots") {
-      auto v = value();
+      auto v = path("a folder");
       if (!v) return std::nullopt;
       o.shotDir = *v;
     } else if (windowMode && arg == "--shot-every") {
@@ -215,7 +230,7 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
     } else if (!windowMode && arg == "--stop-when-decided") {
       o.stopWhenDecided = true;
     } else if (windowMode && arg == "--screenshot") {
-      auto v = value();
+      auto v = path("a file");
       if (!v) return std::nullopt;
       o.screenshot = *v;
     } else if (windowMode && arg == "--frames") {

@@ -17,7 +17,7 @@ struct AppOptions {
   std::string startScene;  // name or build index; empty: the boot scene (index 0)
   double fps = 60;
   double seconds = 10;
-  std::string dataDir;      // where the store lives; empty: the user's data folder
+  std::string dataDir;      // where the store lives; empty: the player's (the simulator uses one of its own)
   std::string assetDir;     // empty: the build's asset folder
   std::vector<PrefSetting> prefs;
   std::string inputScript;
@@ -32,7 +32,7 @@ struct AppOptions {
   int frames = 0;
   std::string shotDir;    // a PNG of the screen every shotEvery real seconds into this folder
   double shotEvery = 1;
-  double quitAfter = 0;   // real seconds; 0: play until closed
+  double quitAfter = 0;   // wall-clock seconds from the start; 0: play until closed
   int width = 1280, height = 720;
   bool fullscreen = false;
 };

@@ -1,8 +1,12 @@
 #include "app/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "app/number_text.h"
@@ -94,20 +98,58 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
 }
 
 std::optional<InputScript> InputScript::load(const std::string& file, std::string& error) {
-  // A folder opens as an empty stream, and a device never ends: only a file is a script.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    error = "input script " + file + " is not a file";
+  // Checked on the open file, so that what is read is what was checked. Opening does not wait:
+  // a FIFO would block until someone writes to it.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = "cannot open input script " + file + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot open input script " + file;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = "cannot read input script " + file + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), error);
+  // A folder reads as an empty script, a device or a FIFO may never end.
+  if (!S_ISREG(st.st_mode)) {
+    const char* kind = S_ISDIR(st.st_mode)                          ? "a folder"
+                       : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                    : "not a file";
+    error = "input script " + file + " is not a regular file (" + kind + ")";
+    return std::nullopt;
+  }
+  const std::string tooLarge = "input script " + file + " is larger than " + std::to_string(kMaxFileBytes >> 20) +
+                               " MB (" + std::to_string(kMaxFileBytes) + " bytes)";
+  if (st.st_size > static_cast<off_t>(kMaxFileBytes)) {
+    error = tooLarge;
+    return std::nullopt;
+  }
+  // The size is only a hint: files under /proc say 0 and a file can grow while it is read, so
+  // the reading itself stops one byte past the limit. /proc/self/mem fails here instead of
+  // reading as an empty script.
+  std::string text;
+  char buffer[64 * 1024];
+  while (text.size() <= kMaxFileBytes) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read input script " + file + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (text.size() > kMaxFileBytes) {
+    error = tooLarge;
+    return std::nullopt;
+  }
+  return parse(text, error);
 }
 
 void InputScript::apply(Engine& engine, double realTime) {

@@ -5,6 +5,7 @@
 //   press SandButton        hold an on-screen control (found by object name)
 //   release SandButton      let it go                 tap ContinueButton  press, release next frame
 //   key Space               tap a key                 keydown Space / keyup Space   hold, let go
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@ class InputScript {
  public:
   // Parses the whole text; a bad line fails with its number in `error`.
   static std::optional<InputScript> parse(const std::string& text, std::string& error);
+  // Reads a regular file of at most kMaxFileBytes; anything else fails naming the file.
   static std::optional<InputScript> load(const std::string& file, std::string& error);
+  static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
   // Applies every command due by `realTime`, and the releases of earlier taps.
   void apply(Engine& engine, double realTime);

@@ -1,7 +1,14 @@
 #include "app/simulator.h"
 
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "autopilot/autopilot.h"
 #include "app/game_session.h"
@@ -49,10 +56,67 @@ class RaceWatch {
   const OnScreenDisplay* osd_ = nullptr;
 };
 
+// The store of a run without --data-dir: a fresh folder in the system's temporary folder, made
+// for this run alone (so a run never starts from what an earlier one left, and never touches
+// the player's progress) and removed with everything in it when the run ends. A run that is
+// killed outright leaves it behind as worksite-sim-XXXXXX.
+class OwnDataFolder {
+ public:
+  OwnDataFolder() = default;
+  OwnDataFolder(const OwnDataFolder&) = delete;
+  ~OwnDataFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  bool make(std::string& error) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "worksite-sim-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {  // only its owner may enter it
+      error = "cannot make a data folder for the run in " + base.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    path_ = pattern;
+    return true;
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Ctrl-C, a terminal closing or a plain kill end the run after its current frame, so that the
+// trace is written out and the run's own data folder goes as at any other end.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+
+class StopOnSignals {
+ public:
+  StopOnSignals() {
+    stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
+  }
+  StopOnSignals(const StopOnSignals&) = delete;
+  ~StopOnSignals() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  int received() const { return stopSignal; }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction previous_[std::size(kSignals)] {};
+};
+
 }  // namespace
 
-int runSimulator(const AppOptions& options) {
+int runSimulator(const AppOptions& given) {
   std::string error;
+  AppOptions options = given;
   std::optional<InputScript> script;
   if (!options.inputScript.empty()) {
     script = InputScript::load(options.inputScript, error);
@@ -60,6 +124,15 @@ int runSimulator(const AppOptions& options) {
       std::fprintf(stderr, "worksite-sim: %s\n", error.c_str());
       return 2;
     }
+  }
+  const StopOnSignals signals;  // from before the folder is made, so that it goes again
+  OwnDataFolder ownData;
+  if (options.dataDir.empty()) {
+    if (!ownData.make(error)) {
+      std::fprintf(stderr, "worksite-sim: %s\n", error.c_str());
+      return 1;
+    }
+    options.dataDir = ownData.path().string();
   }
   // The simulated ad networks answer on the run's seed, so a run is a function of its seed,
   // settings and input.
@@ -100,10 +173,20 @@ int runSimulator(const AppOptions& options) {
     engine.frame(frame);
     if (trace) trace->afterFrame(engine);
     if (options.stopWhenDecided && raceWatch.decided()) break;
+    if ((trace && trace->failed()) || signals.received()) break;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   std::fprintf(stderr, "worksite-sim: %lld frames, %.2f real s and %.2f game s simulated in %.3f s of wall time\n",
                engine.time().frameCount, engine.time().realTime, engine.time().time, wall);
+  // A trace that lost lines is a failed run, however far the game got.
+  if (trace && !trace->close()) {
+    std::fprintf(stderr, "worksite-sim: %s\n", trace->error().c_str());
+    return 1;
+  }
+  if (const int signal = signals.received()) {
+    std::fprintf(stderr, "worksite-sim: stopped by %s\n", ::strsignal(signal));
+    return 128 + signal;
+  }
   return 0;
 }
 

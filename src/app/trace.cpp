@@ -1,5 +1,7 @@
 #include "app/trace.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "platform/component_registry.h"
@@ -40,23 +42,41 @@ std::unique_ptr<Trace> Trace::open(const std::string& file, const std::string& s
     }
     t.sampled_.push_back(Sampled{item, type, field && field->write ? field : nullptr, every});
   }
-  t.out_ = std::make_unique<std::ofstream>(file);
-  if (!*t.out_) {
-    error = "cannot write trace file " + file;
+  t.file_ = file;
+  t.out_ = std::fopen(file.c_str(), "w");
+  if (!t.out_) {
+    error = "cannot write trace file " + file + ": " + std::strerror(errno);
     return nullptr;
   }
+  std::setvbuf(t.out_, nullptr, _IOFBF, 1 << 16);
   return owned;
 }
 
 Trace::~Trace() {
   if (engine_ && sinkId_) engine_->log().removeSink(sinkId_);
+  if (out_) std::fclose(out_);
+}
+
+void Trace::fail() {
+  if (error_.empty()) error_ = "cannot write trace file " + file_ + ": " + std::strerror(errno);
 }
 
 void Trace::write(Engine& engine, nlohmann::json line) {
+  if (failed()) return;
   const Time& t = engine.time();
   nlohmann::json head = {{"t_real", t.realTime}, {"t_game", t.time}, {"frame", t.frameCount}};
   head.update(line);
-  *out_ << head.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  std::string text = head.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  text += '\n';
+  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) fail();
+}
+
+bool Trace::close() {
+  if (!out_) return !failed();
+  if (std::fflush(out_) != 0) fail();
+  if (std::fclose(out_) != 0) fail();
+  out_ = nullptr;
+  return !failed();
 }
 
 void Trace::attach(Engine& engine) {

@@ -6,7 +6,7 @@
 // A sampled name is "Type.field" (the first active component of the type, null when there is
 // none) or "Type[].field" (every active one, as an array in hierarchy order); the field
 // "position" of a type without such a field is the world position of the object carrying it.
-#include <fstream>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +35,12 @@ class Trace {
   // Called after each frame: writes a sample when one is due.
   void afterFrame(Engine& engine);
   void write(Engine& engine, nlohmann::json line);
+  // Whether a write has failed (a full disk, /dev/full): the lines from then on are lost, so the
+  // run should stop and say so. `error()` names the file and the reason.
+  bool failed() const { return !error_.empty(); }
+  const std::string& error() const { return error_; }
+  // Writes out what is buffered and closes the file; false when any write failed.
+  bool close();
 
  private:
   Trace() = default;
@@ -45,7 +51,10 @@ class Trace {
     bool every = false;                 // Type[].field: all instances
   };
   static nlohmann::json value(const Sampled& s, const Component& c);
-  std::unique_ptr<std::ofstream> out_;
+  void fail();
+  std::string file_;
+  std::FILE* out_ = nullptr;
+  std::string error_;  // the first failed write, empty while all went through
   std::vector<Sampled> sampled_;
   double sampleEvery_ = 0.1;
   double nextSample_ = 0;

@@ -4,20 +4,19 @@
 
 #include <GLES3/gl3.h>
 
-#include <bit>
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
 
-#include "autopilot/autopilot.h"
+#include "app/frame_log.h"
+#include "app/frame_pacer.h"
 #include "app/game_session.h"
+#include "app/screenshots.h"
+#include "autopilot/autopilot.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/sdl_audio_output.h"
 #include "platform/input/device_input.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/gl_surface.h"
-#include "platform/render/screenshot.h"
 #include "platform/scene.h"
 #include "platform/ui/pointer_router.h"
 
@@ -28,7 +27,8 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr float kAxisMax = 32767.0f;
 }  // namespace
 
-GameWindow::GameWindow(GameSession& session, const AppOptions& options) : session_(session), options_(options) {}
+GameWindow::GameWindow(GameSession& session, const AppOptions& options)
+    : session_(session), options_(options), launched_(std::chrono::steady_clock::now()) {}
 
 GameWindow::~GameWindow() {
   for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
@@ -216,110 +216,59 @@ void GameWindow::handleEvent(const SDL_Event& e) {
   }
 }
 
-// Waits until `until`: the scheduler's sleep can wake late by more than a millisecond on a busy
-// machine, so the last stretch is spent yielding instead.
-void GameWindow::waitUntil(std::chrono::steady_clock::time_point until) {
-  using clock = std::chrono::steady_clock;
-  constexpr auto kSpin = std::chrono::microseconds(1500);
-  if (until - clock::now() > kSpin) std::this_thread::sleep_until(until - kSpin);
-  while (clock::now() < until) std::this_thread::yield();
+void GameWindow::pollEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handleEvent(e);
 }
 
-namespace {
-std::string twoDecimals(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%08.2f", seconds);
-  return text;
+// In the background: no frames, no sound, and little CPU.
+void GameWindow::waitInBackground() {
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, 100)) handleEvent(e);
 }
-}  // namespace
+
+// Counted on the wall clock from the start: the engine's real time leaves out scene loads and
+// whatever a frame took beyond its cap of a third of a second, so a loaded machine ran on for
+// over a minute past the time asked for.
+bool GameWindow::quitDue() const {
+  return options_.quitAfter > 0 &&
+         std::chrono::steady_clock::now() - launched_ >= std::chrono::duration<double>(options_.quitAfter);
+}
 
 int GameWindow::run() {
   using clock = std::chrono::steady_clock;
-  const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kFrameSeconds));
   Engine& engine = session_.engine();
-  // A measuring run (WR_FRAME_LOG=path) writes each frame's work and interval in milliseconds.
-  std::FILE* frameLog = nullptr;
-  if (const char* path = std::getenv("WR_FRAME_LOG"); path && *path) {
-    frameLog = std::fopen(path, "w");
-    if (frameLog) std::setvbuf(frameLog, nullptr, _IOLBF, 0);  // whole lines even if the run is cut short
-    if (frameLog) std::fputs("work_ms interval_ms swap_ms quality scale\n", frameLog);
-  }
-  auto next = clock::now();
-  auto lastShown = next;
-  int drawn = 0;
-  int pacedSwaps = 0;  // of the last frames, how many the display held in the swap (bit per frame)
-  int result = 0;
+  FrameLog frameLog = FrameLog::fromEnvironment(engine.log());
+  Screenshots shots(options_, *renderer_, engine.log());
   // A player of our own for looking at the game as it plays (--autopilot, --shots).
-  std::unique_ptr<Autopilot> autopilot;
-  if (options_.autopilot) autopilot = std::make_unique<Autopilot>(engine);
-  double nextShot = 0;
-  const auto writeShot = [&](const std::string& path) {
-    int w = 0, h = 0;
-    const auto pixels = renderer_->readScreen(w, h);
-    std::string error;
-    if (!writeScreenshotPng(path, w, h, pixels, error)) engine.log().error("Window", error);
-  };
-  while (!engine.quitRequested()) {
-    const auto start = clock::now();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handleEvent(e);
-    if (minimised_ && options_.screenshot.empty()) {
-      // In the background: no frames, no sound, and little CPU.
-      if (SDL_WaitEventTimeout(&e, 100)) handleEvent(e);
-      next = lastShown = clock::now();
+  std::unique_ptr<Autopilot> autopilot = options_.autopilot ? std::make_unique<Autopilot>(engine) : nullptr;
+  FramePacer pacer(kFrameSeconds, clock::now());
+  int drawn = 0;
+  while (!engine.quitRequested() && !quitDue()) {
+    pacer.frameStarts(clock::now());
+    pollEvents();
+    if (minimised_ && !shots.takingPicture()) {
+      waitInBackground();
+      pacer.restart(clock::now());
       continue;
     }
     if (autopilot) autopilot->beforeFrame();
     engine.frame();
     ++drawn;
-    const double playedFor = engine.time().realTime;
-    if (!options_.shotDir.empty() && playedFor >= nextShot) {
-      writeShot(options_.shotDir + "/shot_" + twoDecimals(playedFor) + ".png");
-      nextShot += options_.shotEvery;
-    }
-    if (options_.quitAfter > 0 && playedFor >= options_.quitAfter) break;
-    if (!options_.screenshot.empty() && drawn >= std::max(options_.frames, 1)) {
-      int w = 0, h = 0;
-      const auto pixels = renderer_->readScreen(w, h);
-      std::string error;
-      if (!writeScreenshotPng(options_.screenshot, w, h, pixels, error)) {
-        engine.log().error("Window", error);
-        result = 1;
-      } else {
-        engine.log().info("Window", "screenshot written to " + options_.screenshot);
-      }
-      break;
-    }
+    shots.afterFrame(engine.time().realTime);
+    if (shots.pictureDue(drawn)) return shots.writePicture() ? 0 : 1;
     // The frame's work ends when its drawing is done, before the display may hold the swap:
     // that wait is the display's pace, not the frame's cost.
     glFinish();
-    const auto drawnAt = clock::now();
+    pacer.drawn(clock::now());
     surface_->swap();
-    const auto shown = clock::now();
-    const double work = std::chrono::duration<double>(drawnAt - start).count();
-    const double swapSeconds = std::chrono::duration<double>(shown - drawnAt).count();
+    const auto nextFrame = pacer.shown(clock::now());
     // A screenshot shows the quality level's own picture, whatever the machine's pace.
-    if (options_.screenshot.empty()) renderer_->frameMeasured(work);
-    if (frameLog)
-      std::fprintf(frameLog, "%.3f %.3f %.3f %d %.2f\n", work * 1e3,
-                   std::chrono::duration<double>(shown - lastShown).count() * 1e3, swapSeconds * 1e3,
-                   engine.qualityLevel(), static_cast<double>(renderer_->stats().renderScale));
-    lastShown = shown;
-    // With vsync the swap itself waits for the display, and a sleep on top would miss its
-    // refreshes; without it (no display, or a driver that ignores the swap interval) the loop
-    // keeps the pace itself. A frame that ran late starts the schedule over rather than
-    // rushing the following ones.
-    pacedSwaps = ((pacedSwaps << 1) | (swapSeconds > kFrameSeconds * 0.25 ? 1 : 0)) & 0xf;
-    next += period;
-    if (std::popcount(static_cast<unsigned>(pacedSwaps)) >= 3) {
-      next = shown;
-      continue;
-    }
-    if (shown > next + period) next = shown;
-    else waitUntil(next);
+    if (!shots.takingPicture()) renderer_->frameMeasured(pacer.last().workSeconds);
+    frameLog.write(pacer.last(), engine.qualityLevel(), renderer_->stats().renderScale);
+    FramePacer::waitUntil(nextFrame);
   }
-  if (frameLog) std::fclose(frameLog);
-  return result;
+  return 0;
 }
 
 }  // namespace wr

@@ -1,10 +1,14 @@
 #pragma once
 // The windowed game: an SDL window with the GL renderer, the player's devices turned into the
-// engine's input (touch and mouse to the on-screen controls, keyboard and game controllers to
-// the named axes), sound through SDL, and the loop paced at 60 frames a second: by the display
-// where its vsync holds the swap, else by the real clock. Each frame's work time goes to the
-// renderer, which scales the 3D scene down while frames run late. While the window is minimised the game waits and is silent,
-// as a phone game does in the background.
+// engine's input (touch and mouse to the on-screen controls, keyboard and game controllers to the
+// named axes), sound through SDL, and the loop paced at 60 frames a second (FramePacer). Each
+// frame's work time goes to the renderer, which scales the 3D scene down while frames run late.
+// While the window is minimised the game waits and is silent, as a phone game does in the
+// background.
+//
+// One frame of run(): the pacer's start, the window's events, the autopilot's input, the
+// engine's frame, the pictures due (Screenshots), the end of drawing, the swap, the frame's
+// measurements (renderer, FrameLog), the wait for the next frame.
 #include <chrono>
 #include <map>
 #include <memory>
@@ -32,8 +36,9 @@ class GameWindow {
 
   // Opens the window, the GL context, the renderer and the sound; false with `error` set.
   bool open(std::string& error);
-  // Runs frames until the game quits, or, with a screenshot asked for, until that many frames
-  // are drawn and the picture is written. Returns the process exit code.
+  // Runs frames until the game quits, --quit-after's seconds have passed since the window was
+  // made, or, with a screenshot asked for, until that many frames are drawn and the picture is
+  // written. Returns the process exit code.
   int run();
 
   // Applies one SDL event (also used by tests to feed synthetic events).
@@ -43,14 +48,17 @@ class GameWindow {
   GlRenderer& renderer() { return *renderer_; }
 
  private:
+  void pollEvents();
+  void waitInBackground();
+  bool quitDue() const;
   void toggleFullscreen();
-  static void waitUntil(std::chrono::steady_clock::time_point until);
   void refreshScreenSize();
   int pointerFor(long long touchId, long long fingerId, bool create);
   void toPixels(float wx, float wy, float& px, float& py) const;
 
   GameSession& session_;
   AppOptions options_;
+  std::chrono::steady_clock::time_point launched_;  // --quit-after counts from here
   std::unique_ptr<GlSurface> surface_;
   std::unique_ptr<GlRenderer> renderer_;
   std::unique_ptr<PointerRouter> pointers_;

@@ -84,6 +84,24 @@ TEST(AppOptions, RefusesNumbersThatAreNotWholeFiniteAndInRangeNamingTheOption) {
   }
 }
 
+TEST(AppOptions, RefusesAnEmptyFileOrFolderNamingTheOption) {
+  // "" stands for "not given" in the options: --data-dir '' was the player's own store.
+  const struct {
+    const char* option;
+    bool windowMode;
+    const char* what;
+  } cases[] = {
+      {"--data-dir", false, "a folder"}, {"--data-dir", true, "a folder"}, {"--assets", false, "a folder"},
+      {"--input-script", false, "a file"}, {"--trace", false, "a file"},  {"--shots", true, "a folder"},
+      {"--screenshot", true, "a file"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = parse({c.option, ""}, c.windowMode);
+    EXPECT_FALSE(p.options) << c.option;
+    EXPECT_EQ(p.error, std::string(c.option) + " needs " + c.what + ", got \"\"");
+  }
+}
+
 TEST(AppOptions, TakesEveryValueInRangeAsTyped) {
   const Parsed p = parse({"--seconds", "1e7", "--fps", "3", "--sample-every", "0.05", "--seed", "18446744073709551615",
                           "--start-scene", "4", "--set-pref", "CreditsTotal=int:-2147483648", "--set-pref",

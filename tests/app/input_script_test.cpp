@@ -1,5 +1,6 @@
 // Input scripts are checked line by line before the run starts: a value that is not a plain
 // number in range, or an axis or key that nothing in the game reads, fails with its line number.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,15 +42,46 @@ TEST(InputScript, RefusesBadNumbersAndUnknownAxesAndKeysWithTheLineNumber) {
   EXPECT_EQ(good->commands().size(), 6u);
 }
 
-TEST(InputScript, OnlyAFileIsAScript) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("wr-script-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  for (const std::string& path : {dir.string(), std::string("/dev/zero"), (dir / "missing.txt").string()}) {
+TEST(InputScript, OnlyARegularFileOfAtMostSixteenMegabytesIsAScript) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("wr-script-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto sized = [&](const char* name, std::uintmax_t bytes) {
+    std::ofstream(dir / name) << "";
+    fs::resize_file(dir / name, bytes);  // sparse: no disk is spent
+    return (dir / name).string();
+  };
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* message;
+  } refused[] = {
+      {dir.string(), "is not a regular file (a folder)"},  // read as an empty script
+      {"/dev/zero", "is not a regular file (a device)"},   // never ends
+      {(dir / "fifo").string(), "is not a regular file (a FIFO)"},  // waited for a writer
+      {"/proc/self/mem", "cannot read input script /proc/self/mem"},  // a regular file that reads as empty
+      {sized("huge.txt", std::uintmax_t{2} << 30), "is larger than 16 MB"},  // was still being read after 20 s
+      {sized("over.txt", InputScript::kMaxFileBytes + 1), "is larger than 16 MB"},
+      {(dir / "missing.txt").string(), "cannot open input script"},
+  };
+  for (const auto& c : refused) {
     std::string error;
-    EXPECT_FALSE(InputScript::load(path, error)) << path;  // a folder read as an empty script
-    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_FALSE(InputScript::load(c.path, error)) << c.path;
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.path << " gave: " << error;
   }
-  std::filesystem::remove_all(dir);
+  // Exactly at the limit: one command and comments up to the last byte.
+  {
+    std::string text = "1 key Space\n";
+    text.resize(InputScript::kMaxFileBytes - 1, '#');
+    text += '\n';
+    std::ofstream(dir / "full.txt", std::ios::binary) << text;
+  }
+  std::string error;
+  auto full = InputScript::load((dir / "full.txt").string(), error);
+  ASSERT_TRUE(full) << error;
+  EXPECT_EQ(full->commands().size(), 1u);
+  fs::remove_all(dir);
 }
 
 TEST(InputScript, ABadLineStopsTheSimulatorBeforeTheGameStarts) {

@@ -1,5 +1,6 @@
 // worksite-sim as a user runs it: options, input scripts, and the trace it writes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,9 +21,10 @@ struct SimRun {
   std::string output;
 };
 
-SimRun runSim(const std::string& args) {
+// `environment`: assignments put before the command ("HOME=/x TMPDIR=/y").
+SimRun runSim(const std::string& args, const std::string& environment = "") {
   const std::string out = std::filesystem::temp_directory_path() / ("wr-sim-out-" + std::to_string(::getpid()));
-  const std::string cmd = std::string(WR_SIM_EXECUTABLE) + " " + args + " >" + out + " 2>&1";
+  const std::string cmd = environment + " " + std::string(WR_SIM_EXECUTABLE) + " " + args + " >" + out + " 2>&1";
   const int status = std::system(cmd.c_str());
   std::ifstream in(out);
   std::stringstream text;
@@ -142,6 +144,59 @@ TEST_F(Simulator, PreferencesGivenOnTheCommandLineAreInTheStoreBeforeTheFirstSce
   EXPECT_EQ(store.getInt("LevelChosen"), 3);
   EXPECT_FLOAT_EQ(store.getFloat("Level1"), 42.5f);
   EXPECT_EQ(store.getString("GoogleAdsID"), "abc");
+}
+
+TEST_F(Simulator, ATraceThatCannotBeWrittenFailsTheRun) {
+  // /dev/full takes the file open and refuses every write: the run said it succeeded.
+  SimRun r = runSim(base() + " --seconds 600 --trace /dev/full --sample-every 0.01");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot write trace file /dev/full: No space left on device"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("600.00 real s"), std::string::npos) << "the run stops when its trace is lost: " << r.output;
+  // What a short run leaves in the buffer is only written at the end, and fails there.
+  r = runSim(base() + " --seconds 0.1 --trace /dev/full");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot write trace file /dev/full"), std::string::npos) << r.output;
+}
+
+TEST_F(Simulator, WithoutADataFolderARunPlaysOnAFreshFolderOfItsOwnAndRemovesIt) {
+  namespace fs = std::filesystem;
+  // The player's store, where HOME and XDG_DATA_HOME say, holds real progress.
+  const fs::path home = dir / "home", xdg = dir / "xdg", tmp = dir / "tmp";
+  fs::create_directories(tmp);
+  const fs::path players = PreferenceStore::fileIn(xdg / "worksite-rush");
+  fs::create_directories(players.parent_path());
+  { PreferenceStore(players, nullptr).setInt("CreditsTotal", 123456); }
+  const auto bytes = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string before = bytes(players);
+  const std::string env = "HOME=" + home.string() + " TMPDIR=" + tmp.string();
+  for (const std::string& xdgSetting : {"XDG_DATA_HOME=" + xdg.string(), std::string("XDG_DATA_HOME=")}) {
+    SimRun r =
+        runSim("--assets " WR_TEST_DATA_DIR "/sim --seconds 1 --set-pref CreditsTotal=int:7", env + " " + xdgSetting);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(bytes(players), before) << "the player's store is not touched";
+    EXPECT_FALSE(fs::exists(home / ".local")) << "nor the default one under HOME";
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the run's own folder goes with it";
+  }
+
+  // Stopped from outside (Ctrl-C, kill) a run still removes its folder and says how it ended.
+  const std::string cmd = env + " exec " WR_SIM_EXECUTABLE " --assets " WR_TEST_DATA_DIR "/sim --seconds 10000000";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", (cmd + " 2>/dev/null").c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int i = 0; i < 1000 && fs::is_empty(tmp); ++i) ::usleep(10000);
+  EXPECT_FALSE(fs::is_empty(tmp)) << "the run made its folder";
+  ::usleep(200000);  // into the frame loop
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 TEST(InputScript, ParsesTimedCommandsAndRejectsBadLinesByNumber) {

@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,23 @@ TEST_F(WindowEvents, MinimisingIdlesAndQuittingEndsTheLoop) {
   SDL_PushEvent(&e);
   EXPECT_EQ(window_->run(), 0);  // returns instead of running on
   EXPECT_TRUE(engine().quitRequested());
+}
+
+TEST_F(WindowEvents, QuitAfterCountsTheWallClockNotTheEnginesRealTime) {
+  // The engine's real time runs behind the wall clock wherever a scene loads or a frame takes
+  // longer than its cap (300 s asked ran 377 s under Xvfb). Here each frame gives it a
+  // millisecond, a sixteenth of the window's pace.
+  static_cast<SimulatedClock&>(session_->clock()).setStep(0.001);
+  window_.reset();
+  options_.quitAfter = 0.5;
+  const auto started = std::chrono::steady_clock::now();
+  window_ = std::make_unique<GameWindow>(*session_, options_);
+  std::string error;
+  ASSERT_TRUE(window_->open(error)) << error;
+  EXPECT_EQ(window_->run(), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+  EXPECT_LT(engine().time().realTime, 0.25) << "ran until the engine's clock said 0.5 s";
+  EXPECT_FALSE(engine().quitRequested()) << "the time ran out: nobody asked to quit";
 }
 
 }  // namespace
