@@ -118,7 +118,9 @@ TimedSequence Initialization::GetFileFromServer() {
   if (!readEntries(entries)) co_return;
   autoPromoAddress = entries.promotion.URL;
 
-  const char* const lacking = !entries.promotion.Has("Imagen") ? "Imagen" : !entries.promotion.Has("URL") ? "URL" : nullptr;
+  const char* const lacking = !entries.promotion.Has("Imagen") ? "Imagen"
+                              : !entries.promotion.Has("URL") ? "URL"
+                                                              : nullptr;
   if (lacking) {
     // A file may simply promote nothing; its identifiers below still get stored.
     failure = "promotion: element " + std::to_string(kPromotionElement) + " lacks \"" + lacking + "\"";

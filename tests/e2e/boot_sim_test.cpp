@@ -47,13 +47,16 @@ std::string png(int width, int height) {
 }
 
 std::string configFile(int port, bool promotes) {
-  const std::string picture = promotes ? "\"Imagen\": \"http://127.0.0.1:" + std::to_string(port) + "/promo.png\", " : "";
+  const std::string picture =
+      promotes ? "\"Imagen\": \"http://127.0.0.1:" + std::to_string(port) + "/promo.png\", " : "";
   return R"({"AdGroup": [
     {"Ads": {"facebook_id": "fb-app", "facebook_inter_1": "fb-place-1", "facebook_inter_2": "fb-place-2"}},
-    {"Ads": {"google_id": ")" + std::string(kFileGoogleAdsID) + R"(", "google_inter_1": "ca-app-pub-1111111111111111/3333333333",
+    {"Ads": {"google_id": ")" +
+         std::string(kFileGoogleAdsID) + R"(", "google_inter_1": "ca-app-pub-1111111111111111/3333333333",
              "google_inter_2": "ca-app-pub-1111111111111111/4444444444"}},
     {"Ads": {}},
-    {"Ads": {)" + picture + R"("URL": "https://example.com/worksite-rush"}}]})";
+    {"Ads": {)" +
+         picture + R"("URL": "https://example.com/worksite-rush"}}]})";
 }
 
 // Answers late, as a real server far away would: a boot that counted the wait would show it.
@@ -78,7 +81,7 @@ struct SimRun {
 };
 
 struct Seen {
-  double loadingAt = -1;  // t_real of the loading scene, -1 when it never came
+  double loadingAt = -1;    // t_real of the loading scene, -1 when it never came
   double promotionAt = -1;  // t_real of "Imagen obtenida"
   std::vector<std::string> logs;
 };
@@ -115,10 +118,10 @@ class BootHeadless : public ::testing::Test {
     const auto data = dir / name;
     const std::string scriptFile = (dir / (name + ".txt")).string(), traceFile = (dir / (name + ".jsonl")).string();
     std::ofstream(scriptFile) << script;
-    const std::string cmd = "env WR_REMOTE_CONFIG_URL=" + address + " " + WR_SIM_EXECUTABLE + " --data-dir " + data.string() +
-                            " --seconds 2 --input-script " + scriptFile + " --trace " + traceFile +
-                            " --sample Initialization.urlError,Initialization.googleAdsID >" + (dir / (name + ".out")).string() +
-                            " 2>&1";
+    const std::string cmd = "env WR_REMOTE_CONFIG_URL=" + address + " " + WR_SIM_EXECUTABLE + " --data-dir " +
+                            data.string() + " --seconds 2 --input-script " + scriptFile + " --trace " + traceFile +
+                            " --sample Initialization.urlError,Initialization.googleAdsID >" +
+                            (dir / (name + ".out")).string() + " 2>&1";
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(cmd.c_str());
     SimRun run;
@@ -148,10 +151,10 @@ TEST_F(BootHeadless, FiveRunsAgainstARealServerWriteTheSameTraceAndTheLoadingSce
     // Makes a server for one run and gives the file's address; the server lives until the next.
     std::function<std::string(std::shared_ptr<void>& server)> serve;
     const char* script;
-    bool promotion;            // the picture arrives and waits for the player, who closes it
-    const char* googleAdsID;   // what the loading screen's AdMob client starts with
-    double loadingBy;          // t_real by which the loading scene is up
-    double wallAtLeast;        // a run's wall seconds: the server's delays or the file's time-out
+    bool promotion;           // the picture arrives and waits for the player, who closes it
+    const char* googleAdsID;  // what the loading screen's AdMob client starts with
+    double loadingBy;         // t_real by which the loading scene is up
+    double wallAtLeast;       // a run's wall seconds: the server's delays or the file's time-out
   };
   auto http = [](LoopbackHttpServer::Handler handler) {
     return [handler](std::shared_ptr<void>& server) {
@@ -166,9 +169,10 @@ TEST_F(BootHeadless, FiveRunsAgainstARealServerWriteTheSameTraceAndTheLoadingSce
     return r;
   };
   const Case cases[] = {
-      {"a file and its picture, answered late", http(slowServer(true)), "0.5 tap CloseAdButton\n", true, kFileGoogleAdsID,
-       0.6, 0.3},
-      {"a file with nothing to promote, answered late", http(slowServer(false)), "", false, kFileGoogleAdsID, 0.1, 0.15},
+      {"a file and its picture, answered late", http(slowServer(true)), "0.5 tap CloseAdButton\n", true,
+       kFileGoogleAdsID, 0.6, 0.3},
+      {"a file with nothing to promote, answered late", http(slowServer(false)), "", false, kFileGoogleAdsID, 0.1,
+       0.15},
       {"a server that accepts and never answers", http(never), "", false, kBuiltInGoogleAdsID, 0.1, kFileTimeOut},
       {"TLS with a certificate nobody vouches for",
        [](std::shared_ptr<void>& server) {
@@ -200,7 +204,8 @@ TEST_F(BootHeadless, FiveRunsAgainstARealServerWriteTheSameTraceAndTheLoadingSce
     }
     EXPECT_TRUE(logged(seen, std::string("AdMob initialised: ") + c.googleAdsID));
     for (std::size_t i = 1; i < runs.size(); ++i)
-      EXPECT_TRUE(runs[i].trace == runs[0].trace) << "run " << i << ", " << firstDifference(runs[0].trace, runs[i].trace);
+      EXPECT_TRUE(runs[i].trace == runs[0].trace)
+          << "run " << i << ", " << firstDifference(runs[0].trace, runs[i].trace);
     for (const SimRun& run : runs) {
       EXPECT_GE(run.wallSeconds, c.wallAtLeast);
       // Nothing beyond the time-out: generous, since the machine may be busy.

@@ -557,7 +557,9 @@ TEST_P(BootWithAKeyLeftOut, TakesTheFailedDownloadPathForAnIdentifier) {
         if (key != leftOut) out += (out.empty() ? "" : ", ") + ("\"" + key + "\": \"" + value + "\"");
       return "{\"Ads\": {" + out + "}}";
     };
-    return file({ads({{"facebook_id", "fb-app"}, {"facebook_inter_1", "fb-place-1"}, {"facebook_inter_2", "fb-place-2"}}),
+    return file({ads({{"facebook_id", "fb-app"},
+                      {"facebook_inter_1", "fb-place-1"},
+                      {"facebook_inter_2", "fb-place-2"}}),
                  ads({{"google_id", kFromFile.at("GoogleAdsID")},
                       {"google_inter_1", kFromFile.at("GoogleInterstitial1")},
                       {"google_inter_2", kFromFile.at("GoogleInterstitial2")}}),
