@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the front-end screens (loading, main menu with its UI template, level selection) as
-scene files; the output is checked in. `--check` writes nothing and fails while a checked-in
+"""Writes the front-end screens (boot, loading, main menu with its UI template, level selection)
+as scene files; the output is checked in. `--check` writes nothing and fails while a checked-in
 file differs (generated_files.py)."""
 import sys
 
@@ -80,6 +80,34 @@ def parked(prefab, name=None, pos=(0, 0, 0), rotation=(0, 0, 0)):
 def write(path, data):
     OUTPUTS.add_scene(path, data)
 
+
+# ---------------------------------------------------------------- boot
+# The title, a "Loading" whose dots keep moving while the configuration file and the picture are
+# on their way, and the promotion, hidden until its picture has arrived.
+def button_text(text, color):
+    return {"name": "Label", "components": [rect(**FULL), {"type": "TextLabel", "text": text, "fontSize": 44, "bold": True, "align": 1, "color": color}]}
+
+
+boot = {"name": "Boot", "objects": [
+    {"name": "Camera", "components": [{"type": "Camera", "backgroundColor": [0.1, 0.1, 0.12, 1]}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Title", "components": [rect((0, 0), (0, 0), (0, 0.4), (1, 0.6)), {"type": "TextLabel", "text": "Worksite Rush", "fontSize": 48}]},
+        # Left-aligned from where "Loading" starts centred, so the dots grow to the right.
+        label("WorkingText", "Loading", (-58, -90), (300, 50), 30, "#c8c8d0ff", False, 0, pivot=(0, 0.5)),
+        {"name": "PromoImage", "active": False, "components": [rect((0, 0), (640, 360)), {"type": "Image", "color": WHITE, "raycastTarget": False}]},
+        {"name": "CloseAdButton", "active": False, "components": [
+            rect((-28, -28), (88, 88), (1, 1), pivot=(1, 1)), {"type": "Image", "color": "#26262cff", "rounded": True},
+            {"type": "Button", "onClick": {"target": "Initialization", "action": "Initialization.AutoPromoClose"}}],
+         "children": [button_text("X", WHITE)]},
+        {"name": "AutoPromoButton", "active": False, "components": [
+            rect((0, 36), (360, 96), (0.5, 0), pivot=(0.5, 0)), {"type": "Image", "color": YELLOW, "rounded": True},
+            {"type": "Button", "onClick": {"target": "Initialization", "action": "Initialization.AutoPromoOpen"}}],
+         "children": [button_text("Get it!", "#1b1b1fff")]},
+    ]},
+    {"name": "Initialization", "components": [{"type": "Initialization", "promoImage": "Canvas/PromoImage", "closeAdButton": "Canvas/CloseAdButton",
+                                                "autoPromoButton": "Canvas/AutoPromoButton", "workingText": "Canvas/WorkingText"}]},
+]}
+write("assets/scenes/boot.json", boot)
 
 # ---------------------------------------------------------------- loading
 loading = {"name": "Loading", "objects": [

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "frontend/json_helper.h"
+#include "frontend/loading_label.h"
 #include "platform/engine.h"
 #include "platform/net/url_opener.h"
 #include "platform/preference_store.h"
@@ -12,6 +13,7 @@
 #include "platform/scene_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text_label.h"
 #include "platform/ui/ui_rect.h"
 
 #ifndef WR_REMOTE_CONFIG_URL
@@ -83,9 +85,17 @@ std::string Initialization::configurationAddress() {
 void Initialization::created() { configAddress = configurationAddress(); }
 
 void Initialization::begin() {
+  startedAt_ = time().realTime;
+  if (workingText) workingText->setText(WorkingLabelFor(0));
   startSequence(GetFileFromServer());
   show(promoImage, false);
   show(closeAdButton, false);
+}
+
+void Initialization::frameTick() {
+  // Real time: the downloads' waits are real, and a paused game (time scale 0) still downloads.
+  if (workingText && workingText->object().activeInHierarchy())
+    workingText->setText(WorkingLabelFor(time().realTime - startedAt_));
 }
 
 TimedSequence Initialization::GetFileFromServer() {
@@ -108,21 +118,32 @@ TimedSequence Initialization::GetFileFromServer() {
   if (!readEntries(entries)) co_return;
   autoPromoAddress = entries.promotion.URL;
 
-  imageRequest_ = HttpRequest::getTexture(entries.promotion.Imagen, imageLimits);
-  co_await WaitFor(imageRequest_->send(engine()));
-  if (imageRequest_->result() != HttpResult::Success || !imageRequest_->texture()) {
-    // A picture that does not decode is as good as none.
-    engine().log().info(kTag, "Error al recibir: " + imageRequest_->error());
-    failure = "picture: " + imageRequest_->error();
-    // The loading scene lands at the end of this frame: the identifiers below still get stored.
+  const char* const lacking = !entries.promotion.Has("Imagen") ? "Imagen"
+                              : !entries.promotion.Has("URL") ? "URL"
+                                                              : nullptr;
+  if (lacking) {
+    // A file may simply promote nothing; its identifiers below still get stored.
+    failure = "promotion: element " + std::to_string(kPromotionElement) + " lacks \"" + lacking + "\"";
+    engine().log().info(kTag, "No promotion: " + failure);
     AutoPromoClose();
   } else {
-    engine().log().info(kTag, "Imagen obtenida");
-    show(promoImage, true);
-    show(closeAdButton, true);
-    promoTexture_ = imageRequest_->texture();
-    promoImage->setSprite(promoTexture_.get());
-    fitPicture();
+    imageRequest_ = HttpRequest::getTexture(entries.promotion.Imagen, imageLimits);
+    co_await WaitFor(imageRequest_->send(engine()));
+    if (imageRequest_->result() != HttpResult::Success || !imageRequest_->texture()) {
+      // A picture that does not decode is as good as none.
+      engine().log().info(kTag, "Error al recibir: " + imageRequest_->error());
+      failure = "picture: " + imageRequest_->error();
+      // The loading scene lands at the end of this frame: the identifiers below still get stored.
+      AutoPromoClose();
+    } else {
+      engine().log().info(kTag, "Imagen obtenida");
+      show(workingText, false);
+      show(promoImage, true);
+      show(closeAdButton, true);
+      promoTexture_ = imageRequest_->texture();
+      promoImage->setSprite(promoTexture_.get());
+      fitPicture();
+    }
   }
 
   PreferenceStore& prefs = engine().prefs();
@@ -182,6 +203,24 @@ bool Initialization::readEntries(Entries& out) {
       return false;
     }
     out.*entry = std::move(*info);
+  }
+  // A key left out would store an empty identifier over a working one, and a network refuses
+  // an empty one: the file is no better than none.
+  struct Required {
+    std::size_t element;
+    RemoteInfo Entries::*entry;
+    const char* keys[3];
+  };
+  const Required required[] = {
+      {kAudienceElement, &Entries::audience, {"facebook_id", "facebook_inter_1", "facebook_inter_2"}},
+      {kAdMobElement, &Entries::admob, {"google_id", "google_inter_1", "google_inter_2"}}};
+  for (const Required& r : required) {
+    for (const char* key : r.keys) {
+      if (!(out.*r.entry).Has(key)) {
+        failDownload("element " + std::to_string(r.element) + " lacks \"" + key + "\"");
+        return false;
+      }
+    }
   }
   return true;
 }
@@ -273,6 +312,7 @@ void Initialization::describe(ComponentFields<Initialization>& f) {
   f.required("promoImage", &I::promoImage)
       .field("closeAdButton", &I::closeAdButton)
       .field("autoPromoButton", &I::autoPromoButton)
+      .field("workingText", &I::workingText)
       .action("AutoPromoOpen", &I::AutoPromoOpen)
       .action("AutoPromoClose", &I::AutoPromoClose)
       .inspect("contentFromServerFile", &I::contentFromServerFile)

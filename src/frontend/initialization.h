@@ -4,13 +4,17 @@
 // it, and loads the next scene in build order (the loading screen).
 //
 // Whatever goes wrong (no address, no network, an error status, a file without the expected
-// shape, a picture that does not arrive or decode) ends in the loading scene with the stored
-// identifiers (or the built-in ones on a first run) in force. Only the promotion waits for the
-// player; every download has its own time-outs, so no other state can hold the screen.
+// shape or lacking one of the six identifiers, a picture that does not arrive or decode) ends in
+// the loading scene with the stored identifiers (or the built-in ones on a first run) in force.
+// Only the promotion waits for the player; every download has its own time-outs (5 s for the
+// file, 5 s for the picture), so no other state can hold the screen, and while they run an
+// animated label says that the game is working.
 //
 // The file: a JSON text with an "AdGroup" array of at least four objects, each carrying an
 // inner "Ads" object; element 0 gives the Audience Network identifiers, element 1 the AdMob
-// ones, element 3 the picture and the link; element 2 and any further ones are not read.
+// ones, element 3 the picture and the link; element 2 and any further ones are not read. An
+// element 3 without a picture or a link only means there is nothing to promote: the file's
+// identifiers are used all the same.
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +29,7 @@ namespace wr {
 class Image;
 class Button;
 class Texture;
+class TextLabel;
 
 class Initialization : public Component {
  public:
@@ -32,6 +37,7 @@ class Initialization : public Component {
   Image* promoImage = nullptr;        // shows the promotional picture
   Button* closeAdButton = nullptr;    // dismisses the promotion
   Button* autoPromoButton = nullptr;  // follows the promotion's link; hidden when the scene opens
+  TextLabel* workingText = nullptr;   // animated while the file and the picture are on their way
 
   // Written by the download.
   std::string contentFromServerFile;  // the configuration file as text
@@ -63,6 +69,7 @@ class Initialization : public Component {
 
   void created() override;
   void begin() override;
+  void frameTick() override;
   void overlayPass(Overlay& overlay) override;
 
   TimedSequence GetFileFromServer();
@@ -95,6 +102,7 @@ class Initialization : public Component {
   std::shared_ptr<Texture> promoTexture_;  // kept for the scene: promoImage points at it
   int screenWidth_ = 1280;                 // pixels, as of the last overlay pass
   int screenHeight_ = 720;
+  double startedAt_ = 0;  // real seconds when the downloads began
 };
 
 }  // namespace wr

@@ -1,5 +1,7 @@
 #include "frontend/remote_info.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace wr {
@@ -24,8 +26,13 @@ std::optional<RemoteInfo> RemoteInfo::FromJson(std::string_view json) {
     if (it == j.end()) continue;
     if (!it->is_string()) return std::nullopt;
     info.*member = it->get<std::string>();
+    info.keysRead.emplace_back(key);
   }
   return info;
+}
+
+bool RemoteInfo::Has(std::string_view key) const {
+  return std::find(keysRead.begin(), keysRead.end(), key) != keysRead.end();
 }
 
 }  // namespace wr

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wr {
 
@@ -17,6 +18,11 @@ struct RemoteInfo {
   std::string facebook_id;       // Audience Network application identifier
   std::string facebook_inter_1;  // first Audience Network placement
   std::string facebook_inter_2;  // second Audience Network placement
+
+  // The keys among the eight that the object carried, in the order of the fields above; a key
+  // with an empty text counts. What a missing key means is for the caller to decide.
+  std::vector<std::string> keysRead;
+  bool Has(std::string_view key) const;
 
   // Reads an object's text. A key that is missing leaves its field empty and other keys are
   // ignored; a text that is not one JSON object, or one of the eight keys holding anything

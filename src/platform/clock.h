@@ -12,6 +12,10 @@ class Clock {
   virtual double nextFrameSeconds() = 0;
   // Forget the time spent since the last frame (after a scene load), so it is not caught up.
   virtual void dropBacklog() {}
+  // Whether a frame waits for outside work in flight (a download) before it advances: the
+  // simulated clock does, so that such work takes no simulated time; the wall clock never
+  // holds a frame.
+  virtual bool holdsForOutsideWork() const { return false; }
 };
 
 class SimulatedClock final : public Clock {
@@ -20,9 +24,14 @@ class SimulatedClock final : public Clock {
   double nextFrameSeconds() override { return step_; }
   double step() const { return step_; }
   void setStep(double seconds) { step_ = seconds; }
+  bool holdsForOutsideWork() const override { return holds_; }
+  // Frames go on while outside work runs, as in the window: for tests of what the player sees
+  // meanwhile.
+  void setHoldsForOutsideWork(bool holds) { holds_ = holds; }
 
  private:
   double step_;
+  bool holds_ = true;
 };
 
 class RealClock final : public Clock {

@@ -165,6 +165,8 @@ void Engine::landPendingLoad() {
 void Engine::frame() { frame(clock_.nextFrameSeconds()); }
 
 void Engine::frame(double realSeconds) {
+  // Before the clock moves: a download under way lands in this frame, however long it takes.
+  if (clock_.holdsForOutsideWork()) mainThread_.waitWhilePending();
   const double real = std::clamp(realSeconds, 0.0, static_cast<double>(Time::kMaxFrameTime));
   time_.unscaledDeltaTime = static_cast<float>(real);
   time_.deltaTime = static_cast<float>(real * time_.timeScale);

@@ -3,7 +3,8 @@
 // that components reach through `engine()` (time, log, random numbers, store, input).
 //
 // One frame, in this order:
-//   1. real frame time from the clock, capped at 1/3 s; game frame time = real x time scale;
+//   1. on the simulated clock, a wait for outside work in flight (MainThreadQueue::Pending);
+//      real frame time from the clock, capped at 1/3 s; game frame time = real x time scale;
 //      work handed over by other threads runs;
 //   2. fixed steps: as many 0.02 s steps of game time as the accumulator holds (at most 20;
 //      none at time scale 0), each: physics ticks -> simulation and trigger calls -> sequences

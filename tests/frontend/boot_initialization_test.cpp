@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include "frontend/loading_label.h"
 #include "game/game_components.h"
 #include "platform/net/loopback_http_server.h"
 #include "platform/net/recording_url_opener.h"
@@ -26,6 +27,7 @@
 #include "platform/std_regex.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text_label.h"
 #include "platform/ui/ui_rect.h"
 #include "support/engine_fixture.h"
 
@@ -115,6 +117,7 @@ class BootTest : public ::testing::Test {
   }
 
   Engine& engine() { return env_.engine(); }
+  SimulatedClock& clock() { return env_.clock(); }
   PreferenceStore& prefs() { return env_.prefs(); }
   Scene& scene() { return *engine().activeScene(); }
 
@@ -278,6 +281,7 @@ TEST_F(BootTest, AFileReplacesTheStoredIdentifiersAndThePromotionWaitsForThePlay
   EXPECT_EQ(count("Imagen obtenida"), 1);
   EXPECT_EQ(count(kFromFile.at("GoogleAdsID")), 1);
 
+  EXPECT_FALSE(shown("Canvas/WorkingText")) << "the promotion replaces the working label";
   for (int i = 0; i < 600; ++i) frame();  // ten seconds: no time-out while the player decides
   ASSERT_EQ(scene().name(), "Boot");
   tap("Canvas/CloseAdButton");
@@ -336,8 +340,9 @@ TEST_F(BootTest, OnlyTheAdsObjectsOfElementsZeroOneAndThreeAreRead) {
   ConfigServer config([](int port) {
     const std::string picture = "http://127.0.0.1:" + std::to_string(port) + "/promo.png";
     return file({
-        // Keys beside "Ads" are not read; a key missing from "Ads" stores an empty identifier.
-        R"({"facebook_id": "outside", "facebook_inter_1": "outside", "Ads": {"facebook_id": "fb-inside"},
+        // Keys beside "Ads" are not read, nor a second "Ads" object; an empty text is a value.
+        R"({"facebook_id": "outside", "facebook_inter_1": "outside",
+            "Ads": {"facebook_id": "fb-inside", "facebook_inter_1": "", "facebook_inter_2": "fb2"},
             "Ads": {"facebook_inter_1": "second Ads object"}})",
         R"({"google_id": "outside", "Ads": {"google_id": "g-inside", "google_inter_1": "g1", "google_inter_2": "g2",
             "facebook_id": "not element 0", "extra": [1, {"x": null}]}})",
@@ -351,7 +356,7 @@ TEST_F(BootTest, OnlyTheAdsObjectsOfElementsZeroOneAndThreeAreRead) {
   ASSERT_TRUE(reachesPromotion()) << leftFor;
   const Ids expected = {{"GoogleAdsID", "g-inside"},     {"GoogleInterstitial1", "g1"},
                         {"GoogleInterstitial2", "g2"},   {"FacebookAdsID", "fb-inside"},
-                        {"FacebookInterstitial1", ""},   {"FacebookInterstitial2", ""}};
+                        {"FacebookInterstitial1", ""},   {"FacebookInterstitial2", "fb2"}};
   EXPECT_EQ(stored(), expected);
 }
 
@@ -529,6 +534,85 @@ INSTANTIATE_TEST_SUITE_P(
                 file({audienceElement(), R"({"Ads": {"google_id": "x",, }})", "{}", promotionElement("PICTURE")})},
         BadFile{"not UTF-8", file({audienceElement(), admobElement(), "{\"note\": \"\xc3\x28\"}", promotionElement("PICTURE")})}),
     [](const auto& info) { return "file" + std::to_string(info.index); });
+
+// A file that leaves out a key. Any of the six identifiers: the file is no better than none (a
+// missing one would have stored an empty identifier, which its network refuses). The picture or
+// the link: there is nothing to promote, but the file's identifiers are good and stored.
+struct LeftOut {
+  const char* key;
+  bool failedDownload;
+};
+
+void PrintTo(const LeftOut& leftOut, std::ostream* os) { *os << leftOut.key; }
+
+class BootWithAKeyLeftOut : public BootTest, public ::testing::WithParamInterface<LeftOut> {};
+
+TEST_P(BootWithAKeyLeftOut, TakesTheFailedDownloadPathForAnIdentifier) {
+  store(kStored);
+  const std::string leftOut = GetParam().key;
+  ConfigServer config([leftOut](int port) {
+    auto ads = [&](std::vector<std::pair<std::string, std::string>> fields) {
+      std::string out;
+      for (const auto& [key, value] : fields)
+        if (key != leftOut) out += (out.empty() ? "" : ", ") + ("\"" + key + "\": \"" + value + "\"");
+      return "{\"Ads\": {" + out + "}}";
+    };
+    return file({ads({{"facebook_id", "fb-app"},
+                      {"facebook_inter_1", "fb-place-1"},
+                      {"facebook_inter_2", "fb-place-2"}}),
+                 ads({{"google_id", kFromFile.at("GoogleAdsID")},
+                      {"google_inter_1", kFromFile.at("GoogleInterstitial1")},
+                      {"google_inter_2", kFromFile.at("GoogleInterstitial2")}}),
+                 "{\"Ads\": {}}",
+                 ads({{"Imagen", "http://127.0.0.1:" + std::to_string(port) + "/promo.png"}, {"URL", kLink}})});
+  });
+  boot(config.server.url("/config.json"));
+  ASSERT_TRUE(reachesLoading());
+  EXPECT_EQ(storedAtLoading, GetParam().failedDownload ? kStored : kFromFile);
+  EXPECT_EQ(leftWithUrlError, GetParam().failedDownload);
+  EXPECT_NE(leftFor.find("\"" + leftOut + "\""), std::string::npos) << leftFor;
+  EXPECT_FALSE(promotionSeen);
+  EXPECT_EQ(config.server.requestsFor("/promo.png"), 0);
+  EXPECT_EQ(count("Carga Loading Scene..."), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boot, BootWithAKeyLeftOut,
+                         ::testing::Values(LeftOut{"facebook_id", true}, LeftOut{"facebook_inter_1", true},
+                                           LeftOut{"facebook_inter_2", true}, LeftOut{"google_id", true},
+                                           LeftOut{"google_inter_1", true}, LeftOut{"google_inter_2", true},
+                                           LeftOut{"Imagen", false}, LeftOut{"URL", false}),
+                         [](const auto& info) { return std::string(info.param.key); });
+
+TEST(BootWorkingLabel, DotsKeepComingRoundEveryHalfSecond) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "Loading"},       {0.49, "Loading"},     {0.5, "Loading."},   {1.0, "Loading.."},   {1.5, "Loading..."},
+      {1.99, "Loading..."}, {2.0, "Loading"},      {3.6, "Loading..."}, {3600.2, "Loading"},  {-1, "Loading"},
+      // Twenty-five steps of 0.02 s as floating point adds them up.
+      {25 * double(0.02f), "Loading."},
+  };
+  for (auto [t, label] : cases) EXPECT_EQ(WorkingLabelFor(t), label) << t;
+}
+
+TEST_F(BootTest, WhileTheFileIsOnItsWayTheScreenShowsThatItIsWorking) {
+  // Frames go on during the download, as in the window, and the server never answers.
+  clock().setHoldsForOutsideWork(false);
+  LoopbackHttpServer server([](const std::string&, int) {
+    HttpReply r;
+    r.silent = true;
+    return r;
+  });
+  Initialization& init = boot(server.url("/config.json"));
+  init.fileLimits.totalTimeoutSeconds = kPatienceSeconds;  // only the end of the test stops it
+  std::vector<std::string> seen;
+  for (int i = 0; i < 160; ++i) {  // past 2.5 s
+    frame();
+    ASSERT_TRUE(shown("Canvas/WorkingText"));
+    const std::string& text = init.workingText->text;
+    if (seen.empty() || seen.back() != text) seen.push_back(text);
+  }
+  EXPECT_EQ(scene().name(), "Boot");
+  EXPECT_EQ(seen, (std::vector<std::string>{"Loading", "Loading.", "Loading..", "Loading...", "Loading", "Loading."}));
+}
 
 }  // namespace
 }  // namespace wr

@@ -1,5 +1,6 @@
 // Reading one "Ads" object of the remote configuration into a RemoteInfo: keys by name, a
-// missing key left empty, anything but a text in one of the eight keys a failed read.
+// missing key left empty and known to be missing, anything but a text in one of the eight keys
+// a failed read.
 #include "frontend/remote_info.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,12 @@ TEST(RemoteInfoRead, MissingKeysStayEmptyAndOtherKeysAreIgnored) {
   EXPECT_EQ(info->URL, "");
   EXPECT_EQ(info->Imagen, "");
   EXPECT_EQ(info->facebook_id, "");
+  // Which keys were there is kept apart from their texts: an empty text is not a missing key.
+  EXPECT_TRUE(info->Has("google_id"));
+  EXPECT_FALSE(info->Has("URL"));
+  EXPECT_FALSE(info->Has("url"));
+  EXPECT_FALSE(info->Has("extra"));
+  EXPECT_TRUE(RemoteInfo::FromJson(R"({"URL": ""})")->Has("URL"));
   ASSERT_TRUE(RemoteInfo::FromJson("{}"));
   EXPECT_EQ(RemoteInfo::FromJson(" {\n} ")->google_inter_2, "");
 }

@@ -26,6 +26,7 @@ class EngineFixture {
   }
   Engine& engine() { return engine_; }
   PreferenceStore& prefs() { return prefs_; }
+  SimulatedClock& clock() { return clock_; }
 
   // A fresh, empty scene made active; objects added to it start their lifecycle at once.
   Scene& emptyScene(const std::string& name = "Test") {

@@ -204,9 +204,11 @@ std::shared_ptr<AsyncOperation> HttpRequest::send(MainThreadQueue& queue) {
   Transfer* t = transfer.get();
   std::weak_ptr<HttpRequest> weak = self;
   try {
-    t->worker = std::thread([t, &queue, weak, url = url_, limits = limits_, decodeImage = decodeImage_] {
+    // Counted from here, on the main thread, so the very next frame already knows to wait.
+    t->worker = std::thread([t, pending = queue.expect(), weak, url = url_, limits = limits_,
+                             decodeImage = decodeImage_]() mutable {
       Outcome out = Transfer::run(url, limits, t->multi, t->cancelled);
-      if (t->cancelled.load()) return;
+      if (t->cancelled.load()) return;  // the pending work ends with the worker
       if (decodeImage && out.result == HttpResult::Success) {
         // Decoded here: a large picture would otherwise cost the frame that receives it.
         std::string error;
@@ -220,7 +222,7 @@ std::shared_ptr<AsyncOperation> HttpRequest::send(MainThreadQueue& queue) {
       }
       // The request may be gone by the time the queue is drained: only a weak link crosses.
       auto landed = std::make_shared<Outcome>(std::move(out));
-      queue.post([weak, landed] {
+      pending.post([weak, landed] {
         if (auto request = weak.lock()) request->land(std::move(*landed));
       });
     });

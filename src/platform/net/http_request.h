@@ -11,11 +11,14 @@
 //   `HttpLimits::maxRedirects` hops are followed, and a request that starts on https stays on
 //   https (a redirect to plain http fails it: the first address promised an encrypted answer);
 // - TLS certificates and host names are verified against the system's store;
-// - a connect time-out and a total time-out, both in real seconds, so a server that accepts
+// - a connect time-out and a total time-out, both in wall seconds, so a server that accepts
 //   and never answers costs the game nothing but the wait;
 // - a body longer than `HttpLimits::maxBodyBytes` is refused as soon as it is known to be;
 // - the owner going away (its scene ends) destroys the request, which stops the transfer and
-//   joins the worker: no completion ever reaches a destroyed owner and no thread outlives it.
+//   joins the worker: no completion ever reaches a destroyed owner and no thread outlives it;
+// - a sent request is pending work of its queue until its outcome is posted: on the simulated
+//   clock the next frame waits for it (its time-outs still count in wall time), so a download
+//   takes no simulated time and lands in the frame after it was sent.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,16 +35,17 @@ class MainThreadQueue;
 class Texture;
 
 struct HttpLimits {
-  double connectTimeoutSeconds = 5;       // real seconds to reach the server (TCP and TLS)
-  double totalTimeoutSeconds = 10;        // real seconds for the whole exchange, redirects included
+  double connectTimeoutSeconds = 5;       // wall seconds to reach the server (TCP and TLS)
+  double totalTimeoutSeconds = 5;         // wall seconds for the whole exchange, redirects included
   long maxRedirects = 3;                  // redirects followed; one more fails the request
   std::size_t maxBodyBytes = 256u << 10;  // bytes of body accepted (after content decoding)
 
   // A small text file such as the remote configuration.
   static HttpLimits text() { return {}; }
   // A picture for the screen: the body may be far larger, a picture far larger than a screen
-  // is still refused by the decoder's own size limits.
-  static HttpLimits image() { return {5, 20, 3, 8u << 20}; }
+  // is still refused by the decoder's own size limits. A player waits for it on the boot
+  // screen, so it gets no longer than the file.
+  static HttpLimits image() { return {5, 5, 3, 8u << 20}; }
 };
 
 enum class HttpResult {

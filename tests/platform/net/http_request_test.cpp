@@ -90,6 +90,9 @@ HttpReply serve(const std::string& path, int port) {
     r.headers = {{"Location", "file:///etc/passwd"}};
   } else if (path == "/silent") {
     r.silent = true;
+  } else if (path == "/slow") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    r.body = kConfig;
   } else if (path == "/promo.png") {
     r.body = png(3, 2, kPixels);
   } else if (path == "/huge.png") {
@@ -327,6 +330,34 @@ TEST(HttpRequestTest, ATimedSequenceResumesOnTheMainThreadOnceItsDownloadLands) 
   EXPECT_EQ(record.result, HttpResult::Success);
   EXPECT_EQ(record.text, kConfig);
   EXPECT_EQ(record.thread, std::this_thread::get_id());
+}
+
+TEST(HttpRequestTest, OnTheSimulatedClockADownloadLandsInTheNextFrameHoweverLongItTakes) {
+  LoopbackHttpServer server(serve);
+  struct Case {
+    const char* path;
+    HttpResult result;
+    double wallSeconds;  // at least this long, the server's delay or the request's time-out
+  };
+  for (const Case c : {Case{"/config.json", HttpResult::Success, 0}, Case{"/slow", HttpResult::Success, 0.3},
+                       Case{"/silent", HttpResult::NetworkError, 0.5}}) {
+    SCOPED_TRACE(c.path);
+    test::EngineFixture fx;
+    Downloader::Record record;
+    auto& downloader = fx.emptyScene().createObject("Boot").addComponent<Downloader>();
+    downloader.url = server.url(c.path);
+    downloader.limits.totalTimeoutSeconds = 0.5;
+    downloader.record = &record;
+    const auto start = Clock::now();
+    fx.frames(1);  // begins and sends
+    EXPECT_FALSE(record.landed);
+    fx.frames(1);  // waits for it before the clock moves on
+    EXPECT_TRUE(record.landed);
+    EXPECT_EQ(record.result, c.result);
+    EXPECT_DOUBLE_EQ(fx.engine().time().realTime, 2.0 / 60);
+    EXPECT_GE(secondsSince(start), c.wallSeconds) << "the time-out counts in wall time";
+    EXPECT_LT(secondsSince(start), kPatienceSeconds);
+  }
 }
 
 TEST(HttpRequestTest, ASceneThatEndsMidDownloadHearsNothingMore) {
