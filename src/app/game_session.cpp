@@ -47,6 +47,21 @@ bool GameSession::start(std::string& error) {
   // Lines the store wrote while opening reach the engine's log (and so the trace) now.
   if (!prefs_->setAside().empty())
     engine_->log().warning("Store", "the unreadable store file was kept as " + prefs_->setAside().string());
+  const std::string where = prefs_->file().string();
+  switch (prefs_->status()) {
+    case PreferenceStore::Status::Unread:
+      engine_->log().warning("Store", "the store file " + where + " could not be read (" + prefs_->problem() +
+                                          "); nothing is written to it until it has been read");
+      break;
+    case PreferenceStore::Status::NotWritable:
+      engine_->log().warning("Store", "the store file " + where + " was read but cannot be written (" +
+                                          prefs_->problem() + "); saving is tried again at every write");
+      break;
+    case PreferenceStore::Status::NotSaving:
+      engine_->log().warning("Store", "the store file " + where + " is not saved to in this run (" + prefs_->problem() + ")");
+      break;
+    default: break;
+  }
   if (!engine_->loadSceneNow(index)) {
     error = "the first scene did not load (see the log)";
     return false;
