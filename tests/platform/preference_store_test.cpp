@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 
 #include "platform/log.h"
@@ -80,7 +81,8 @@ TEST_F(StoreFile, ValuesReadBackByTypeWithDefaultsForMissingOrOtherTypes) {
   EXPECT_EQ(store.getInt("creditstotal", 7), 7) << "keys are case-sensitive";
   EXPECT_FLOAT_EQ(store.getFloat("Level1"), 61.25f);
   EXPECT_EQ(store.getString("GoogleAdsID"), "ca-app-pub-1");
-  EXPECT_EQ(store.getFloat("CreditsTotal", -1), -1) << "another type reads as the default";
+  EXPECT_EQ(store.getFloat("CreditsTotal", -1), 8900) << "an integer a float holds exactly";
+  EXPECT_EQ(store.getString("CreditsTotal", "-"), "-") << "a number is not a text";
   store.setString("CreditsTotal", "lots");  // a write with another type replaces the value
   EXPECT_EQ(store.getInt("CreditsTotal", 5000), 5000);
   EXPECT_EQ(store.getString("CreditsTotal"), "lots");
@@ -142,25 +144,74 @@ TEST_F(StoreFile, AGarbageFileIsSetAsideAndPlayGoesOnWithDefaults) {
   EXPECT_EQ(again.getInt("CreditsTotal"), 6000) << "the fresh store works and persists";
 }
 
-TEST_F(StoreFile, StoredValuesThatAreNotFiniteNumbersOfTheirKindReadAsDefaults) {
-  makeFile(std::string(kOurTable) +
-           "INSERT INTO prefs VALUES('CreditsTotal', 0, 'lots'), ('Big', 0, 4294967396), ('Small', 0, -4294967396),"
-           "('Huge', 0, 9e999), ('Level1', 1, 1e300), ('Level2', 1, NULL), ('Level3', 1, 61.5), ('Odd', 7, 1),"
-           "('Named', 2, 12), ('LevelChosen', 0, 3);");
-  PreferenceStore store(file, &log);
+TEST_F(StoreFile, ValuesOfAnotherTypeConvertWhereNothingIsLostAndAnythingElseIsKeptAsideBeforeItIsWrittenOver) {
+  constexpr int kNone = -1;   // the int reader's default
+  constexpr float kNoFloat = -1;
   struct Case {
     const char* key;
-    int expected;
+    const char* row;  // kind, value
+    int asInt;
+    float asFloat;
+    const char* asText;  // "-": the default
+    bool keptAside;
+  } cases[] = {
+      // What an export or a sync tool writes for credits, and what --set-pref text: once wrote.
+      {"TextCredits", "0, '123456'", 123456, 123456, "-", false},
+      {"RealCredits", "0, 123456.0", 123456, 123456, "-", false},
+      {"TextKindCredits", "2, '999999'", 999999, 999999, "999999", false},
+      {"UnknownKind", "7, 123456", 123456, 123456, "-", true},
+      {"InfiniteCredits", "0, 1e999", kNone, kNoFloat, "-", true},
+      {"WordCredits", "0, 'lots'", kNone, kNoFloat, "-", true},
+      {"HalfCredits", "0, 123456.5", kNone, kNoFloat, "-", true},
+      {"PaddedText", "0, ' 12'", kNone, kNoFloat, "-", true},
+      {"BlobCredits", "0, X'0102'", kNone, kNoFloat, "-", true},
+      {"Beyond32Bits", "0, 4294967396", INT_MAX, kNoFloat, "-", true},  // 2^31 - 1 is not a float
+      {"Below32Bits", "0, -4294967396", INT_MIN, static_cast<float>(INT_MIN), "-", true},
+      {"NotExactInAFloat", "0, 16777217", 16777217, kNoFloat, "-", false},
+      // Float keys: an integer or a numeric text; a double a float cannot hold is rounded and kept.
+      {"IntegerTime", "1, 61", 61, 61, "-", false},
+      {"TextTime", "1, '61.5'", kNone, 61.5f, "-", false},
+      {"DoubleTime", "1, 0.1", kNone, 0.1f, "-", true},
+      {"HugeTime", "1, 1e300", kNone, kNoFloat, "-", true},
+      {"NaNTime", "1, NULL", kNone, kNoFloat, "-", true},  // SQLite stores a NaN as NULL
+      {"NumberAsText", "2, 12", 12, 12, "12", false},
+      {"LevelChosen", "0, 3", 3, 3, "-", false},
   };
-  for (const Case& c : {Case{"CreditsTotal", 5000}, Case{"Big", INT_MAX}, Case{"Small", INT_MIN}, Case{"Huge", 5000},
-                        Case{"Odd", 5000}, Case{"LevelChosen", 3}})
-    EXPECT_EQ(store.getInt(c.key, 5000), c.expected) << c.key;
-  EXPECT_EQ(store.getFloat("Level1", 0), 0) << "beyond float range";
-  EXPECT_EQ(store.getFloat("Level2", 0), 0) << "a NaN is stored as NULL";
-  EXPECT_FLOAT_EQ(store.getFloat("Level3", 0), 61.5f);
-  EXPECT_EQ(store.getString("Named", "-"), "-");
-  EXPECT_TRUE(store.setAside().empty()) << "a sound file with odd values is kept";
-  EXPECT_TRUE(logged("skipped the stored value of \"CreditsTotal\""));
+  std::string sql = kOurTable;
+  for (const Case& c : cases) sql += std::string("INSERT INTO prefs VALUES('") + c.key + "', " + c.row + ");";
+  makeFile(sql);
+  {
+    PreferenceStore store(file, &log);
+    EXPECT_TRUE(store.setAside().empty()) << "a sound file with odd values is kept";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.key);
+      EXPECT_EQ(store.getInt(c.key, kNone), c.asInt);
+      EXPECT_EQ(store.getFloat(c.key, kNoFloat), c.asFloat);
+      EXPECT_EQ(store.getString(c.key, "-"), c.asText);
+    }
+    EXPECT_TRUE(logged("the stored value of \"WordCredits\" cannot be read"));
+    // A race writes the credits it derived: the rows it could not read as stored go aside first.
+    std::vector<PreferenceStore::Entry> writes;
+    for (const Case& c : cases) writes.push_back({c.key, 8600});
+    store.setAll(writes);
+  }
+  std::vector<std::string> expected;
+  for (const Case& c : cases)
+    if (c.keptAside) expected.push_back(c.key + std::string("|") + rows(std::string("SELECT 1")).front());
+  const auto kept = rows("SELECT key, count(*) FROM prefs_kept_aside GROUP BY key ORDER BY key");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(rows("SELECT kind, quote(value) FROM prefs_kept_aside WHERE key = 'WordCredits'"),
+            std::vector<std::string>{"0|'lots'"});
+  EXPECT_EQ(rows("SELECT kind, value FROM prefs_kept_aside WHERE key = 'InfiniteCredits'"),
+            std::vector<std::string>{"0|Inf"});
+  EXPECT_EQ(rows("SELECT count(*) FROM prefs WHERE kind = 0 AND value = 8600"), std::vector<std::string>{std::to_string(std::size(cases))});
+  {
+    PreferenceStore again(file, &log);
+    again.setInt("WordCredits", 1);  // written over again: nothing more to keep
+    again.deleteAll();
+  }
+  EXPECT_EQ(rows("SELECT count(*) FROM prefs_kept_aside"), std::vector<std::string>{std::to_string(kept.size())});
 }
 
 TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeRead) {
@@ -235,34 +286,131 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
   }
 }
 
-TEST_F(StoreFile, ABusyStoreIsLeftAloneAndItsWritesGetThroughOnceItIsFree) {
-  for (const char* mode : {"WAL", "DELETE"}) {
-    SCOPED_TRACE(mode);
-    std::filesystem::remove_all(dir);
-    lines.clear();
-    makeFile(std::string("PRAGMA journal_mode=") + mode + ";" + kOurTable + "INSERT INTO prefs VALUES('CreditsTotal', 0, 9100);");
-    // Another program holds the file's write lock (in rollback mode that keeps readers out too).
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+std::filesystem::path withSuffix(std::filesystem::path file, const char* suffix) {
+  file += suffix;
+  return file;
+}
 
-    PreferenceStore store(file, &log, PreferenceStore::Options{20});
-    EXPECT_TRUE(store.setAside().empty()) << "a busy file is not damaged";
-    store.setInt("LevelChosen", 2);
-    EXPECT_TRUE(store.hasUnsavedValues());
-    EXPECT_TRUE(logged("busy"));
-    EXPECT_EQ(store.getInt("LevelChosen"), 2) << "play goes on with the value";
-
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
-    store.setInt("ActiveCar", 1);
-    EXPECT_FALSE(store.hasUnsavedValues());
-    EXPECT_EQ(store.getInt("CreditsTotal", 5000), 9100) << "what the file held is picked up once it can be read";
-    PreferenceStore again(file, &log);
-    EXPECT_EQ(again.getInt("CreditsTotal", 5000), 9100);
-    EXPECT_EQ(again.getInt("LevelChosen"), 2);
-    EXPECT_EQ(again.getInt("ActiveCar"), 1);
+// Runs `body` as a user that file permissions apply to (the tests may run as root), in a child
+// process; true when it passed.
+bool asPlayer(const std::filesystem::path& dir, const std::function<void()>& body) {
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+      if (::chown(entry.path().c_str(), 65534, 65534) != 0) return false;
+    if (::chown(dir.c_str(), 65534, 65534) != 0) return false;
   }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (root && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) ::_exit(2);
+    body();
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) ADD_FAILURE() << "child status " << status;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(StoreFile, AStoreThatCannotBeReadAtStartIsNotWrittenUntilItIsReadAndOneReadButNotWritableRetriesItsSaves) {
+  enum class Hold { RollbackExclusive, WalExclusiveLocking, WalWriteLock, ReadOnlyFolder, ReadOnlyFolderWithLog, ClosedFolder };
+  struct Case {
+    const char* name;
+    Hold hold;
+    PreferenceStore::Status atStart;
+    const char* problem;  // part of the real error text
+  } cases[] = {
+      {"rollback journal, another program in BEGIN EXCLUSIVE", Hold::RollbackExclusive, PreferenceStore::Status::Unread, "locked"},
+      {"write-ahead log, another program in locking_mode=EXCLUSIVE", Hold::WalExclusiveLocking, PreferenceStore::Status::Unread, "locked"},
+      {"write-ahead log, another program writing", Hold::WalWriteLock, PreferenceStore::Status::Saving, ""},
+      {"a read-only folder", Hold::ReadOnlyFolder, PreferenceStore::Status::NotWritable, "readonly"},
+      {"a read-only folder with a killed game's log and no index", Hold::ReadOnlyFolderWithLog, PreferenceStore::Status::Unread,
+       "unable to open"},
+      {"a folder that cannot be entered", Hold::ClosedFolder, PreferenceStore::Status::Unread, "ermission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir);
+    const bool wal = c.hold != Hold::RollbackExclusive;
+    makeFile(std::string("PRAGMA journal_mode=") + (wal ? "WAL" : "DELETE") + ";" + kOurTable +
+             "INSERT INTO prefs VALUES('CreditsTotal', 0, 123456);");
+    if (c.hold == Hold::ReadOnlyFolderWithLog) {
+      // A commit still in the log, as a killed game leaves it.
+      const pid_t child = ::fork();
+      if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "UPDATE prefs SET value = 123457;", nullptr, nullptr, nullptr);
+        ::_exit(0);
+      }
+      ::waitpid(child, nullptr, 0);
+      std::filesystem::remove(withSuffix(file, "-shm"));
+    }
+    const bool folder = c.hold >= Hold::ReadOnlyFolder;
+    const int expectCredits = c.hold == Hold::ReadOnlyFolderWithLog ? 123457 : 123456;
+    const auto body = [&] {
+      sqlite3* other = nullptr;
+      if (folder) {
+        ASSERT_EQ(::chmod(dir.c_str(), c.hold == Hold::ClosedFolder ? 0 : 0555), 0);
+      } else {
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        if (c.hold == Hold::WalExclusiveLocking) sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        if (c.hold == Hold::WalExclusiveLocking) ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+      }
+      const auto release = [&] {
+        if (folder) ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+        if (other) sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        other = nullptr;
+      };
+
+      PreferenceStore store(file, &log, PreferenceStore::Options{20});
+      EXPECT_EQ(store.status(), c.atStart);
+      EXPECT_NE(store.problem().find(c.problem), std::string::npos) << store.problem();
+      EXPECT_TRUE(store.setAside().empty()) << "a busy or closed file is not damaged";
+      const bool unread = c.atStart == PreferenceStore::Status::Unread;
+      EXPECT_EQ(store.getInt("CreditsTotal", 5000), unread ? 5000 : expectCredits);
+      EXPECT_FALSE(store.retryRead() && unread) << "still held";
+      store.setInt("LevelChosen", 2);
+      EXPECT_TRUE(store.hasUnsavedValues());
+      EXPECT_EQ(store.getInt("LevelChosen"), 2) << "play goes on with the value";
+      if (c.hold == Hold::WalWriteLock) EXPECT_EQ(store.status(), PreferenceStore::Status::NotWritable);
+
+      release();
+      if (unread) {
+        EXPECT_TRUE(store.retryRead());
+        EXPECT_EQ(store.getInt("CreditsTotal", 5000), expectCredits) << "what the file holds, once read";
+      } else {
+        store.setInt("ActiveCar", 1);
+      }
+      EXPECT_FALSE(store.hasUnsavedValues());
+      EXPECT_EQ(store.status(), PreferenceStore::Status::Saving);
+      PreferenceStore again(file, &log);
+      EXPECT_EQ(again.getInt("CreditsTotal", 5000), expectCredits);
+      EXPECT_EQ(again.getInt("LevelChosen"), 2) << "a value written before the file was read is saved after";
+    };
+    if (folder)
+      EXPECT_TRUE(asPlayer(dir, body));
+    else
+      body();
+  }
+}
+
+TEST_F(StoreFile, PlayingWithoutSavingLeavesAnUnreadFileAsItWas) {
+  makeFile(std::string("PRAGMA journal_mode=DELETE;") + kOurTable + "INSERT INTO prefs VALUES('CreditsTotal', 0, 123456);");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  PreferenceStore store(file, &log);
+  ASSERT_EQ(store.status(), PreferenceStore::Status::Unread);
+  store.playWithoutSaving();
+  EXPECT_EQ(store.status(), PreferenceStore::Status::NotSaving);
+  sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  store.setInt("CreditsTotal", 5000 + 3600);  // a total derived from the stand-in default
+  EXPECT_FALSE(store.retryRead());
+  EXPECT_EQ(rows("SELECT value FROM prefs WHERE key = 'CreditsTotal'"), std::vector<std::string>{"123456"});
 }
 
 using test::commitsInLog;
