@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "platform/log.h"
+#include "support/plain_user.h"
 #include "support/store_log.h"
 
 namespace wr {
@@ -68,6 +69,11 @@ class StoreFile : public ::testing::Test {
     return out;
   }
 };
+
+std::filesystem::path withSuffix(std::filesystem::path file, const char* suffix) {
+  file += suffix;
+  return file;
+}
 
 constexpr const char* kOurTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);";
 
@@ -219,6 +225,7 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
     const char* name;
     std::function<void()> make;
     int credits = 9100;  // what can still be read
+    const char* said = "could not be read";
   };
   // A store of several pages, all in the main file.
   std::string manyPages = std::string("PRAGMA journal_mode=DELETE;") + kOurTable;
@@ -263,6 +270,24 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
          f.put(0).put(0).put(0).put(9);
        },
        5000},
+      // SQLite applies any log it finds beside the file; this one replaced the table's pages.
+      {"a write-ahead log of another database beside the store",
+       [&] {
+         makeFile(std::string("PRAGMA journal_mode=WAL;") + kOurTable + "INSERT INTO prefs VALUES('CreditsTotal', 0, 9100);");
+         const auto other = dir / "other.sqlite";
+         const pid_t child = ::fork();
+         if (child == 0) {
+           sqlite3* db = nullptr;
+           sqlite3_open(other.c_str(), &db);
+           sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE scores(name, points);"
+                        "INSERT INTO scores VALUES('x', 1);", nullptr, nullptr, nullptr);
+           ::_exit(0);  // its log stays, as a killed program leaves it
+         }
+         ::waitpid(child, nullptr, 0);
+         std::filesystem::copy_file(withSuffix(other, "-wal"), withSuffix(file, "-wal"));
+       },
+       9100, "belongs to another database"},
+      {"a store whose table was dropped", [&] { makeFile(manyPages + "DROP TABLE prefs;"); }, 5000, "table of values is gone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,6 +299,7 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
       EXPECT_FALSE(store.setAside().empty());
       EXPECT_TRUE(std::filesystem::exists(store.setAside()));
       EXPECT_EQ(store.getInt("CreditsTotal", 5000), c.credits) << "what could be read is kept";
+      EXPECT_TRUE(logged(c.said));
       store.setInt("LevelChosen", 2);
     }
     EXPECT_EQ(rows("PRAGMA quick_check"), std::vector<std::string>{"ok"});
@@ -284,32 +310,6 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
     EXPECT_EQ(again.getInt("LevelChosen"), 2);
     EXPECT_EQ(again.getInt("CreditsTotal", 5000), c.credits) << "what was read went into the fresh file";
   }
-}
-
-std::filesystem::path withSuffix(std::filesystem::path file, const char* suffix) {
-  file += suffix;
-  return file;
-}
-
-// Runs `body` as a user that file permissions apply to (the tests may run as root), in a child
-// process; true when it passed.
-bool asPlayer(const std::filesystem::path& dir, const std::function<void()>& body) {
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-      if (::chown(entry.path().c_str(), 65534, 65534) != 0) return false;
-    if (::chown(dir.c_str(), 65534, 65534) != 0) return false;
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (root && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) ::_exit(2);
-    body();
-    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) ADD_FAILURE() << "child status " << status;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST_F(StoreFile, AStoreThatCannotBeReadAtStartIsNotWrittenUntilItIsReadAndOneReadButNotWritableRetriesItsSaves) {
@@ -391,7 +391,7 @@ TEST_F(StoreFile, AStoreThatCannotBeReadAtStartIsNotWrittenUntilItIsReadAndOneRe
       EXPECT_EQ(again.getInt("LevelChosen"), 2) << "a value written before the file was read is saved after";
     };
     if (folder)
-      EXPECT_TRUE(asPlayer(dir, body));
+      test::asPlainUser(dir, body);
     else
       body();
   }
