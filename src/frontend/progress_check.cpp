@@ -10,8 +10,22 @@
 namespace wr {
 
 namespace {
+
 constexpr const char* kTag = "ProgressCheck";
+
+// Why, in the player's words first and then in the system's.
+std::string reason(const PreferenceStore& prefs) {
+  const char* plain = "The file of your progress could not be opened.";
+  switch (prefs.cause()) {
+    case PreferenceStore::Cause::Busy: plain = "Another program is using the file of your progress."; break;
+    case PreferenceStore::Cause::NoSpace: plain = "The disk is full."; break;
+    case PreferenceStore::Cause::NoAccess: plain = "The folder of your progress cannot be written to or read."; break;
+    default: break;
+  }
+  return std::string(plain) + " (" + prefs.problem() + ")";
 }
+
+}  // namespace
 
 void ProgressCheck::created() {
   if (engine().prefs().status() == PreferenceStore::Status::Unread) {
@@ -34,7 +48,7 @@ void ProgressCheck::frameTick() {
     return;
   }
   if (waited_ >= waitSeconds)
-    show(Phase::Asking, "Your saved progress could not be read.\n" + prefs.problem() +
+    show(Phase::Asking, "Your saved progress could not be read.\n" + reason(prefs) +
                             "\nTry again, or play without saving: nothing of this game would be kept.");
 }
 
@@ -42,11 +56,11 @@ void ProgressCheck::settle() {
   const PreferenceStore& prefs = engine().prefs();
   switch (prefs.status()) {
     case PreferenceStore::Status::NotWritable:
-      show(Phase::Notice, "Your progress was read, but it cannot be saved now.\n" + prefs.problem() +
+      show(Phase::Notice, "Your progress was read, but it cannot be saved now.\n" + reason(prefs) +
                               "\nThe game keeps trying to save it as you play.");
       return;
     case PreferenceStore::Status::NotSaving:
-      show(Phase::Notice, "Your saved progress is damaged and cannot be replaced.\n" + prefs.problem() +
+      show(Phase::Notice, "Your saved progress is damaged and cannot be replaced.\n" + reason(prefs) +
                               "\nThe game goes on without saving.");
       return;
     default: break;

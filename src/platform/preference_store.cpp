@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -204,7 +205,7 @@ PreferenceStore::Opened PreferenceStore::open(const std::filesystem::path& file)
     if (o == Outcome::Ok) {
       sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
       const bool ready = prepare() == Outcome::Ok;
-      if (!ready) problem_ = sqlite3_errmsg(db_);
+      if (!ready) noteProblem();
       sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
       return ready ? Opened::Ready : Opened::ReadOnly;
     }
@@ -219,16 +220,20 @@ PreferenceStore::Opened PreferenceStore::open(const std::filesystem::path& file)
       }
       return Opened::Damaged;
     }
-    problem_ = sqlite3_errmsg(db_);
+    noteProblem();
     close();
     if (o == Outcome::Busy) return Opened::Unread;
   } else {
-    problem_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    noteProblem(rc);
     close();
   }
   const std::string writable = problem_;
+  const int writableCode = problemCode_;
   const Opened read = readWithoutLog(file, false);
-  if (read == Opened::ReadOnly) problem_ = writable;  // why it cannot be written
+  if (read == Opened::ReadOnly) {  // why it cannot be written
+    problem_ = writable;
+    problemCode_ = writableCode;
+  }
   return read;
 }
 
@@ -240,7 +245,7 @@ PreferenceStore::Opened PreferenceStore::readWithoutLog(const std::filesystem::p
     return Opened::ReadOnly;
   }
   if (ec) {
-    problem_ = ec.message();
+    noteProblem(ec);
     return Opened::Unread;
   }
   // Without the log's shared index a log cannot be read, and its commits are the newest values.
@@ -254,7 +259,7 @@ PreferenceStore::Opened PreferenceStore::readWithoutLog(const std::filesystem::p
   Outcome o = rc == SQLITE_OK ? check() : classify(rc, true);
   if (o == Outcome::Ok) o = readRows();
   if (o == Outcome::Damaged) readRows();
-  if (o != Outcome::Ok && db_) problem_ = sqlite3_errmsg(db_);
+  if (o != Outcome::Ok) noteProblem(rc);
   close();
   return o == Outcome::Ok ? Opened::ReadOnly : o == Outcome::Damaged ? Opened::Damaged : Opened::Unread;
 }
@@ -434,7 +439,7 @@ void PreferenceStore::moveAside(const std::filesystem::path& file) {
   std::error_code ec;
   std::filesystem::rename(file, aside, ec);
   if (ec) {
-    problem_ = ec.message();
+    noteProblem(ec);
     report("store file " + file.string() + " could not be read and could not be moved aside (" + ec.message() +
            "); playing on the " + std::to_string(values_.size()) + " values read, without saving");
     return;
@@ -460,6 +465,36 @@ void PreferenceStore::close() {
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
   ready_ = false;
+}
+
+void PreferenceStore::noteProblem(int code) {
+  problemCode_ = db_ && sqlite3_extended_errcode(db_) != SQLITE_OK ? sqlite3_extended_errcode(db_) : code;
+  problem_ = db_ && sqlite3_errcode(db_) != SQLITE_OK ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+}
+
+void PreferenceStore::noteProblem(const std::error_code& ec) {
+  problemCode_ = -ec.value();
+  problem_ = ec.message();
+}
+
+PreferenceStore::Cause PreferenceStore::cause() const {
+  if (problem_.empty()) return Cause::None;
+  if (problemCode_ < 0) {
+    const int error = -problemCode_;
+    if (error == ENOSPC || error == EDQUOT) return Cause::NoSpace;
+    if (error == EACCES || error == EPERM || error == EROFS) return Cause::NoAccess;
+    return Cause::Other;
+  }
+  switch (problemCode_ & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Cause::Busy;
+    case SQLITE_FULL: return Cause::NoSpace;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN: return Cause::NoAccess;
+    default: return Cause::Other;
+  }
 }
 
 void PreferenceStore::report(const std::string& message) const {
@@ -579,12 +614,12 @@ void PreferenceStore::flush() {
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-      problem_ = sqlite3_errmsg(db_);  // before the rollback clears it
+      noteProblem(rc);  // before the rollback clears it
       if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
     }
     o = classify(rc, false);
-  } else if (db_) {
-    problem_ = sqlite3_errmsg(db_);
+  } else {
+    noteProblem();
   }
 
   if (o == Outcome::Ok) {
@@ -596,6 +631,7 @@ void PreferenceStore::flush() {
     unsaved_.clear();
     clearPending_ = false;
     problem_.clear();
+    problemCode_ = 0;
     if (lastWrite_ != Outcome::Ok) report("store file is written again");
     lastWrite_ = Outcome::Ok;
     return;

@@ -30,6 +30,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <system_error>
 #include <variant>
 
 struct sqlite3;
@@ -92,6 +93,9 @@ class PreferenceStore {
   Status status() const;
   // Why the file could not be read or written, in SQLite's or the system's words ("" when it can).
   const std::string& problem() const { return problem_; }
+  // The same, sorted for a message to the player.
+  enum class Cause { None, Busy, NoSpace, NoAccess, Other };
+  Cause cause() const;
   const std::filesystem::path& file() const { return file_; }
   // An unread store tries once more, without waiting for a lock; true once the file has been read
   // (the values written meanwhile win over the file's and are then saved).
@@ -122,6 +126,9 @@ class PreferenceStore {
   // What an SQLite result code says of the file; `reading`: it came from reading the file.
   Outcome classify(int code, bool reading) const;
   void report(const std::string& message) const;
+  // Keeps the connection's error (or `code`'s, when the connection has none) as the problem.
+  void noteProblem(int code = 1 /* SQLITE_ERROR */);
+  void noteProblem(const std::error_code& ec);
 
   Log* log_ = nullptr;
   Options options_;
@@ -140,6 +147,7 @@ class PreferenceStore {
   std::map<std::string, std::string, std::less<>> unreadable_;  // key -> why its stored row was not read as stored
   std::filesystem::path setAside_;
   std::string problem_;
+  int problemCode_ = 0;  // SQLite's extended result code, or minus the system's errno
 };
 
 }  // namespace wr

@@ -313,20 +313,24 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
 }
 
 TEST_F(StoreFile, AStoreThatCannotBeReadAtStartIsNotWrittenUntilItIsReadAndOneReadButNotWritableRetriesItsSaves) {
+  using Status = PreferenceStore::Status;
+  using Cause = PreferenceStore::Cause;
   enum class Hold { RollbackExclusive, WalExclusiveLocking, WalWriteLock, ReadOnlyFolder, ReadOnlyFolderWithLog, ClosedFolder };
   struct Case {
     const char* name;
     Hold hold;
     PreferenceStore::Status atStart;
     const char* problem;  // part of the real error text
+    PreferenceStore::Cause cause;
   } cases[] = {
-      {"rollback journal, another program in BEGIN EXCLUSIVE", Hold::RollbackExclusive, PreferenceStore::Status::Unread, "locked"},
-      {"write-ahead log, another program in locking_mode=EXCLUSIVE", Hold::WalExclusiveLocking, PreferenceStore::Status::Unread, "locked"},
-      {"write-ahead log, another program writing", Hold::WalWriteLock, PreferenceStore::Status::Saving, ""},
-      {"a read-only folder", Hold::ReadOnlyFolder, PreferenceStore::Status::NotWritable, "readonly"},
-      {"a read-only folder with a killed game's log and no index", Hold::ReadOnlyFolderWithLog, PreferenceStore::Status::Unread,
-       "unable to open"},
-      {"a folder that cannot be entered", Hold::ClosedFolder, PreferenceStore::Status::Unread, "ermission denied"},
+      {"rollback journal, another program in BEGIN EXCLUSIVE", Hold::RollbackExclusive, Status::Unread, "locked", Cause::Busy},
+      {"write-ahead log, another program in locking_mode=EXCLUSIVE", Hold::WalExclusiveLocking, Status::Unread, "locked",
+       Cause::Busy},
+      {"write-ahead log, another program writing", Hold::WalWriteLock, Status::Saving, "", Cause::None},
+      {"a read-only folder", Hold::ReadOnlyFolder, Status::NotWritable, "readonly", Cause::NoAccess},
+      {"a read-only folder with a killed game's log and no index", Hold::ReadOnlyFolderWithLog, Status::Unread,
+       "unable to open", Cause::NoAccess},
+      {"a folder that cannot be entered", Hold::ClosedFolder, Status::Unread, "ermission denied", Cause::NoAccess},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,6 +372,7 @@ TEST_F(StoreFile, AStoreThatCannotBeReadAtStartIsNotWrittenUntilItIsReadAndOneRe
       PreferenceStore store(file, &log, PreferenceStore::Options{20});
       EXPECT_EQ(store.status(), c.atStart);
       EXPECT_NE(store.problem().find(c.problem), std::string::npos) << store.problem();
+      EXPECT_EQ(store.cause(), c.cause);
       EXPECT_TRUE(store.setAside().empty()) << "a busy or closed file is not damaged";
       const bool unread = c.atStart == PreferenceStore::Status::Unread;
       EXPECT_EQ(store.getInt("CreditsTotal", 5000), unread ? 5000 : expectCredits);
