@@ -40,7 +40,7 @@ using Phase = ProgressCheck::Phase;
 constexpr double kFrame = 1.0 / 60;
 
 enum class Hold { Nothing, RollbackExclusive, WalExclusiveLocking, ReadOnlyFolder, ForeignLog };
-enum class Choice { None, PlayWithoutSaving, TryAgainOnceFree, Continue };
+enum class Choice { None, FreeWhileWaiting, PlayWithoutSaving, TryAgainOnceFree, Continue };
 enum class After {
   Untouched,      // nothing of the run reached the file
   Earned,         // the race's payout was added to what the file held
@@ -156,10 +156,16 @@ class HostileStore : public ::testing::TestWithParam<Case> {
       // The boot: a store that cannot be read is tried again for a while; the frames go on.
       ProgressCheck* check = engine.activeScene()->findComponent<ProgressCheck>();
       ASSERT_TRUE(check);
-      for (int i = 0; i < 600 && check->phase == Phase::Waiting; ++i) frame();
+      for (int i = 0; i < 600 && check->phase == Phase::Waiting; ++i) {
+        if (i == 60 && c.choice == Choice::FreeWhileWaiting) free();
+        frame();
+      }
       ASSERT_EQ(check->phase, c.boot);
+      // The wait is the boot screen's 5 s on the engine's clock, whatever the machine's speed.
+      if (c.boot == Phase::Asking) EXPECT_NEAR(engine.time().realTime, check->waitSeconds, 2 * kFrame);
       switch (c.choice) {
-        case Choice::None: break;
+        case Choice::None:
+        case Choice::FreeWhileWaiting: break;
         case Choice::PlayWithoutSaving: tap("Canvas/StorePanel/WithoutSavingButton"); break;
         case Choice::TryAgainOnceFree:
           free();
@@ -227,6 +233,8 @@ const Case kCases[] = {
      After::Untouched},
     {"BusyWalExclusiveLockingPlayedWithoutSaving", "123456", Hold::WalExclusiveLocking, Phase::Asking,
      Choice::PlayWithoutSaving, After::Untouched},
+    {"BusyRollbackJournalFreedDuringTheBootsWait", "123456", Hold::RollbackExclusive, Phase::Done, Choice::FreeWhileWaiting,
+     After::Earned},
     {"BusyRollbackJournalFreedAndTriedAgain", "123456", Hold::RollbackExclusive, Phase::Asking, Choice::TryAgainOnceFree,
      After::Earned},
     {"BusyWalExclusiveLockingFreedAndTriedAgain", "123456", Hold::WalExclusiveLocking, Phase::Asking,
