@@ -127,7 +127,9 @@ TEST(AppOptions, SetPrefWritesTheGameKeysOnlyAsTheKindTheGameReadsThem) {
   for (const Case& c : cases) {
     const Parsed p = parse({"--set-pref", c.setting});
     EXPECT_EQ(p.options.has_value(), c.taken) << c.setting << ": " << p.error;
-    if (!c.taken) EXPECT_NE(p.error.find("the game keeps it as"), std::string::npos) << p.error;
+    if (!c.taken) {
+      EXPECT_NE(p.error.find("the game keeps it as"), std::string::npos) << p.error;
+    }
   }
 }
 

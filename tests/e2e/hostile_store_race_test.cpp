@@ -120,14 +120,18 @@ class HostileStore : public ::testing::TestWithParam<Case> {
       // In exclusive locking mode the lock outlives the transaction, until the connection closes.
       if (c.hold == Hold::WalExclusiveLocking) exec(holder, "COMMIT;");
     }
-    if (c.hold == Hold::ReadOnlyFolder) ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    if (c.hold == Hold::ReadOnlyFolder) {
+      ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    }
     bool freed = false;
     const auto free = [&] {
       if (freed) return;
       freed = true;
       if (holder && !sqlite3_get_autocommit(holder)) sqlite3_exec(holder, "COMMIT;", nullptr, nullptr, nullptr);
       sqlite3_close(holder);
-      if (c.hold == Hold::ReadOnlyFolder) EXPECT_EQ(::chmod(dir.c_str(), 0755), 0);
+      if (c.hold == Hold::ReadOnlyFolder) {
+        EXPECT_EQ(::chmod(dir.c_str(), 0755), 0);
+      }
     };
 
     std::vector<std::string> said;
@@ -162,7 +166,9 @@ class HostileStore : public ::testing::TestWithParam<Case> {
       }
       ASSERT_EQ(check->phase, c.boot);
       // The wait is the boot screen's 5 s on the engine's clock, whatever the machine's speed.
-      if (c.boot == Phase::Asking) EXPECT_NEAR(engine.time().realTime, check->waitSeconds, 2 * kFrame);
+      if (c.boot == Phase::Asking) {
+        EXPECT_NEAR(engine.time().realTime, check->waitSeconds, 2 * kFrame);
+      }
       switch (c.choice) {
         case Choice::None:
         case Choice::FreeWhileWaiting: break;

@@ -360,10 +360,14 @@ TEST_F(StoreFile, AStoreThatCannotBeReadAtStartIsNotWrittenUntilItIsReadAndOneRe
         ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
         if (c.hold == Hold::WalExclusiveLocking) sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
         ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
-        if (c.hold == Hold::WalExclusiveLocking) ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+        if (c.hold == Hold::WalExclusiveLocking) {
+          ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
       }
       const auto release = [&] {
-        if (folder) ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+        if (folder) {
+          ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+        }
         if (other) sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
         sqlite3_close(other);
         other = nullptr;
@@ -380,7 +384,9 @@ TEST_F(StoreFile, AStoreThatCannotBeReadAtStartIsNotWrittenUntilItIsReadAndOneRe
       store.setInt("LevelChosen", 2);
       EXPECT_TRUE(store.hasUnsavedValues());
       EXPECT_EQ(store.getInt("LevelChosen"), 2) << "play goes on with the value";
-      if (c.hold == Hold::WalWriteLock) EXPECT_EQ(store.status(), PreferenceStore::Status::NotWritable);
+      if (c.hold == Hold::WalWriteLock) {
+        EXPECT_EQ(store.status(), PreferenceStore::Status::NotWritable);
+      }
 
       release();
       if (unread) {
