@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -145,7 +146,9 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file, Log* log, Op
     : log_(log), options_(options), file_(file) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  switch (open(file)) {
+  // A lock that another program lets go of at once (a checkpoint) is waited for briefly here;
+  // a longer one is the boot screen's to wait for, frame by frame.
+  switch (open(file, std::min(options_.busyTimeoutMs, 100))) {
     case Opened::Ready: return;
     case Opened::Damaged: openDamaged(); return;
     case Opened::Unread:
@@ -192,14 +195,14 @@ PreferenceStore::Outcome PreferenceStore::classify(int code, bool reading) const
   }
 }
 
-PreferenceStore::Opened PreferenceStore::open(const std::filesystem::path& file) {
+PreferenceStore::Opened PreferenceStore::open(const std::filesystem::path& file, int waitMs) {
   tableLost_ = foreignLog_ = false;
   int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
     // Until the file is known to be ours, closing must not fold its log into it: a log of
     // another database would overwrite the very pages that still hold the player's rows.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db_, 0);  // the boot screen waits for a lock, not this call
+    sqlite3_busy_timeout(db_, waitMs);
     Outcome o = check();
     if (o == Outcome::Ok) o = readRows();
     if (o == Outcome::Ok) {
@@ -274,7 +277,7 @@ void PreferenceStore::openDamaged() {
   readAll_ = true;
   unreadable_.clear();  // their rows are in the file set aside
   for (const auto& [key, value] : values_) unsaved_.insert(key);
-  const Opened o = open(file_);
+  const Opened o = open(file_, 0);
   readAll_ = true;  // a fresh file: every value there is to keep is in memory
   if (o == Opened::Ready) {
     flush();
@@ -294,7 +297,7 @@ PreferenceStore::Status PreferenceStore::status() const {
 bool PreferenceStore::retryRead() {
   if (status() != Status::Unread) return readAll_;
   close();
-  switch (open(file_)) {
+  switch (open(file_, 0)) {
     case Opened::Unread: return false;
     case Opened::Damaged: openDamaged(); return true;
     case Opened::Ready:

@@ -17,7 +17,8 @@
 //  - not read (busy, an unreadable folder, no space to read a write-ahead file): the file is left
 //    alone and nothing reaches it until a retryRead() has read it, or for the rest of the run after
 //    playWithoutSaving(). A value that stood in for an unread one is never saved over the file.
-//    Opening never waits for another program's lock: the boot screen waits, frame by frame.
+//    Opening waits for another program's lock for at most 0.1 s: the boot screen waits longer,
+//    frame by frame.
 // Values of another type are converted where nothing is lost (an integral REAL or a numeric text
 // for an integer reader; an integer a float holds exactly or a numeric text for a float reader).
 // A row that cannot be read as its kind (an unknown kind, a value that is not a finite number of
@@ -48,7 +49,8 @@ class PreferenceStore {
     Value value;
   };
   struct Options {
-    // How long a write waits for another process's lock before it gives up (opening never waits).
+    // How long a write waits for another process's lock before it gives up (opening waits at most
+    // 0.1 s of it, trying again later waits not at all).
     int busyTimeoutMs = 2000;
   };
   // What the store can do with its file.
@@ -108,7 +110,8 @@ class PreferenceStore {
  private:
   enum class Outcome { Ok, Damaged, Busy, Unwritable };
   enum class Opened { Ready, ReadOnly, Unread, Damaged };
-  Opened open(const std::filesystem::path& file);
+  // `waitMs`: how long to wait for another program's lock while reading.
+  Opened open(const std::filesystem::path& file, int waitMs);
   // Reads the main file alone, read-only: after the writable connection could not read it (then
   // only when it has no log beside it), or to find a lost table's rows (`ignoreLog`).
   Opened readWithoutLog(const std::filesystem::path& file, bool ignoreLog);

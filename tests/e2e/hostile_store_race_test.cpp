@@ -158,16 +158,20 @@ class HostileStore : public ::testing::TestWithParam<Case> {
       };
 
       // The boot: a store that cannot be read is tried again for a while; the frames go on.
-      ProgressCheck* check = engine.activeScene()->findComponent<ProgressCheck>();
-      ASSERT_TRUE(check);
-      for (int i = 0; i < 600 && check->phase == Phase::Waiting; ++i) {
+      // Once it is done, the boot goes on and may leave its scene within the frame.
+      const auto bootPhase = [&] {
+        Scene* scene = engine.activeScene();
+        ProgressCheck* check = scene->name() == "Boot" ? scene->findComponent<ProgressCheck>() : nullptr;
+        return check ? check->phase : Phase::Done;
+      };
+      for (int i = 0; i < 600 && bootPhase() == Phase::Waiting; ++i) {
         if (i == 60 && c.choice == Choice::FreeWhileWaiting) free();
         frame();
       }
-      ASSERT_EQ(check->phase, c.boot);
+      ASSERT_EQ(bootPhase(), c.boot);
       // The wait is the boot screen's 5 s on the engine's clock, whatever the machine's speed.
       if (c.boot == Phase::Asking) {
-        EXPECT_NEAR(engine.time().realTime, check->waitSeconds, 2 * kFrame);
+        EXPECT_NEAR(engine.time().realTime, engine.activeScene()->findComponent<ProgressCheck>()->waitSeconds, 2 * kFrame);
       }
       switch (c.choice) {
         case Choice::None:
@@ -179,7 +183,7 @@ class HostileStore : public ::testing::TestWithParam<Case> {
           break;
         case Choice::Continue: tap("Canvas/StorePanel/ContinueButton"); break;
       }
-      ASSERT_EQ(check->phase, Phase::Done);
+      ASSERT_EQ(bootPhase(), Phase::Done);
 
       ASSERT_TRUE(engine.loadSceneNow("Race"));
       RaceController* race = engine.activeScene()->findComponent<RaceController>();
