@@ -88,6 +88,14 @@ def button_text(text, color):
     return {"name": "Label", "components": [rect(**FULL), {"type": "TextLabel", "text": text, "fontSize": 44, "bold": True, "align": 1, "color": color}]}
 
 
+def store_button(name, text, action, pos):
+    return {"name": name, "active": False, "components": [
+        rect(pos, (400, 90)), {"type": "Image", "color": YELLOW, "rounded": True},
+        {"type": "Button", "onClick": {"target": "ProgressCheck", "action": action}}],
+        "children": [{"name": "Label", "components": [rect((0, 0), (400, 90)),
+                      {"type": "TextLabel", "text": text, "fontSize": 30, "bold": True, "align": 1, "color": "#1b1b1fff"}]}]}
+
+
 boot = {"name": "Boot", "objects": [
     {"name": "Camera", "components": [{"type": "Camera", "backgroundColor": [0.1, 0.1, 0.12, 1]}]},
     {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -103,9 +111,27 @@ boot = {"name": "Boot", "objects": [
             rect((0, 36), (360, 96), (0.5, 0), pivot=(0.5, 0)), {"type": "Image", "color": YELLOW, "rounded": True},
             {"type": "Button", "onClick": {"target": "Initialization", "action": "Initialization.AutoPromoOpen"}}],
          "children": [button_text("Get it!", "#1b1b1fff")]},
+        # While the progress store cannot be read: a line while the boot waits for it, then a panel
+        # that says why, with a way on (ProgressCheck shows the buttons that fit the case).
+        dict(label("StoreWaiting", "Loading your progress...", (0, -140), (900, 60), 30), active=False),
+        {"name": "StorePanel", "active": False, "components": [rect((0, 0), (1100, 520)), {"type": "Image", "color": "#101820f2"}],
+         "children": [
+             label("StoreMessage", "", (0, 80), (1040, 300), 28),
+             store_button("TryAgainButton", "Try again", "ProgressCheck.TryAgain", (-250, -180)),
+             store_button("WithoutSavingButton", "Play without saving", "ProgressCheck.PlayWithoutSaving", (250, -180)),
+             store_button("ContinueButton", "Continue", "ProgressCheck.Continue", (0, -180)),
+         ]},
     ]},
+    # The progress check runs first; it starts the rest of the boot once the store has been read
+    # (or the player chose to go on without it).
+    {"name": "ProgressCheck", "components": [{"type": "ProgressCheck", "boot": "Initialization", "waiting": "Canvas/StoreWaiting",
+                                               "panel": "Canvas/StorePanel", "message": "Canvas/StorePanel/StoreMessage",
+                                               "tryAgainButton": "Canvas/StorePanel/TryAgainButton",
+                                               "withoutSavingButton": "Canvas/StorePanel/WithoutSavingButton",
+                                               "continueButton": "Canvas/StorePanel/ContinueButton"}]},
     {"name": "Initialization", "components": [{"type": "Initialization", "promoImage": "Canvas/PromoImage", "closeAdButton": "Canvas/CloseAdButton",
-                                                "autoPromoButton": "Canvas/AutoPromoButton", "workingText": "Canvas/WorkingText"}]},
+                                                "autoPromoButton": "Canvas/AutoPromoButton", "workingText": "Canvas/WorkingText"}],
+     "active": False},
 ]}
 write("assets/scenes/boot.json", boot)
 

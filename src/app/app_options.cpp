@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/number_text.h"
+#include "race/preference_keys.h"
 
 namespace wr {
 
@@ -187,6 +188,15 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       } else {
         error = "--set-pref " + p.key + ": type must be int, float or text, got " + kind;
         return std::nullopt;
+      }
+      // The game's own keys take only the kind the game reads them as.
+      if (const auto expected = preferenceKindOf(p.key)) {
+        constexpr const char* kKindNames[] = {"int", "float", "text"};
+        const auto wanted = static_cast<int>(*expected);
+        if (kKindNames[wanted] != kind) {
+          error = "--set-pref " + p.key + ": the game keeps it as " + kKindNames[wanted] + ", not " + kind;
+          return std::nullopt;
+        }
       }
       o.prefs.push_back(std::move(p));
     } else if (!windowMode && arg == "--fps") {

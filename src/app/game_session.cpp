@@ -10,6 +10,14 @@ namespace wr {
 GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock, PreferenceStore::Options storeOptions)
     : options_(options), clock_(std::move(clock)) {
   registerGameComponents();
+  // The store speaks before the engine (and its log) exists: its lines wait, then go through it.
+  bootLog_.setEcho(false);
+  bootLog_.addSink([this](const LogLine& line) {
+    if (engine_)
+      engine_->log().write(line.level, line.tag, line.text);
+    else
+      storeLines_.push_back(line);
+  });
   const auto file = options_.dataDir.empty() ? PreferenceStore::defaultFile() : PreferenceStore::fileIn(options_.dataDir);
   lock_ = std::make_unique<DataDirLock>(file.parent_path());
   // A second game on the same folder leaves the store alone: start() refuses to go on.
@@ -32,6 +40,9 @@ GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock
 }
 
 bool GameSession::start(std::string& error) {
+  // Lines the store wrote while opening reach the engine's log (and so the trace) now.
+  for (const LogLine& line : storeLines_) engine_->log().write(line.level, line.tag, line.text);
+  storeLines_.clear();
   if (lock_->state() == DataDirLock::State::HeldByOther) {
     error = "Worksite Rush is already running with the data folder " + lock_->file().parent_path().string();
     return false;
@@ -47,9 +58,23 @@ bool GameSession::start(std::string& error) {
       return false;
     }
   }
-  // Lines the store wrote while opening reach the engine's log (and so the trace) now.
   if (!prefs_->setAside().empty())
     engine_->log().warning("Store", "the unreadable store file was kept as " + prefs_->setAside().string());
+  const std::string where = prefs_->file().string();
+  switch (prefs_->status()) {
+    case PreferenceStore::Status::Unread:
+      engine_->log().warning("Store", "the store file " + where + " could not be read (" + prefs_->problem() +
+                                          "); nothing is written to it until it has been read");
+      break;
+    case PreferenceStore::Status::NotWritable:
+      engine_->log().warning("Store", "the store file " + where + " was read but cannot be written (" +
+                                          prefs_->problem() + "); saving is tried again at every write");
+      break;
+    case PreferenceStore::Status::NotSaving:
+      engine_->log().warning("Store", "the store file " + where + " is not saved to in this run (" + prefs_->problem() + ")");
+      break;
+    default: break;
+  }
   if (!engine_->loadSceneNow(index)) {
     error = "the first scene did not load (see the log)";
     return false;

@@ -3,6 +3,7 @@
 // component types, the preferences given on the command line and the first scene.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_options.h"
 #include "platform/clock.h"
@@ -26,6 +27,7 @@ class GameSession {
   AppOptions options_;
   std::unique_ptr<DataDirLock> lock_;
   Log bootLog_;  // the store may speak before the engine exists
+  std::vector<LogLine> storeLines_;  // what it said before, kept for the engine's log
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<Engine> engine_;

@@ -10,6 +10,7 @@
 #include "frontend/loading_ads.h"
 #include "frontend/main_menu_controller.h"
 #include "frontend/next_level.h"
+#include "frontend/progress_check.h"
 #include "frontend/scene_advance.h"
 #include "game/game_components.h"
 #include "platform/component_registry.h"
@@ -19,6 +20,7 @@ namespace wr {
 // The screens before the race.
 void registerFrontendComponents() {
   ComponentRegistry& r = ComponentRegistry::global();
+  r.add<ProgressCheck>("ProgressCheck");
   r.add<Initialization>("Initialization");
   r.add<SceneAdvance>("SceneAdvance");
   r.add<LoadingAds>("LoadingAds");

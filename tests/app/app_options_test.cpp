@@ -122,6 +122,35 @@ TEST(AppOptions, TakesEveryValueInRangeAsTyped) {
   EXPECT_EQ(w.options->height, 16384);
 }
 
+TEST(AppOptions, SetPrefWritesTheGameKeysOnlyAsTheKindTheGameReadsThem) {
+  struct Case {
+    const char* setting;
+    bool taken;
+  } cases[] = {
+      // A text or a float under an integer key read as its default, and the next race wrote over it.
+      {"CreditsTotal=text:999999", false},
+      {"CreditsTotal=float:1", false},
+      {"Level1=int:60", false},
+      {"GoogleAdsID=int:5", false},
+      {"OwnedCarNumber3=text:1", false},
+      {"CreditsTotal=int:999999", true},
+      {"Level2=float:61.5", true},
+      {"OwnedCarNumber12=int:1", true},
+      {"FacebookInterstitial2=text:00000", true},
+      // Keys the game does not use stay free.
+      {"OwnedCarNumberX=text:x", true},
+      {"creditstotal=text:x", true},
+      {"SomeToolsKey=float:2", true},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = parse({"--set-pref", c.setting});
+    EXPECT_EQ(p.options.has_value(), c.taken) << c.setting << ": " << p.error;
+    if (!c.taken) {
+      EXPECT_NE(p.error.find("the game keeps it as"), std::string::npos) << p.error;
+    }
+  }
+}
+
 TEST(AppOptions, RefusesAdNetworkSettingsThatAreNotNumbersInRange) {
   struct Case {
     const char* name;

@@ -11,9 +11,11 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 
 #include "platform/log.h"
+#include "support/plain_user.h"
 #include "support/store_log.h"
 
 namespace wr {
@@ -68,6 +70,11 @@ class StoreFile : public ::testing::Test {
   }
 };
 
+std::filesystem::path withSuffix(std::filesystem::path file, const char* suffix) {
+  file += suffix;
+  return file;
+}
+
 constexpr const char* kOurTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);";
 
 TEST_F(StoreFile, ValuesReadBackByTypeWithDefaultsForMissingOrOtherTypes) {
@@ -80,7 +87,8 @@ TEST_F(StoreFile, ValuesReadBackByTypeWithDefaultsForMissingOrOtherTypes) {
   EXPECT_EQ(store.getInt("creditstotal", 7), 7) << "keys are case-sensitive";
   EXPECT_FLOAT_EQ(store.getFloat("Level1"), 61.25f);
   EXPECT_EQ(store.getString("GoogleAdsID"), "ca-app-pub-1");
-  EXPECT_EQ(store.getFloat("CreditsTotal", -1), -1) << "another type reads as the default";
+  EXPECT_EQ(store.getFloat("CreditsTotal", -1), 8900) << "an integer a float holds exactly";
+  EXPECT_EQ(store.getString("CreditsTotal", "-"), "-") << "a number is not a text";
   store.setString("CreditsTotal", "lots");  // a write with another type replaces the value
   EXPECT_EQ(store.getInt("CreditsTotal", 5000), 5000);
   EXPECT_EQ(store.getString("CreditsTotal"), "lots");
@@ -142,25 +150,74 @@ TEST_F(StoreFile, AGarbageFileIsSetAsideAndPlayGoesOnWithDefaults) {
   EXPECT_EQ(again.getInt("CreditsTotal"), 6000) << "the fresh store works and persists";
 }
 
-TEST_F(StoreFile, StoredValuesThatAreNotFiniteNumbersOfTheirKindReadAsDefaults) {
-  makeFile(std::string(kOurTable) +
-           "INSERT INTO prefs VALUES('CreditsTotal', 0, 'lots'), ('Big', 0, 4294967396), ('Small', 0, -4294967396),"
-           "('Huge', 0, 9e999), ('Level1', 1, 1e300), ('Level2', 1, NULL), ('Level3', 1, 61.5), ('Odd', 7, 1),"
-           "('Named', 2, 12), ('LevelChosen', 0, 3);");
-  PreferenceStore store(file, &log);
+TEST_F(StoreFile, ValuesOfAnotherTypeConvertWhereNothingIsLostAndAnythingElseIsKeptAsideBeforeItIsWrittenOver) {
+  constexpr int kNone = -1;   // the int reader's default
+  constexpr float kNoFloat = -1;
   struct Case {
     const char* key;
-    int expected;
+    const char* row;  // kind, value
+    int asInt;
+    float asFloat;
+    const char* asText;  // "-": the default
+    bool keptAside;
+  } cases[] = {
+      // What an export or a sync tool writes for credits, and what --set-pref text: once wrote.
+      {"TextCredits", "0, '123456'", 123456, 123456, "-", false},
+      {"RealCredits", "0, 123456.0", 123456, 123456, "-", false},
+      {"TextKindCredits", "2, '999999'", 999999, 999999, "999999", false},
+      {"UnknownKind", "7, 123456", 123456, 123456, "-", true},
+      {"InfiniteCredits", "0, 1e999", kNone, kNoFloat, "-", true},
+      {"WordCredits", "0, 'lots'", kNone, kNoFloat, "-", true},
+      {"HalfCredits", "0, 123456.5", kNone, kNoFloat, "-", true},
+      {"PaddedText", "0, ' 12'", kNone, kNoFloat, "-", true},
+      {"BlobCredits", "0, X'0102'", kNone, kNoFloat, "-", true},
+      {"Beyond32Bits", "0, 4294967396", INT_MAX, kNoFloat, "-", true},  // 2^31 - 1 is not a float
+      {"Below32Bits", "0, -4294967396", INT_MIN, static_cast<float>(INT_MIN), "-", true},
+      {"NotExactInAFloat", "0, 16777217", 16777217, kNoFloat, "-", false},
+      // Float keys: an integer or a numeric text; a double a float cannot hold is rounded and kept.
+      {"IntegerTime", "1, 61", 61, 61, "-", false},
+      {"TextTime", "1, '61.5'", kNone, 61.5f, "-", false},
+      {"DoubleTime", "1, 0.1", kNone, 0.1f, "-", true},
+      {"HugeTime", "1, 1e300", kNone, kNoFloat, "-", true},
+      {"NaNTime", "1, NULL", kNone, kNoFloat, "-", true},  // SQLite stores a NaN as NULL
+      {"NumberAsText", "2, 12", 12, 12, "12", false},
+      {"LevelChosen", "0, 3", 3, 3, "-", false},
   };
-  for (const Case& c : {Case{"CreditsTotal", 5000}, Case{"Big", INT_MAX}, Case{"Small", INT_MIN}, Case{"Huge", 5000},
-                        Case{"Odd", 5000}, Case{"LevelChosen", 3}})
-    EXPECT_EQ(store.getInt(c.key, 5000), c.expected) << c.key;
-  EXPECT_EQ(store.getFloat("Level1", 0), 0) << "beyond float range";
-  EXPECT_EQ(store.getFloat("Level2", 0), 0) << "a NaN is stored as NULL";
-  EXPECT_FLOAT_EQ(store.getFloat("Level3", 0), 61.5f);
-  EXPECT_EQ(store.getString("Named", "-"), "-");
-  EXPECT_TRUE(store.setAside().empty()) << "a sound file with odd values is kept";
-  EXPECT_TRUE(logged("skipped the stored value of \"CreditsTotal\""));
+  std::string sql = kOurTable;
+  for (const Case& c : cases) sql += std::string("INSERT INTO prefs VALUES('") + c.key + "', " + c.row + ");";
+  makeFile(sql);
+  {
+    PreferenceStore store(file, &log);
+    EXPECT_TRUE(store.setAside().empty()) << "a sound file with odd values is kept";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.key);
+      EXPECT_EQ(store.getInt(c.key, kNone), c.asInt);
+      EXPECT_EQ(store.getFloat(c.key, kNoFloat), c.asFloat);
+      EXPECT_EQ(store.getString(c.key, "-"), c.asText);
+    }
+    EXPECT_TRUE(logged("the stored value of \"WordCredits\" cannot be read"));
+    // A race writes the credits it derived: the rows it could not read as stored go aside first.
+    std::vector<PreferenceStore::Entry> writes;
+    for (const Case& c : cases) writes.push_back({c.key, 8600});
+    store.setAll(writes);
+  }
+  std::vector<std::string> expected;
+  for (const Case& c : cases)
+    if (c.keptAside) expected.push_back(c.key + std::string("|") + rows(std::string("SELECT 1")).front());
+  const auto kept = rows("SELECT key, count(*) FROM prefs_kept_aside GROUP BY key ORDER BY key");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(rows("SELECT kind, quote(value) FROM prefs_kept_aside WHERE key = 'WordCredits'"),
+            std::vector<std::string>{"0|'lots'"});
+  EXPECT_EQ(rows("SELECT kind, value FROM prefs_kept_aside WHERE key = 'InfiniteCredits'"),
+            std::vector<std::string>{"0|Inf"});
+  EXPECT_EQ(rows("SELECT count(*) FROM prefs WHERE kind = 0 AND value = 8600"), std::vector<std::string>{std::to_string(std::size(cases))});
+  {
+    PreferenceStore again(file, &log);
+    again.setInt("WordCredits", 1);  // written over again: nothing more to keep
+    again.deleteAll();
+  }
+  EXPECT_EQ(rows("SELECT count(*) FROM prefs_kept_aside"), std::vector<std::string>{std::to_string(kept.size())});
 }
 
 TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeRead) {
@@ -168,6 +225,7 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
     const char* name;
     std::function<void()> make;
     int credits = 9100;  // what can still be read
+    const char* said = "could not be read";
   };
   // A store of several pages, all in the main file.
   std::string manyPages = std::string("PRAGMA journal_mode=DELETE;") + kOurTable;
@@ -212,6 +270,24 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
          f.put(0).put(0).put(0).put(9);
        },
        5000},
+      // SQLite applies any log it finds beside the file; this one replaced the table's pages.
+      {"a write-ahead log of another database beside the store",
+       [&] {
+         makeFile(std::string("PRAGMA journal_mode=WAL;") + kOurTable + "INSERT INTO prefs VALUES('CreditsTotal', 0, 9100);");
+         const auto other = dir / "other.sqlite";
+         const pid_t child = ::fork();
+         if (child == 0) {
+           sqlite3* db = nullptr;
+           sqlite3_open(other.c_str(), &db);
+           sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE scores(name, points);"
+                        "INSERT INTO scores VALUES('x', 1);", nullptr, nullptr, nullptr);
+           ::_exit(0);  // its log stays, as a killed program leaves it
+         }
+         ::waitpid(child, nullptr, 0);
+         std::filesystem::copy_file(withSuffix(other, "-wal"), withSuffix(file, "-wal"));
+       },
+       9100, "belongs to another database"},
+      {"a store whose table was dropped", [&] { makeFile(manyPages + "DROP TABLE prefs;"); }, 5000, "table of values is gone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,6 +299,7 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
       EXPECT_FALSE(store.setAside().empty());
       EXPECT_TRUE(std::filesystem::exists(store.setAside()));
       EXPECT_EQ(store.getInt("CreditsTotal", 5000), c.credits) << "what could be read is kept";
+      EXPECT_TRUE(logged(c.said));
       store.setInt("LevelChosen", 2);
     }
     EXPECT_EQ(rows("PRAGMA quick_check"), std::vector<std::string>{"ok"});
@@ -235,36 +312,118 @@ TEST_F(StoreFile, AFileThatIsNotOursOrDamagedIsSetAsideKeepingEveryRowThatCanBeR
   }
 }
 
-TEST_F(StoreFile, ABusyStoreIsLeftAloneAndItsWritesGetThroughOnceItIsFree) {
-  for (const char* mode : {"WAL", "DELETE"}) {
-    SCOPED_TRACE(mode);
+TEST_F(StoreFile, AStoreThatCannotBeReadAtStartIsNotWrittenUntilItIsReadAndOneReadButNotWritableRetriesItsSaves) {
+  using Status = PreferenceStore::Status;
+  using Cause = PreferenceStore::Cause;
+  enum class Hold { RollbackExclusive, WalExclusiveLocking, WalWriteLock, ReadOnlyFolder, ReadOnlyFolderWithLog, ClosedFolder };
+  struct Case {
+    const char* name;
+    Hold hold;
+    PreferenceStore::Status atStart;
+    const char* problem;  // part of the real error text
+    PreferenceStore::Cause cause;
+  } cases[] = {
+      {"rollback journal, another program in BEGIN EXCLUSIVE", Hold::RollbackExclusive, Status::Unread, "locked", Cause::Busy},
+      {"write-ahead log, another program in locking_mode=EXCLUSIVE", Hold::WalExclusiveLocking, Status::Unread, "locked",
+       Cause::Busy},
+      {"write-ahead log, another program writing", Hold::WalWriteLock, Status::Saving, "", Cause::None},
+      {"a read-only folder", Hold::ReadOnlyFolder, Status::NotWritable, "readonly", Cause::NoAccess},
+      {"a read-only folder with a killed game's log and no index", Hold::ReadOnlyFolderWithLog, Status::Unread,
+       "unable to open", Cause::NoAccess},
+      {"a folder that cannot be entered", Hold::ClosedFolder, Status::Unread, "ermission denied", Cause::NoAccess},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     std::filesystem::remove_all(dir);
-    lines.clear();
-    makeFile(std::string("PRAGMA journal_mode=") + mode + ";" + kOurTable + "INSERT INTO prefs VALUES('CreditsTotal', 0, 9100);");
-    // Another program holds the file's write lock (in rollback mode that keeps readers out too).
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    const bool wal = c.hold != Hold::RollbackExclusive;
+    makeFile(std::string("PRAGMA journal_mode=") + (wal ? "WAL" : "DELETE") + ";" + kOurTable +
+             "INSERT INTO prefs VALUES('CreditsTotal', 0, 123456);");
+    if (c.hold == Hold::ReadOnlyFolderWithLog) {
+      // A commit still in the log, as a killed game leaves it.
+      const pid_t child = ::fork();
+      if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "UPDATE prefs SET value = 123457;", nullptr, nullptr, nullptr);
+        ::_exit(0);
+      }
+      ::waitpid(child, nullptr, 0);
+      std::filesystem::remove(withSuffix(file, "-shm"));
+    }
+    const bool folder = c.hold >= Hold::ReadOnlyFolder;
+    const int expectCredits = c.hold == Hold::ReadOnlyFolderWithLog ? 123457 : 123456;
+    const auto body = [&] {
+      sqlite3* other = nullptr;
+      if (folder) {
+        ASSERT_EQ(::chmod(dir.c_str(), c.hold == Hold::ClosedFolder ? 0 : 0555), 0);
+      } else {
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        if (c.hold == Hold::WalExclusiveLocking) sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        if (c.hold == Hold::WalExclusiveLocking) {
+          ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+      }
+      const auto release = [&] {
+        if (folder) {
+          ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+        }
+        if (other) sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        other = nullptr;
+      };
 
-    PreferenceStore::Options quick;
-    quick.busyTimeoutMs = 20;
-    PreferenceStore store(file, &log, quick);
-    EXPECT_TRUE(store.setAside().empty()) << "a busy file is not damaged";
-    store.setInt("LevelChosen", 2);
-    EXPECT_TRUE(store.hasUnsavedValues());
-    EXPECT_TRUE(logged("busy"));
-    EXPECT_EQ(store.getInt("LevelChosen"), 2) << "play goes on with the value";
+      PreferenceStore::Options quick;
+      quick.busyTimeoutMs = 20;
+      PreferenceStore store(file, &log, quick);
+      EXPECT_EQ(store.status(), c.atStart);
+      EXPECT_NE(store.problem().find(c.problem), std::string::npos) << store.problem();
+      EXPECT_EQ(store.cause(), c.cause);
+      EXPECT_TRUE(store.setAside().empty()) << "a busy or closed file is not damaged";
+      const bool unread = c.atStart == PreferenceStore::Status::Unread;
+      EXPECT_EQ(store.getInt("CreditsTotal", 5000), unread ? 5000 : expectCredits);
+      EXPECT_FALSE(store.retryRead() && unread) << "still held";
+      store.setInt("LevelChosen", 2);
+      EXPECT_TRUE(store.hasUnsavedValues());
+      EXPECT_EQ(store.getInt("LevelChosen"), 2) << "play goes on with the value";
+      if (c.hold == Hold::WalWriteLock) {
+        EXPECT_EQ(store.status(), PreferenceStore::Status::NotWritable);
+      }
 
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
-    store.setInt("ActiveCar", 1);
-    EXPECT_FALSE(store.hasUnsavedValues());
-    EXPECT_EQ(store.getInt("CreditsTotal", 5000), 9100) << "what the file held is picked up once it can be read";
-    PreferenceStore again(file, &log);
-    EXPECT_EQ(again.getInt("CreditsTotal", 5000), 9100);
-    EXPECT_EQ(again.getInt("LevelChosen"), 2);
-    EXPECT_EQ(again.getInt("ActiveCar"), 1);
+      release();
+      if (unread) {
+        EXPECT_TRUE(store.retryRead());
+        EXPECT_EQ(store.getInt("CreditsTotal", 5000), expectCredits) << "what the file holds, once read";
+      } else {
+        store.setInt("ActiveCar", 1);
+      }
+      EXPECT_FALSE(store.hasUnsavedValues());
+      EXPECT_EQ(store.status(), PreferenceStore::Status::Saving);
+      PreferenceStore again(file, &log);
+      EXPECT_EQ(again.getInt("CreditsTotal", 5000), expectCredits);
+      EXPECT_EQ(again.getInt("LevelChosen"), 2) << "a value written before the file was read is saved after";
+    };
+    if (folder)
+      test::asPlainUser(dir, body);
+    else
+      body();
   }
+}
+
+TEST_F(StoreFile, PlayingWithoutSavingLeavesAnUnreadFileAsItWas) {
+  makeFile(std::string("PRAGMA journal_mode=DELETE;") + kOurTable + "INSERT INTO prefs VALUES('CreditsTotal', 0, 123456);");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  PreferenceStore store(file, &log);
+  ASSERT_EQ(store.status(), PreferenceStore::Status::Unread);
+  store.playWithoutSaving();
+  EXPECT_EQ(store.status(), PreferenceStore::Status::NotSaving);
+  sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  store.setInt("CreditsTotal", 5000 + 3600);  // a total derived from the stand-in default
+  EXPECT_FALSE(store.retryRead());
+  EXPECT_EQ(rows("SELECT value FROM prefs WHERE key = 'CreditsTotal'"), std::vector<std::string>{"123456"});
 }
 
 using test::commitsInLog;
