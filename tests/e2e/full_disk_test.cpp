@@ -114,8 +114,7 @@ TEST_P(FullDiskRace, NeverLeavesFewerCreditsAndSavesOnceThereIsRoom) {
 INSTANTIATE_TEST_SUITE_P(
     Stores, FullDiskRace,
     ::testing::Values(
-        FullDisk{"FullAtBootFreedDuringTheRace", FullDisk::Fills::AtBoot, false, 40, false, false,
-                 "a store that could not be read at boot is never written over: waits for that change of the store"},
+        FullDisk{"FullAtBootFreedDuringTheRace", FullDisk::Fills::AtBoot, false, 40, false, false, nullptr},
         FullDisk{"FillsDuringTheRaceFreedAfterIt", FullDisk::Fills::DuringTheRace, false, -1, true, false, nullptr},
         FullDisk{"FillsDuringTheRaceFreedBeforeTheMenu", FullDisk::Fills::DuringTheRace, false, -1, true, true,
                  nullptr},

@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app_options.h"
-#include "app/autopilot.h"
 #include "app/game_session.h"
+#include "autopilot/autopilot.h"
 #include "frontend/progress_check.h"
 #include "platform/ads/ad_backend.h"
 #include "platform/ads/simulated_ad_network.h"
