@@ -412,6 +412,9 @@ struct BadServer {
   const char* what;
   HttpReply reply;
   const char* failure;  // part of the reason the boot gives, "" when any will do
+  // A body of this many spaces, made when the server sends it: made with the cases, every test
+  // process (each runs one test) would build it at start-up.
+  std::size_t spaces = 0;
 };
 
 class BootAgainstABadServer : public BootTest, public ::testing::WithParamInterface<BadServer> {};
@@ -421,7 +424,9 @@ TEST_P(BootAgainstABadServer, KeepsTheStoredIdentifiersAndGoesOn) {
   const BadServer& bad = GetParam();
   LoopbackHttpServer server([&bad](const std::string& path, int) {
     if (path == "/promo.png") return HttpReply{200, png(8, 8), {}};
-    return bad.reply;
+    HttpReply r = bad.reply;
+    if (bad.spaces) r.body.assign(bad.spaces, ' ');
+    return r;
   });
   boot(server.url("/config.json"));
   ASSERT_TRUE(reachesLoading()) << bad.what;
@@ -434,9 +439,8 @@ TEST_P(BootAgainstABadServer, KeepsTheStoredIdentifiersAndGoesOn) {
 
 HttpReply withStatus(int status) { return HttpReply{status, "{\"AdGroup\": []}", {}}; }
 HttpReply redirectLoop() { return HttpReply{302, "", {{"Location", "/config.json"}}}; }
-HttpReply fiftyMegabytes(bool chunked) {
+HttpReply bigReply(bool chunked) {
   HttpReply r;
-  r.body.assign(50u << 20, ' ');
   r.chunked = chunked;
   return r;
 }
@@ -456,8 +460,8 @@ INSTANTIATE_TEST_SUITE_P(Boot, BootAgainstABadServer,
                          ::testing::Values(BadServer{"404", withStatus(404), "404"},
                                            BadServer{"500", withStatus(500), "500"},
                                            BadServer{"redirect loop", redirectLoop(), ""},
-                                           BadServer{"50 MB declared", fiftyMegabytes(false), "over"},
-                                           BadServer{"50 MB without a length", fiftyMegabytes(true), "over"},
+                                           BadServer{"50 MB declared", bigReply(false), "over", 50u << 20},
+                                           BadServer{"50 MB without a length", bigReply(true), "over", 50u << 20},
                                            BadServer{"stall after the headers", stallAfterHeaders(), "timed out"},
                                            BadServer{"no answer at all", silent(), "timed out"}),
                          [](const auto& info) { return "server" + std::to_string(info.index); });
