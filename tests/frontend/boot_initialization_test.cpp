@@ -412,7 +412,7 @@ struct BadServer {
   const char* what;
   HttpReply reply;
   const char* failure;  // part of the reason the boot gives, "" when any will do
-  // A body of this many spaces, made when the server sends it: made with the cases, every test
+  // A body of this many spaces, made by the test that uses it: made with the cases, every test
   // process (each runs one test) would build it at start-up.
   std::size_t spaces = 0;
 };
@@ -422,11 +422,11 @@ class BootAgainstABadServer : public BootTest, public ::testing::WithParamInterf
 TEST_P(BootAgainstABadServer, KeepsTheStoredIdentifiersAndGoesOn) {
   store(kStored);
   const BadServer& bad = GetParam();
-  LoopbackHttpServer server([&bad](const std::string& path, int) {
+  HttpReply reply = bad.reply;
+  if (bad.spaces) reply.body.assign(bad.spaces, ' ');
+  LoopbackHttpServer server([&reply](const std::string& path, int) {
     if (path == "/promo.png") return HttpReply{200, png(8, 8), {}};
-    HttpReply r = bad.reply;
-    if (bad.spaces) r.body.assign(bad.spaces, ' ');
-    return r;
+    return reply;
   });
   boot(server.url("/config.json"));
   ASSERT_TRUE(reachesLoading()) << bad.what;
