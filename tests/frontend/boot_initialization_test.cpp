@@ -424,8 +424,11 @@ TEST_P(BootAgainstABadServer, KeepsTheStoredIdentifiersAndGoesOn) {
   const BadServer& bad = GetParam();
   HttpReply reply = bad.reply;
   if (bad.spaces) reply.body.assign(bad.spaces, ' ');
-  LoopbackHttpServer server([&reply](const std::string& path, int) {
+  LoopbackHttpServer server([&reply, &bad](const std::string& path, int) {
     if (path == "/promo.png") return HttpReply{200, png(8, 8), {}};
+    // A big body is handed over rather than copied (the boot asks for the file once): a 50 MB
+    // copy under ThreadSanitizer on a busy machine outlasts the download's wait for a first byte.
+    if (bad.spaces) return std::move(reply);
     return reply;
   });
   boot(server.url("/config.json"));
