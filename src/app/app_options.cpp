@@ -61,7 +61,8 @@ std::string appUsage(bool windowMode) {
   u +=
       "  --set-pref KEY=int:V|float:V|text:V   written before the first scene\n"
       "  --assets DIR               asset folder\n"
-      "  --seed N                   random seed (the game's draws and the simulated ad networks' fills)\n";
+      "  --seed N                   random seed (the game's draws and the simulated ad networks' fills)\n"
+      "  --version                  print the version and exit\n";
   if (windowMode) {
     u +=
         "  --screenshot FILE --frames N   render N frames, write a PNG and exit\n"
@@ -259,6 +260,9 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       o.height = *h;
     } else if (windowMode && arg == "--fullscreen") {
       o.fullscreen = true;
+    } else if (arg == "--version") {
+      o.showVersion = true;
+      return o;
     } else if (arg == "--help" || arg == "-h") {
       error = "";
       return std::nullopt;

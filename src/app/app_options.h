@@ -35,6 +35,7 @@ struct AppOptions {
   double quitAfter = 0;   // wall-clock seconds from the start; 0: play until closed
   int width = 1280, height = 720;
   bool fullscreen = false;
+  bool showVersion = false;  // --version: print the program's version and exit
 };
 
 // Parses argv; on a bad option returns nothing and sets `error`.

@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
     std::fputs(wr::appUsage(true).c_str(), error.empty() ? stdout : stderr);
     return error.empty() ? 0 : 2;
   }
+  if (options->showVersion) {
+    std::printf("worksite-rush %s\n", WR_VERSION);
+    return 0;
+  }
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "worksite-rush: SDL: %s\n", SDL_GetError());
     return 1;

@@ -11,5 +11,9 @@ int main(int argc, char** argv) {
     std::fputs(wr::appUsage(false).c_str(), error.empty() ? stdout : stderr);
     return error.empty() ? 0 : 2;
   }
+  if (options->showVersion) {
+    std::printf("worksite-sim %s\n", WR_VERSION);
+    return 0;
+  }
   return wr::runSimulator(*options);
 }

@@ -136,6 +136,18 @@ TEST_F(Simulator, BadOptionsAreErrorsAtStart) {
   }
 }
 
+// The version comes from the build: a packager's `worksite-sim --version` and the project's agree.
+TEST_F(Simulator, VersionIsTheBuildsAndEndsTheRunBeforeAnyScene) {
+  SimRun r = runSim(base() + " --version --seconds 1");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "worksite-sim " WR_VERSION "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "preferences.sqlite"));
+  // An option it cannot parse before --version is still an error.
+  r = runSim(base() + " --frobnicate --version");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.output.find("unknown option --frobnicate"), std::string::npos) << r.output;
+}
+
 TEST_F(Simulator, PreferencesGivenOnTheCommandLineAreInTheStoreBeforeTheFirstScene) {
   SimRun r = runSim(base() + " --seconds 0.1 --start-scene Other --set-pref LevelChosen=int:3 --set-pref Level1=float:42.5"
                           " --set-pref GoogleAdsID=text:abc");

@@ -417,6 +417,9 @@ struct BadServer {
   const char* what;
   HttpReply reply;
   const char* failure;  // part of the reason the boot gives, "" when any will do
+  // A body of this many spaces, made by the test that uses it: made with the cases, every test
+  // process (each runs one test) would build it at start-up.
+  std::size_t spaces = 0;
 };
 
 class BootAgainstABadServer : public BootTest, public ::testing::WithParamInterface<BadServer> {};
@@ -424,9 +427,14 @@ class BootAgainstABadServer : public BootTest, public ::testing::WithParamInterf
 TEST_P(BootAgainstABadServer, KeepsTheStoredIdentifiersAndGoesOn) {
   store(kStored);
   const BadServer& bad = GetParam();
-  LoopbackHttpServer server([&bad](const std::string& path, int) {
+  HttpReply reply = bad.reply;
+  if (bad.spaces) reply.body.assign(bad.spaces, ' ');
+  LoopbackHttpServer server([&reply, &bad](const std::string& path, int) {
     if (path == "/promo.png") return HttpReply{200, png(8, 8), {}};
-    return bad.reply;
+    // A big body is handed over rather than copied (the boot asks for the file once): a 50 MB
+    // copy under ThreadSanitizer on a busy machine outlasts the download's wait for a first byte.
+    if (bad.spaces) return std::move(reply);
+    return reply;
   });
   boot(server.url("/config.json"));
   ASSERT_TRUE(reachesLoading()) << bad.what;
@@ -439,9 +447,8 @@ TEST_P(BootAgainstABadServer, KeepsTheStoredIdentifiersAndGoesOn) {
 
 HttpReply withStatus(int status) { return HttpReply{status, "{\"AdGroup\": []}", {}}; }
 HttpReply redirectLoop() { return HttpReply{302, "", {{"Location", "/config.json"}}}; }
-HttpReply fiftyMegabytes(bool chunked) {
+HttpReply bigReply(bool chunked) {
   HttpReply r;
-  r.body.assign(50u << 20, ' ');
   r.chunked = chunked;
   return r;
 }
@@ -461,8 +468,8 @@ INSTANTIATE_TEST_SUITE_P(Boot, BootAgainstABadServer,
                          ::testing::Values(BadServer{"404", withStatus(404), "404"},
                                            BadServer{"500", withStatus(500), "500"},
                                            BadServer{"redirect loop", redirectLoop(), ""},
-                                           BadServer{"50 MB declared", fiftyMegabytes(false), "over"},
-                                           BadServer{"50 MB without a length", fiftyMegabytes(true), "over"},
+                                           BadServer{"50 MB declared", bigReply(false), "over", 50u << 20},
+                                           BadServer{"50 MB without a length", bigReply(true), "over", 50u << 20},
                                            BadServer{"stall after the headers", stallAfterHeaders(), "timed out"},
                                            BadServer{"no answer at all", silent(), "timed out"}),
                          [](const auto& info) { return "server" + std::to_string(info.index); });

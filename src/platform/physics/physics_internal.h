@@ -12,6 +12,10 @@
 //    compared each step.
 // Every joined part has a world-wide id in joining order; maps keyed by id keep the order of
 // work and of trigger calls the same from run to run.
+// PhysicsWorld::Impl is one state whose work is in one file each: the world and its lookups
+// (physics_world.cpp), membership and placement (physics_placement.cpp), the step
+// (physics_step.cpp), the wheels' tyres (tyre_solver.cpp), rays (ray_cast.cpp) and trigger
+// contacts (trigger_contacts.cpp).
 #include <array>
 #include <cstdint>
 #include <map>
@@ -237,6 +241,8 @@ btTransform colliderWorldPose(const Collider& c);
 const Collider::Impl* flatGridOf(const btCollisionObject* o, const btCollisionShape* shape);
 // Whether a world point lies inside a collider's volume (meshes enclose nothing).
 bool containsPoint(const Collider& c, const btTransform& shapeWorld, const btVector3& point);
+// Keeps a static's object and its parents' local poses, to see later whether any of them moved.
+void rememberChain(Collider::Impl& ci, const Transform& t);
 inline int clampLayer(int layer) { return layer < 0 ? 0 : layer > 31 ? 31 : layer; }
 inline unsigned layerBit(int layer) { return 1u << clampLayer(layer); }
 // The centre-of-mass offset of a body, as a transform from its object's frame.

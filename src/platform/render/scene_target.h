@@ -1,0 +1,40 @@
+#pragma once
+// The framebuffer the 3D scene is drawn into, at the size the quality level and the render
+// scale give it (smaller than the screen while frames run late), multisampled where the level
+// asks, and its way onto the screen: in one resolving copy where the sizes allow, else resolved
+// first and then stretched. Needs a current GL ES 3 context.
+#include <GLES3/gl3.h>
+
+namespace wr {
+
+class Log;
+
+class SceneTarget {
+ public:
+  SceneTarget();
+  ~SceneTarget();
+  SceneTarget(const SceneTarget&) = delete;
+  SceneTarget& operator=(const SceneTarget&) = delete;
+
+  // (Re)makes the framebuffer when the size or the samples changed.
+  void ensure(int width, int height, int samples);
+  GLuint framebuffer() const { return sceneFbo_; }
+  // Copies the scene (`width` x `height` of it) onto the window's framebuffer of the screen's
+  // size and leaves that bound; returns the copies it took.
+  int toScreen(int width, int height, int screenWidth, int screenHeight, Log& log);
+
+ private:
+  void release();
+
+  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  // Multisampled colour is resolved here first: the window's framebuffer may have another
+  // format (no alpha), and a resolving copy needs the same one.
+  GLuint resolveFbo_ = 0, resolveColor_ = 0;
+  int width_ = 0, height_ = 0, samples_ = -1;
+  GLenum format_ = GL_RGBA8;
+  // The multisampled scene goes to the screen in one resolving copy where the sizes match,
+  // unless the driver refused that once (a window format unlike the scene's).
+  bool directResolve_ = true;
+};
+
+}  // namespace wr
