@@ -363,16 +363,22 @@ PreferenceStore::Outcome PreferenceStore::check() {
     return Outcome::Damaged;
   }
   if (!shape.empty()) return Outcome::Ok;
-  // No table: a new file has no pages either. The table and the file's first page are made in
-  // one commit, so a file with pages but no table has lost it (a dropped table, another
-  // database's log applied over it) or is another program's.
-  rc = sqlite3_prepare_v2(db_, "PRAGMA page_count;", -1, &st, nullptr);
-  if (rc != SQLITE_OK) return classify(rc, true);
-  rc = sqlite3_step(st);
-  const sqlite3_int64 pages = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-  sqlite3_finalize(st);
-  if (rc != SQLITE_ROW) return classify(rc, true);
-  if (pages > 0) {
+  // No table. A new file has at most its first page: switching a new file to the write-ahead log
+  // writes that page in a commit of its own, before the table's, and the power may go between
+  // the two. A file with more pages, or with anything else in its schema, has lost the table (a
+  // dropped table, another database's log applied over it) or is another program's.
+  const auto count = [&](const char* sql, sqlite3_int64& out) {
+    int r = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr);
+    if (r != SQLITE_OK) return r;
+    r = sqlite3_step(st);
+    out = r == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    return r == SQLITE_ROW ? SQLITE_OK : r;
+  };
+  sqlite3_int64 pages = 0, schemaEntries = 0;
+  if ((rc = count("PRAGMA page_count;", pages)) != SQLITE_OK) return classify(rc, true);
+  if ((rc = count("SELECT count(*) FROM sqlite_master;", schemaEntries)) != SQLITE_OK) return classify(rc, true);
+  if (pages > 1 || schemaEntries > 0) {
     tableLost_ = true;
     report("store file has " + std::to_string(pages) + " pages but no table of values");
     return Outcome::Damaged;

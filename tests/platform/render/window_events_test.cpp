@@ -162,13 +162,14 @@ TEST_F(WindowEvents, QuitAfterCountsTheWallClockNotTheEnginesRealTime) {
   static_cast<SimulatedClock&>(session_->clock()).setStep(0.001);
   window_.reset();
   options_.quitAfter = 0.5;
+  const double engineStarted = engine().time().realTime;
   const auto started = std::chrono::steady_clock::now();
   window_ = std::make_unique<GameWindow>(*session_, options_);
   std::string error;
   ASSERT_TRUE(window_->open(error)) << error;
   EXPECT_EQ(window_->run(), 0);
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
-  EXPECT_LT(engine().time().realTime, 0.25) << "ran until the engine's clock said 0.5 s";
+  EXPECT_LT(engine().time().realTime - engineStarted, 0.25) << "ran until the engine's clock said 0.5 s";
   EXPECT_FALSE(engine().quitRequested()) << "the time ran out: nobody asked to quit";
 }
 
