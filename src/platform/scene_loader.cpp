@@ -352,7 +352,8 @@ void checkRequiredReferences(const std::vector<SceneObject*>& roots, const Compo
     SceneObject* o = pending.back();
     pending.pop_back();
     for (const auto& c : o->components()) {
-      const ComponentType* type = registry.find(std::type_index(typeid(*c)));
+      const Component& component = *c;
+      const ComponentType* type = registry.find(std::type_index(typeid(component)));
       if (!type) continue;
       for (const FieldInfo& f : type->fields)
         if (f.isSet && !f.isSet(*c))
