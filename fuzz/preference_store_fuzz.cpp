@@ -17,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::filesystem::create_directories(dir);
   const auto file = wr::PreferenceStore::fileIn(dir);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  wr::PreferenceStore::Options noWait;
+  noWait.busyTimeoutMs = 0;
   {
-    wr::PreferenceStore store(file, nullptr, wr::PreferenceStore::Options{0});
+    wr::PreferenceStore store(file, nullptr, noWait);
     const int credits = store.getInt("CreditsTotal", 5000);
     (void)store.getFloat("Level1");
     (void)store.getString("GoogleAdsID");
@@ -27,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // What was written can be read back by the next start.
   {
-    wr::PreferenceStore again(file, nullptr, wr::PreferenceStore::Options{0});
+    wr::PreferenceStore again(file, nullptr, noWait);
     if (again.persistent() && !again.hasUnsavedValues() && again.getInt("LevelChosen") != 2) __builtin_trap();
   }
   return 0;
