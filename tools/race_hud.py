@@ -166,7 +166,7 @@ end_panel = obj("EndPanel", FULL, {"type": "CanvasGroup", "alpha": 0, "interacta
 
 ESCAPE = [{"type": "KeyShortcut", "key": "Escape"}]
 pause_menu = obj("PauseMenu", FULL, active=False, children=[
-    obj("PausePanel", rect((0, 40), (900, 560)), image("#101820f2", True)),
+    obj("PausePanel", rect((0, 40), (900, 560)), image("#101820ff", True)),  # opaque: the race shows round it
     label("PausedTitle", "Paused", (0, 260), (400, 70), 56, True),
     button("ResumeButton", "Resume", "InGameAds.PauseButtonAd", (0, 170), (260, 76), extra=ESCAPE),
     button("PauseRestartButton", "Restart", "InGameAds.RestartRaceButtonAd", (-280, 170), (240, 76)),
@@ -181,7 +181,7 @@ pause_menu = obj("PauseMenu", FULL, active=False, children=[
 ])
 
 quit_menu = obj("QuitMenu", FULL, image("#000000cc"), active=False, children=[
-    obj("QuitPanel", rect((0, 20), (720, 320)), image("#101820f2", True)),
+    obj("QuitPanel", rect((0, 20), (720, 320)), image("#101820ff", True)),
     label("QuitQuestion", "Quit the game?", (0, 80), (600, 70), 48, True),
     button("QuitConfirmButton", "Quit", "GameController.QuitConfirm", (-140, -40), (220, 80)),
     button("QuitCancelButton", "Cancel", "GameController.QuitCancel", (140, -40), (220, 80)),

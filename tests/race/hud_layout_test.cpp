@@ -79,7 +79,12 @@ TEST_F(HudLayout, TheCraneIsAThumbsWidthFromTheSteeringAndThePedalsAndTheQuitDia
           << part << " at " << s.w;
     }
   }
-  EXPECT_NE(at("HUD/QuitMenu/QuitPanel")->getComponent<Image>(), nullptr);
+  // The panels of the pause menu (the race's options) and the quit dialog hide what lies behind.
+  for (const char* backing : {"HUD/QuitMenu/QuitPanel", "HUD/PauseMenu/PausePanel"}) {
+    const Image* panelImage = at(backing)->getComponent<Image>();
+    ASSERT_NE(panelImage, nullptr) << backing;
+    EXPECT_FLOAT_EQ(panelImage->color.a, 1.0f) << backing;
+  }
 }
 
 TEST_F(HudLayout, TheTextsOfTheDriveStayClearOfTheControlsAndTheMinimap) {
