@@ -4,6 +4,7 @@
 
 #include "e2e/race_flow_fixture.h"
 #include "platform/ui/image.h"
+#include "race/crane_job.h"
 #include "race/finish_trigger.h"
 #include "race/mission_hint.h"
 
@@ -51,6 +52,38 @@ TEST(MissionHintText, FollowsThePhaseTheZoneAndTheSandButton) {
 }
 
 class MissionHintInRace : public RaceFlowFixture {};
+
+// The crane as the hint reads it, set by the test.
+struct FakeCrane : Component, CraneJob {
+  bool picked = false, delivered = false, buttonUp = false;
+  bool sandPickedThisCycle() const override { return picked; }
+  bool sandDeliveredThisCycle() const override { return delivered; }
+  void clearPick() override { picked = false; }
+  void clearDelivery() override { delivered = false; }
+  float pickTimer() const override { return 2; }
+  bool sandButtonShown() const override { return buttonUp; }
+};
+
+// "Hold SAND" lasts exactly as long as the button: the crane swung off the pile takes it away.
+TEST_F(MissionHintInRace, HoldSandGoesWithTheSandButton) {
+  startRace(1);
+  runToStart();
+  FakeCrane& crane = scene().createObject("Crane").addComponent<FakeCrane>();
+  race().missionPart = 1;
+  const struct {
+    bool buttonUp, picked;
+    const char* hint;
+  } steps[] = {{true, false, "Hold SAND"},
+               {false, false, "Turn the crane to the sand"},
+               {true, false, "Hold SAND"},
+               {false, true, "Carry the sand to the dumper"}};
+  for (auto step : steps) {
+    crane.buttonUp = step.buttonUp;
+    crane.picked = step.picked;
+    frames(1);
+    EXPECT_EQ(text("HUD/MissionHint"), step.hint) << "button " << step.buttonUp << " picked " << step.picked;
+  }
+}
 
 TEST_F(MissionHintInRace, SpeaksOnlyWhileTheRaceRunsAndReadsTheActiveZone) {
   startRace(1);
