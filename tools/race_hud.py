@@ -126,7 +126,7 @@ arrows = controls_group("ArrowControl", [
 # is held.
 ring = dict(fillMethod=2)
 crane = obj("CraneControls", rect((0, -82), (420, 140), TOP), image(PLATE, True, False), children=[
-    obj("CraneTitle", rect((0, 54), (400, 26)), plate_text(21, "#8fd1ffff", value="CRANE")),
+    obj("CraneTitle", rect((0, 54), (420, 26)), plate_text(21, "#8fd1ffff", value="CRANE")),
     pad("Left", "<", (-140, -14), (110, 80), [{"type": "TouchButtonControl"}, axis(-1)], CENTRE, CRANE_BLUE, 44),
     pad("Right", ">", (140, -14), (110, 80), [{"type": "TouchButtonControl"}, axis(1)], CENTRE, CRANE_BLUE, 44),
     obj("SandButton", rect((0, -14), (88, 88)), image(YELLOW, False, **ring), {"type": "TouchButtonControl"}, children=[

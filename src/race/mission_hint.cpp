@@ -26,7 +26,7 @@ std::string_view MissionHint::HintFor(const Situation& s) {
 
 std::string_view MissionHint::CraneTitleFor(const Situation& s) {
   // Right turns the crane clockwise seen from above, left the other way.
-  if (s.racing && s.missionPart == 1 && !s.stepDone && !s.sandButtonShown) return "< anticlockwise       clockwise >";
+  if (s.racing && s.missionPart == 1 && !s.stepDone && !s.sandButtonShown) return "< anticlockwise   clockwise >";
   return "CRANE";
 }
 

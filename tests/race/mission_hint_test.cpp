@@ -24,7 +24,7 @@ TEST(MissionHintText, FollowsThePhaseTheZoneAndTheSandButton) {
       {true, 0, false, false, false, false, "Drive to the green zone", "CRANE"},
       {true, 0, true, false, false, false, "Stop in the zone", "CRANE"},
       // The first time at the pile the crane's title says which button turns which way.
-      {true, 1, false, false, false, false, "Turn the crane to the sand", "< anticlockwise       clockwise >"},
+      {true, 1, false, false, false, false, "Turn the crane to the sand", "< anticlockwise   clockwise >"},
       {true, 1, false, false, true, false, "Hold SAND", "CRANE"},
       {true, 1, false, true, false, false, "Carry the sand to the dumper", "CRANE"},  // picked: on to the dumper
       {true, 1, true, true, false, false, "Stop in the zone", "CRANE"},
