@@ -174,7 +174,8 @@ menu = {"name": "Menu", "components": [rect(**FULL), {"type": "CanvasGroup"}], "
 credits = {"name": "Credits", "components": [rect((-170, -60), (280, 64), (1, 1)), {"type": "Image", "color": "#000000aa", "rounded": True}],
            "children": [label("CreditsLabel", "5000 cr", size=(260, 64), font=34, color="#ffd21fff", bold=True)]}
 
-options = panel("OptionsPanel", (760, 560), active=False, children=[
+# Opaque: the menu's buttons lie under it.
+options = panel("OptionsPanel", (760, 560), "#101820ff", active=False, children=[
     label("OptionsTitle", "Options", (0, 230), (600, 70), 48, WHITE, True),
     label("AudioHeading", "Menu", (-190, 160), (300, 44), 28, "#ffd21fff", True),
     toggle("MusicToggle", "Music", ".", "AudioController.MusicControl", (-190, 105)),
@@ -231,6 +232,8 @@ garage = {"name": "Garage", "active": False, "components": [rect(**FULL), {
                   button("BuyCarButton", "Buy", "Garage/BuyCarOffer", "BuyCar.BuyActiveCar", (0, -30), (260, 72), 34)]},
     button("GaragePlayButton", "Play", ".", "MainMenuAds.PlayButtonAd", (-150, -140), (220, 70), 34, (1, 1)),
 ]}
+QUIT_AT, QUIT_PANEL_SIZE = (220, 10), (600, 280)
+
 # The template's root holds the menu's controllers; the scene points them at its cameras and models.
 ui = {"root": {"name": "MainMenuUI", "components": [
     {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
@@ -245,10 +248,12 @@ ui = {"root": {"name": "MainMenuUI", "components": [
     {"type": "AudioController", "musicToggle": "OptionsPanel/MusicToggle", "soundToggle": "OptionsPanel/SoundToggle"},
     {"type": "MainMenuAds"},
 ], "children": [menu, credits, options, garage,
+    # The dialog on a panel of its own, right of the menu's buttons so that none lies under its own.
     {"name": "QuitMenu", "active": False, "components": [rect(**FULL), {"type": "Image", "color": "#000000cc"}], "children": [
-        label("QuitQuestion", "Quit the game?", (0, 80), (600, 70), 48, WHITE, True),
-        button("QuitConfirmButton", "Quit", ".", "GameController.QuitConfirm", (-140, -40), (220, 80), 30),
-        button("QuitCancelButton", "Cancel", ".", "GameController.QuitCancel", (140, -40), (220, 80), 30)]},
+        panel("QuitPanel", QUIT_PANEL_SIZE, "#101820ff", QUIT_AT),
+        label("QuitQuestion", "Quit the game?", (QUIT_AT[0], 60), (520, 70), 48, WHITE, True),
+        button("QuitConfirmButton", "Quit", ".", "GameController.QuitConfirm", (QUIT_AT[0] - 130, -50), (220, 80), 30),
+        button("QuitCancelButton", "Cancel", ".", "GameController.QuitCancel", (QUIT_AT[0] + 130, -50), (220, 80), 30)]},
 ]}}
 write("assets/prefabs/main_menu_ui.json", ui)
 

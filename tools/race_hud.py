@@ -126,7 +126,7 @@ arrows = controls_group("ArrowControl", [
 # is held.
 ring = dict(fillMethod=2)
 crane = obj("CraneControls", rect((0, -82), (420, 140), TOP), image(PLATE, True, False), children=[
-    obj("CraneTitle", rect((0, 54), (400, 26)), plate_text(21, "#8fd1ffff", value="CRANE")),
+    obj("CraneTitle", rect((0, 54), (420, 26)), plate_text(21, "#8fd1ffff", value="CRANE")),
     pad("Left", "<", (-140, -14), (110, 80), [{"type": "TouchButtonControl"}, axis(-1)], CENTRE, CRANE_BLUE, 44),
     pad("Right", ">", (140, -14), (110, 80), [{"type": "TouchButtonControl"}, axis(1)], CENTRE, CRANE_BLUE, 44),
     obj("SandButton", rect((0, -14), (88, 88)), image(YELLOW, False, **ring), {"type": "TouchButtonControl"}, children=[
@@ -148,12 +148,14 @@ mini_game = obj("MiniGameControl", FULL, children=[
 
 # The end panel's sum, one line each: its title right-aligned left of the middle, its figure after.
 END_ROWS = [("CurrentCredits", 100, False, WHITE), ("RaceBonus", 55, False, WHITE), ("FuelBonus", 10, False, WHITE),
-            ("NewCredits", -35, True, GREEN)]
+            ("NewCredits", -35, True, WHITE)]  # the display turns the new total green on a gain
 end_panel = obj("EndPanel", FULL, {"type": "CanvasGroup", "alpha": 0, "interactable": False}, children=[
     obj("Dim", FULL, image("#00000080")),
     obj("PanelBG", rect((0, 0), (760, 600)), image("#101820e6", True)),
-    label("RaceCompleteText", "", (0, 225), (700, 80), 56, True, color=GOLD),
-    label("TotalCreditsTitle", "", (0, 160), (600, 50), 34, True),
+    label("RaceCompleteText", "", (0, 245), (700, 80), 56, True, color=GOLD),
+    # Why a lost race was lost, under the result line.
+    label("FailReasonText", "", (0, 190), (700, 36), 28, True),
+    label("TotalCreditsTitle", "", (0, 145), (600, 44), 34, True),
     *[label(n + "Title", "", (-170, y), (300, 44), 30, bold, 2) for n, y, bold, _ in END_ROWS],
     *[label(n + "Text", "", (160, y), (260, 44), 30, bold, 0, color) for n, y, bold, color in END_ROWS],
     button("NextRaceButton", "Next Race", "InGameAds.NextRaceButtonAd", (-240, -130), (215, 80)),
@@ -164,7 +166,7 @@ end_panel = obj("EndPanel", FULL, {"type": "CanvasGroup", "alpha": 0, "interacta
 
 ESCAPE = [{"type": "KeyShortcut", "key": "Escape"}]
 pause_menu = obj("PauseMenu", FULL, active=False, children=[
-    obj("PausePanel", rect((0, 40), (900, 560)), image("#101820f2", True)),
+    obj("PausePanel", rect((0, 40), (900, 560)), image("#101820ff", True)),  # opaque: the race shows round it
     label("PausedTitle", "Paused", (0, 260), (400, 70), 56, True),
     button("ResumeButton", "Resume", "InGameAds.PauseButtonAd", (0, 170), (260, 76), extra=ESCAPE),
     button("PauseRestartButton", "Restart", "InGameAds.RestartRaceButtonAd", (-280, 170), (240, 76)),
@@ -179,7 +181,7 @@ pause_menu = obj("PauseMenu", FULL, active=False, children=[
 ])
 
 quit_menu = obj("QuitMenu", FULL, image("#000000cc"), active=False, children=[
-    obj("QuitPanel", rect((0, 20), (720, 320)), image("#101820f2", True)),
+    obj("QuitPanel", rect((0, 20), (720, 320)), image("#101820ff", True)),
     label("QuitQuestion", "Quit the game?", (0, 80), (600, 70), 48, True),
     button("QuitConfirmButton", "Quit", "GameController.QuitConfirm", (-140, -40), (220, 80)),
     button("QuitCancelButton", "Cancel", "GameController.QuitCancel", (140, -40), (220, 80)),
@@ -195,6 +197,7 @@ display.update({"missionText": "MissionText", "continueMissionButton": "Continue
                 "continueMiniGameButton": "ContinueMiniGameButton", "fuelSlider": "MiniGameControl/FuelSlider",
                 "fuelBonus": "MiniGameControl/FuelBonus", "jobDonePercent": "JobDonePercent",
                 "wheelControl": "WheelControl", "arrowControl": "ArrowControl", "miniGameControl": "MiniGameControl",
+                "craneControls": "CraneControls", "failReasonText": "EndPanel/FailReasonText",
                 "soundsPlayer": ".", "countdownClip": "countdown_beep", "startClip": "start"})
 
 # The template's root holds the race's display and its pause menu's controllers.
@@ -225,7 +228,7 @@ hud = {"root": {"name": "RaceHUD", "components": [
     button("PauseButton", "II", "InGameAds.PauseButtonAd", (-60, -150), (80, 80), 34, TOP_RIGHT, ESCAPE),
     # The step hint under the crane's plate, and the speed beside the steering, on plates of their own.
     obj("MissionHint", rect((0, -182), (660, 48), TOP), image(PLATE, True, False), plate_text(32, WHITE, 2),
-        {"type": "MissionHint", "hintText": "MissionHint", "plate": "MissionHint"}),
+        {"type": "MissionHint", "hintText": "MissionHint", "plate": "MissionHint", "craneTitle": "CraneControls/CraneTitle"}),
     obj("Speedometer", rect((525, 58), (190, 64), BOTTOM_LEFT),
         {"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False}, image(PLATE, True, False),
         {"type": "Speedometer", "speedText": "Speedometer/SpeedText", "group": "Speedometer"},

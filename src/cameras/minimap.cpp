@@ -43,8 +43,8 @@ void Minimap::FrameObjects() {
   miniMapCamera->transform().setPosition({(lo.x + hi.x) / 2, hi.y + height, (lo.z + hi.z) / 2});
 }
 
-bool Minimap::dimmed() const {
-  return std::any_of(dimBehind.begin(), dimBehind.end(), [](const SceneObject* o) {
+bool Minimap::hidden() const {
+  return std::any_of(hideBehind.begin(), hideBehind.end(), [](const SceneObject* o) {
     return o && o->activeInHierarchy() && effectiveAlpha(*o) > 0;
   });
 }
@@ -82,11 +82,10 @@ bool Minimap::markerCorners(const ScreenRect& mapRect, Vec2 (&corners)[4]) const
 
 void Minimap::overlayPass(Overlay& overlay) {
   overlay.setDepth(4);
-  if (!miniMapCamera->isEnabled() || overlay.event() != OverlayEvent::Repaint) return;
+  if (!miniMapCamera->isEnabled() || overlay.event() != OverlayEvent::Repaint || hidden()) return;
   const ScreenRect rect{overlay.screenWidth() - mapTextureSize.x, overlay.screenHeight() - mapTextureSize.y,
                         mapTextureSize.x, mapTextureSize.y};
-  const float k = dimmed() ? std::clamp(dimmedBrightness, 0.0f, 1.0f) : 1.0f;
-  material.color = {materialColor.r * k, materialColor.g * k, materialColor.b * k, materialColor.a};
+  material.color = materialColor;
   overlay.drawTexture(rect, renderTexture, &material);
   Vec2 arrow[4];
   if (!markerCorners(rect, arrow)) return;
@@ -94,8 +93,8 @@ void Minimap::overlayPass(Overlay& overlay) {
   Vec2 rim[4];
   const Vec2 mid = (arrow[0] + arrow[1] + arrow[2] + arrow[3]) / 4.0f;
   for (int i = 0; i < 4; ++i) rim[i] = mid + (arrow[i] - mid) * 1.35f;
-  overlay.drawQuad(rim, {0.05f * k, 0.05f * k, 0.05f * k, 1});
-  overlay.drawQuad(arrow, {markerColor.r * k, markerColor.g * k, markerColor.b * k, markerColor.a});
+  overlay.drawQuad(rim, {0.05f, 0.05f, 0.05f, 1});
+  overlay.drawQuad(arrow, markerColor);
 }
 
 void Minimap::describe(ComponentFields<Minimap>& f) {
@@ -109,9 +108,8 @@ void Minimap::describe(ComponentFields<Minimap>& f) {
       .field("frameMargin", &Minimap::frameMargin)
       .field("markerSize", &Minimap::markerSize)
       .field("markerColor", &Minimap::markerColor)
-      .field("dimBehind", &Minimap::dimBehind)
-      .field("dimmedBrightness", &Minimap::dimmedBrightness)
-      .inspectValue("dimmed", [](const Minimap& m) { return m.dimmed(); });
+      .field("hideBehind", &Minimap::hideBehind)
+      .inspectValue("hidden", [](const Minimap& m) { return m.hidden(); });
 }
 
 }  // namespace wr

@@ -2,7 +2,8 @@
 // The minimap: a top-down camera renders into a texture that is drawn in the bottom-right
 // corner of the screen, with the player's vehicle as an arrow pointing where it heads. At begin
 // the camera is placed over the level being played so that the objects named in `frameObjects`
-// (the start, the pile, the dumper) all fit; behind the pause, quit and end panels the map dims.
+// (the start, the pile, the dumper) all fit. The map is drawn over the whole canvas, so while the
+// pause, quit or end panel shows it is not drawn at all: it would cover part of the panel.
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,13 +34,12 @@ class Minimap : public Component {
   float frameMargin = 15;                 // metres kept round them
   float markerSize = 22;                  // length of the vehicle's arrow, screen pixels
   Color markerColor{1, 0.82f, 0.1f, 1};
-  std::vector<SceneObject*> dimBehind;    // panels; while one shows, the map is dimmed
-  float dimmedBrightness = 0.3f;          // 0..1 of the map's own brightness behind a panel
+  std::vector<SceneObject*> hideBehind;   // panels; while one shows, the map is not drawn
 
   // The arrow's corners (tip, right wing, notch, left wing) on screen for the vehicle, or false
   // without a vehicle. `mapRect` is where the map is drawn.
   bool markerCorners(const ScreenRect& mapRect, Vec2 (&corners)[4]) const;
-  bool dimmed() const;
+  bool hidden() const;
 
   void begin() override;
   void overlayPass(Overlay& overlay) override;

@@ -57,6 +57,9 @@ void OnScreenDisplay::begin() {
 
 void OnScreenDisplay::frameTick() {
   if (!raceController) return;
+  // The crane's buttons have nothing to do during the fly-over, the refuelling or the end panel.
+  if (craneControls && craneControls->activeSelf() == raceController->raceCompleted)
+    craneControls->setActive(!raceController->raceCompleted);
   const float c = raceController->startRaceCountDown;
   // Once the end panel has cleared the time limit it stays cleared: the race is over.
   if (creditsShown) return;
@@ -122,7 +125,15 @@ void OnScreenDisplay::MiniGameRefillAction() {
 
 void OnScreenDisplay::EndRaceInfo() { setText(raceCompleteText, "You made it!"); }
 void OnScreenDisplay::EndRaceInfoNewRecord() { setText(raceCompleteText, "You made it!"); }
-void OnScreenDisplay::EndRaceGameOver() { setText(raceCompleteText, "You Failed!"); }
+void OnScreenDisplay::EndRaceGameOver() {
+  setText(raceCompleteText, "You Failed!");
+  // The clock ran out, or the race was ended from a control with time left (no reason then).
+  if (failReasonText) setText(failReasonText, raceController && raceController->timeLimit <= 0 ? "Time's up" : "");
+}
+
+Color OnScreenDisplay::NewCreditsColor(int previousCredits, int newCredits) {
+  return newCredits > previousCredits ? Color{0.49f, 1, 0.49f, 1} : Color{1, 1, 1, 1};
+}
 
 void OnScreenDisplay::ShowCreditsEarned(int previousCredits, int bonuscredits, int fuelBonusCredits, int newCredits) {
   creditsShown = true;
@@ -144,6 +155,7 @@ void OnScreenDisplay::ShowCreditsEarned(int previousCredits, int bonuscredits, i
   setText(raceBonusText, credits(bonuscredits));
   setText(fuelBonusText, credits(fuelBonusCredits));
   setText(newCreditsText, credits(newCredits));
+  newCreditsText->color = NewCreditsColor(previousCredits, newCredits);
 }
 
 void OnScreenDisplay::describe(ComponentFields<OnScreenDisplay>& f) {
@@ -172,6 +184,8 @@ void OnScreenDisplay::describe(ComponentFields<OnScreenDisplay>& f) {
       .required("wheelControl", &D::wheelControl)
       .required("arrowControl", &D::arrowControl)
       .required("miniGameControl", &D::miniGameControl)
+      .field("craneControls", &D::craneControls)
+      .field("failReasonText", &D::failReasonText)
       .required("soundsPlayer", &D::soundsPlayer)
       .field("countdownClip", &D::countdownClip)
       .field("startClip", &D::startClip)

@@ -6,6 +6,7 @@
 // its elements directly.
 #include "platform/component.h"
 #include "platform/component_registry.h"
+#include "platform/math.h"
 
 namespace wr {
 
@@ -46,6 +47,8 @@ class OnScreenDisplay : public Component {
   SceneObject* wheelControl = nullptr;       // steering-wheel set, carries a CanvasGroup
   SceneObject* arrowControl = nullptr;       // arrow-button set, carries a CanvasGroup
   SceneObject* miniGameControl = nullptr;    // the mini-game's controls
+  SceneObject* craneControls = nullptr;      // optional: the crane's plate, up only while the race is undecided
+  TextLabel* failReasonText = nullptr;       // optional: why a lost race was lost, under the result line
   AudioSource* soundsPlayer = nullptr;
   const AudioClip* countdownClip = nullptr;  // beep for 3, 2 and 1
   const AudioClip* startClip = nullptr;      // sound at "go!"
@@ -59,6 +62,8 @@ class OnScreenDisplay : public Component {
   void EndRaceInfo();
   void EndRaceInfoNewRecord();
   void EndRaceGameOver();
+  // Green for a gain, white otherwise: a lost race adds nothing.
+  static Color NewCreditsColor(int previousCredits, int newCredits);
   // Opens the end panel with the credits summary.
   void ShowCreditsEarned(int previousCredits, int bonuscredits, int fuelBonusCredits, int newCredits);
 

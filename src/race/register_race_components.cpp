@@ -1,5 +1,6 @@
 #include "game/game_components.h"
 #include "platform/component_registry.h"
+#include "race/dumper_marker.h"
 #include "race/earnings_controller.h"
 #include "race/finish_trigger.h"
 #include "race/game_controller.h"
@@ -26,6 +27,7 @@ void registerRaceComponents() {
   r.add<MissionHint>("MissionHint");
   r.add<SandHoldRing>("SandHoldRing");
   r.add<Speedometer>("Speedometer");
+  r.add<DumperMarker>("DumperMarker");
 }
 
 }  // namespace wr

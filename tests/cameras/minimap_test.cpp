@@ -124,7 +124,8 @@ TEST(Minimap, TheVehiclesArrowSitsWhereTheVehicleIsAndTurnsWithItsHeading) {
   }
 }
 
-TEST(Minimap, DimsWhileOneOfItsPanelsShows) {
+// The map is drawn over the whole canvas: behind a panel it would cover part of the panel.
+TEST(Minimap, IsNotDrawnWhileOneOfItsPanelsShows) {
   MinimapFixture m;
   Scene& scene = *m.fx.engine().activeScene();
   SceneObject& car = scene.createObject("Car");
@@ -132,24 +133,20 @@ TEST(Minimap, DimsWhileOneOfItsPanelsShows) {
   SceneObject& pause = scene.createObject("PauseMenu");
   SceneObject& end = scene.createObject("EndPanel");
   auto& endGroup = end.addComponent<CanvasGroup>();
-  m.map->dimBehind = {&pause, &end};
-  m.map->dimmedBrightness = 0.25f;
+  m.map->hideBehind = {&pause, &end};
   struct Case {
     bool pauseShown;
     float endAlpha;
-    bool dimmed;
+    bool hidden;
   } cases[] = {{false, 0, false}, {true, 0, true}, {false, 1, true}, {true, 1, true}};
   for (const Case& c : cases) {
     pause.setActive(c.pauseShown);
     endGroup.alpha = c.endAlpha;
     RecordingOverlay overlay;
     m.map->overlayPass(overlay);
-    ASSERT_EQ(overlay.tints.size(), 1u);
-    ASSERT_EQ(overlay.quadColors.size(), 2u);
-    const float k = c.dimmed ? 0.25f : 1.0f;
-    EXPECT_FLOAT_EQ(overlay.tints[0].r, k) << c.pauseShown << " " << c.endAlpha;
-    EXPECT_FLOAT_EQ(overlay.quadColors[1].r, m.map->markerColor.r * k) << c.pauseShown << " " << c.endAlpha;
-    EXPECT_EQ(m.map->dimmed(), c.dimmed);
+    EXPECT_EQ(overlay.tints.size(), c.hidden ? 0u : 1u) << c.pauseShown << " " << c.endAlpha;
+    EXPECT_EQ(overlay.quadColors.size(), c.hidden ? 0u : 2u) << c.pauseShown << " " << c.endAlpha;
+    EXPECT_EQ(m.map->hidden(), c.hidden);
   }
 }
 

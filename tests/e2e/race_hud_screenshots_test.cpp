@@ -1,7 +1,7 @@
 // Pictures of the race's display for a person to look at: the countdown over the truck, the
 // drive with the speedometer, the direction marker and the minimap, the crane at the pile with
 // its hint and the ring of the held sand button, the delivery at the dumper, the end panel, the
-// pause menu and the quit dialog over the dimmed minimap. Runs only when WR_SCREENSHOT_DIR names
+// pause menu and the quit dialog, which hide the minimap. Runs only when WR_SCREENSHOT_DIR names
 // a folder for the PNGs; WR_SHOT_LEVEL (1 to 4) and WR_SHOT_STEERING (0 wheel, 1 arrows) pick
 // the race, level 1 with arrows by default.
 #include <cstdlib>

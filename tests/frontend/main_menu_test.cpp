@@ -8,6 +8,8 @@
 #include "platform/audio/audio_source.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/ui/toggle.h"
 
 namespace wr::test {
@@ -150,6 +152,35 @@ TEST_F(FrontEndMainMenu, QuitAsksFirstAndCancelKeepsTheGameGoing) {
   tap("QuitButton");
   tap("QuitConfirmButton");
   EXPECT_TRUE(engine().quitRequested());
+}
+
+// The dialog and the options sit over the menu's buttons: the dialog on a panel clear of every one
+// of them, the options on a panel they do not show through, on a desktop window, a 4:3 tablet and
+// a wide phone.
+TEST_F(FrontEndMainMenu, TheQuitDialogAndTheOptionsHideTheMenuBehindThem) {
+  openMenu();
+  tap("QuitButton");
+  auto rect = [&](const std::string& path, int w, int h) {
+    SceneObject* o = scene().findByPath("MainMenuUI/" + path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? uiScreenRect(*o, w, h) : ScreenRect{};
+  };
+  auto inside = [](const ScreenRect& r, const ScreenRect& p) {
+    return r.x >= p.x && r.y >= p.y && r.x + r.width <= p.x + p.width && r.y + r.height <= p.y + p.height;
+  };
+  auto overlap = [](const ScreenRect& a, const ScreenRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  const std::pair<int, int> screens[] = {{1280, 720}, {1024, 768}, {2340, 1080}};
+  for (auto [w, h] : screens) {
+    const ScreenRect panel = rect("QuitMenu/QuitPanel", w, h);
+    for (const char* part : {"QuitMenu/QuitQuestion", "QuitMenu/QuitConfirmButton", "QuitMenu/QuitCancelButton"})
+      EXPECT_TRUE(inside(rect(part, w, h), panel)) << part << " at " << w << "x" << h;
+    for (const char* menuButton : {"Menu/PlayButton", "Menu/GarageButton", "Menu/OptionsButton", "Menu/QuitButton"})
+      EXPECT_FALSE(overlap(rect(menuButton, w, h), panel)) << menuButton << " at " << w << "x" << h;
+  }
+  for (const char* backing : {"MainMenuUI/QuitMenu/QuitPanel", "MainMenuUI/OptionsPanel"})
+    EXPECT_FLOAT_EQ(on<Image>(backing).color.a, 1.0f) << backing;
 }
 
 TEST_F(FrontEndMainMenu, PlayLeadsToLevelSelectionWithTheAudienceNetworksAdvertOnTopWhenBothAreLoaded) {

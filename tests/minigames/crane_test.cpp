@@ -92,6 +92,7 @@ TEST_F(CraneTest, APickAndADeliveryCompleteOnTheFrameThatMakesUpTwoSeconds) {
     SCOPED_TRACE(testing::Message() << c.realFrame << " s frames, " << c.firstHold << " + " << c.secondHold);
     for (int part : {1, 2}) {
       race().missionPart = part;
+      race().sandLoads = 0;  // each case is one load: the third would win the race and take the crane away
       crane->sandPicked = crane->sandDelivered = false;
       bool& done = part == 1 ? crane->sandPicked : crane->sandDelivered;
       crane->triggerEnter(part == 1 ? *pileCollider : *containerCollider);

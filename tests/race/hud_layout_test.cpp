@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "e2e/race_flow_fixture.h"
+#include "platform/render/font_atlas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text_label.h"
 #include "platform/ui/ui_rect.h"
 
 namespace wr::test {
@@ -79,7 +81,12 @@ TEST_F(HudLayout, TheCraneIsAThumbsWidthFromTheSteeringAndThePedalsAndTheQuitDia
           << part << " at " << s.w;
     }
   }
-  EXPECT_NE(at("HUD/QuitMenu/QuitPanel")->getComponent<Image>(), nullptr);
+  // The panels of the pause menu (the race's options) and the quit dialog hide what lies behind.
+  for (const char* backing : {"HUD/QuitMenu/QuitPanel", "HUD/PauseMenu/PausePanel"}) {
+    const Image* panelImage = at(backing)->getComponent<Image>();
+    ASSERT_NE(panelImage, nullptr) << backing;
+    EXPECT_FLOAT_EQ(panelImage->color.a, 1.0f) << backing;
+  }
 }
 
 TEST_F(HudLayout, TheTextsOfTheDriveStayClearOfTheControlsAndTheMinimap) {
@@ -94,6 +101,28 @@ TEST_F(HudLayout, TheTextsOfTheDriveStayClearOfTheControlsAndTheMinimap) {
         EXPECT_FALSE(overlap(rectOf(text, s), r)) << text << " runs under " << name << " at " << s.w;
     // The countdown's "go!" and the first hint share a moment.
     EXPECT_FALSE(overlap(rectOf("CountDownText", s), rectOf("MissionHint", s))) << s.w;
+  }
+}
+
+// Every step hint, the crane's turning tip and the fail reason stay on one line of their label.
+TEST_F(HudLayout, TheHintsTheCraneTipAndTheFailReasonEachFitOnOneLine) {
+  const struct {
+    const char* label;
+    std::vector<const char*> texts;
+  } labels[] = {
+      {"MissionHint",
+       {"Drive to the green zone", "Stop in the zone", "Turn the crane to the sand", "Turn the crane to the dumper",
+        "Hold SAND", "Carry the sand to the dumper", "Then refuel the excavator"}},
+      {"CraneControls/CraneTitle", {"< anticlockwise   clockwise >"}},
+      {"EndPanel/FailReasonText", {"Time's up"}},
+  };
+  for (const auto& [path, texts] : labels) {
+    const TextLabel* label = at("HUD/" + std::string(path))->getComponent<TextLabel>();
+    ASSERT_NE(label, nullptr) << path;
+    const BakedFont* font = FontLibrary::global().font(label->bold, static_cast<int>(label->fontSize));
+    if (!font) GTEST_SKIP() << "DejaVu font not installed";
+    const float width = rectOf(path, {1280, 720}).width;  // reference pixels on the 1280x720 canvas
+    for (const char* t : texts) EXPECT_EQ(font->layout(t, width, 1).size(), 1u) << '"' << t << "\" in " << path;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "e2e/race_flow_fixture.h"
 #include "platform/ui/image.h"
+#include "race/crane_job.h"
 #include "race/finish_trigger.h"
 #include "race/mission_hint.h"
 
@@ -14,22 +15,26 @@ TEST(MissionHintText, FollowsThePhaseTheZoneAndTheSandButton) {
   struct Case {
     bool racing;
     int part;
-    bool inZone, stepDone, sandShown;
+    bool inZone, stepDone, sandShown, refuelNext;
     const char* hint;
+    const char* craneTitle;
   } cases[] = {
-      {false, 0, false, false, false, ""},  // countdown, or the race is decided
-      {false, 3, true, false, true, ""},
-      {true, 0, false, false, false, "Drive to the green zone"},
-      {true, 0, true, false, false, "Stop in the zone"},
-      {true, 1, false, false, false, "Turn the crane to the sand"},
-      {true, 1, false, false, true, "Hold SAND"},
-      {true, 1, false, true, false, "Drive to the green zone"},  // picked: on to the dumper
-      {true, 1, true, true, false, "Stop in the zone"},
-      {true, 2, false, false, false, "Turn the crane to the dumper"},
-      {true, 2, false, false, true, "Hold SAND"},
-      {true, 4, false, true, false, "Drive to the green zone"},  // delivered: back to the pile
-      {true, 5, false, false, true, "Hold SAND"},
-      {true, 6, false, false, false, "Turn the crane to the dumper"},
+      {false, 0, false, false, false, false, "", "CRANE"},  // countdown, or the race is decided
+      {false, 3, true, false, true, false, "", "CRANE"},
+      {true, 0, false, false, false, false, "Drive to the green zone", "CRANE"},
+      {true, 0, true, false, false, false, "Stop in the zone", "CRANE"},
+      // The first time at the pile the crane's title says which button turns which way.
+      {true, 1, false, false, false, false, "Turn the crane to the sand", "< anticlockwise   clockwise >"},
+      {true, 1, false, false, true, false, "Hold SAND", "CRANE"},
+      {true, 1, false, true, false, false, "Carry the sand to the dumper", "CRANE"},  // picked: on to the dumper
+      {true, 1, true, true, false, false, "Stop in the zone", "CRANE"},
+      {true, 2, false, false, false, false, "Turn the crane to the dumper", "CRANE"},
+      {true, 2, false, false, true, false, "Hold SAND", "CRANE"},
+      {true, 2, false, true, false, false, "Drive to the green zone", "CRANE"},  // delivered: back to the pile
+      {true, 3, false, false, false, false, "Turn the crane to the sand", "CRANE"},  // told once only
+      {true, 5, false, true, false, false, "Carry the sand to the dumper", "CRANE"},
+      {true, 6, false, false, false, false, "Turn the crane to the dumper", "CRANE"},
+      {false, 6, false, true, false, true, "Then refuel the excavator", "CRANE"},  // the third load is in
   };
   for (const Case& c : cases) {
     MissionHint::Situation s;
@@ -38,13 +43,47 @@ TEST(MissionHintText, FollowsThePhaseTheZoneAndTheSandButton) {
     s.zoneEntered = c.inZone;
     s.stepDone = c.stepDone;
     s.sandButtonShown = c.sandShown;
+    s.refuelNext = c.refuelNext;
     EXPECT_EQ(MissionHint::HintFor(s), c.hint)
         << "racing " << c.racing << " phase " << c.part << " zone " << c.inZone << " done " << c.stepDone
         << " sand " << c.sandShown;
+    EXPECT_EQ(MissionHint::CraneTitleFor(s), c.craneTitle) << "phase " << c.part << " sand " << c.sandShown;
   }
 }
 
 class MissionHintInRace : public RaceFlowFixture {};
+
+// The crane as the hint reads it, set by the test.
+struct FakeCrane : Component, CraneJob {
+  bool picked = false, delivered = false, buttonUp = false;
+  bool sandPickedThisCycle() const override { return picked; }
+  bool sandDeliveredThisCycle() const override { return delivered; }
+  void clearPick() override { picked = false; }
+  void clearDelivery() override { delivered = false; }
+  float pickTimer() const override { return 2; }
+  bool sandButtonShown() const override { return buttonUp; }
+};
+
+// "Hold SAND" lasts exactly as long as the button: the crane swung off the pile takes it away.
+TEST_F(MissionHintInRace, HoldSandGoesWithTheSandButton) {
+  startRace(1);
+  runToStart();
+  FakeCrane& crane = scene().createObject("Crane").addComponent<FakeCrane>();
+  race().missionPart = 1;
+  const struct {
+    bool buttonUp, picked;
+    const char* hint;
+  } steps[] = {{true, false, "Hold SAND"},
+               {false, false, "Turn the crane to the sand"},
+               {true, false, "Hold SAND"},
+               {false, true, "Carry the sand to the dumper"}};
+  for (auto step : steps) {
+    crane.buttonUp = step.buttonUp;
+    crane.picked = step.picked;
+    frames(1);
+    EXPECT_EQ(text("HUD/MissionHint"), step.hint) << "button " << step.buttonUp << " picked " << step.picked;
+  }
+}
 
 TEST_F(MissionHintInRace, SpeaksOnlyWhileTheRaceRunsAndReadsTheActiveZone) {
   startRace(1);
@@ -67,6 +106,27 @@ TEST_F(MissionHintInRace, SpeaksOnlyWhileTheRaceRunsAndReadsTheActiveZone) {
   frames(1);
   EXPECT_EQ(text("HUD/MissionHint"), "");
   EXPECT_FALSE(plate->isEnabled());
+}
+
+// With the third load the hint says what follows; the crane's plate leaves for the fly-over and
+// stays away through the refuelling.
+TEST_F(MissionHintInRace, TheThirdLoadAnnouncesTheRefuellingAndTheCranePlateLeaves) {
+  startRace(1);
+  runToStart();
+  frames(1);
+  EXPECT_TRUE(at("HUD/CraneControls")->activeSelf());
+  deliverThreeLoads();
+  frames(1);
+  EXPECT_EQ(text("HUD/MissionHint"), "Then refuel the excavator");
+  EXPECT_FALSE(at("HUD/CraneControls")->activeSelf()) << "during the fly-over";
+  ASSERT_TRUE(runUntil([&] { return at("HUD/ContinueMiniGameButton")->activeInHierarchy(); }, 10));
+  tap("HUD/ContinueMiniGameButton");
+  frames(2);
+  EXPECT_TRUE(race().isMiniGameActive());
+  EXPECT_EQ(text("HUD/MissionHint"), "");
+  EXPECT_FALSE(at("HUD/CraneControls")->activeSelf()) << "during the refuelling";
+  ASSERT_TRUE(runUntil([&] { return endPanelShown(); }, 20));
+  EXPECT_EQ(text("HUD/MissionHint"), "") << "said once, not again on the end panel";
 }
 
 }  // namespace

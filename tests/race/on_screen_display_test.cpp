@@ -94,5 +94,39 @@ TEST_F(OnScreenDisplayTest, TheEndPanelTakesOverFromTheSteeringControls) {
   EXPECT_EQ(text("HUD/TimeLimitText"), "");
 }
 
+// A race lost on the clock says so, and its unchanged total is not shown as a gain.
+TEST_F(OnScreenDisplayTest, TheClockRunningOutSaysTimesUpAndPaysNoGreen) {
+  startRace(1);
+  runToStart();
+  race().timeLimit = 0.05f;
+  ASSERT_TRUE(runUntil([&] { return endPanelShown(); }, 5));
+  EXPECT_EQ(text("HUD/EndPanel/RaceCompleteText"), "You Failed!");
+  EXPECT_EQ(text("HUD/EndPanel/FailReasonText"), "Time's up");
+  const Color shown = at("HUD/EndPanel/NewCreditsText")->getComponent<TextLabel>()->color;
+  EXPECT_EQ(shown.g, shown.r) << "the total after a loss is white, not gain-green";
+  EXPECT_FALSE(at("HUD/CraneControls")->activeSelf()) << "the crane's plate behind the end panel";
+}
+
+TEST_F(OnScreenDisplayTest, TheNewTotalIsGreenOnlyForAGain) {
+  const struct {
+    int before, after;
+    bool green;
+  } cases[] = {{5000, 8900, true}, {5000, 5000, false}, {0, 0, false}};
+  for (auto c : cases) {
+    const Color col = OnScreenDisplay::NewCreditsColor(c.before, c.after);
+    EXPECT_EQ(col.r < col.g, c.green) << c.before << " -> " << c.after;
+  }
+}
+
+// Ended from a control with time left: no reason is made up.
+TEST_F(OnScreenDisplayTest, ARaceEndedWithTimeLeftGivesNoReason) {
+  startRace(1);
+  runToStart();
+  race().EndRace();
+  ASSERT_TRUE(runUntil([&] { return endPanelShown(); }, 5));
+  EXPECT_EQ(text("HUD/EndPanel/RaceCompleteText"), "You Failed!");
+  EXPECT_EQ(text("HUD/EndPanel/FailReasonText"), "");
+}
+
 }  // namespace
 }  // namespace wr::test

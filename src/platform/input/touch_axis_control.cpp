@@ -24,6 +24,13 @@ void TouchAxisControl::setWheelAngle(float degrees) {
   setValue(limit > 0 ? std::clamp(wheelAngle_ / limit, -1.0f, 1.0f) : 0.0f, false);
 }
 
+float TouchAxisControl::shownAngle() const {
+  // Held or springing back, the wheel shows its own turn: it writes the axis itself then.
+  if (axisName.empty() || held_ || wheelAngle_ != 0) return wheelAngle_;
+  const float v = engine().input().axis(axisName);
+  return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) * std::abs(maxWheelAngle) : 0.0f;
+}
+
 void TouchAxisControl::pressFromPlayer() {
   held_ = true;
   if (style == AxisControlStyle::Button) setValue(pressedValue, true);

@@ -28,6 +28,9 @@ class TouchAxisControl : public Component, public PressTarget {
   // SteeringWheel style: the wheel's turn from a drag, in degrees (positive clockwise).
   void setWheelAngle(float degrees);
   float wheelAngle() const { return wheelAngle_; }
+  // SteeringWheel style: the turn its picture shows. It follows the named axis whatever moves it
+  // (keys, a pad or this wheel), so the wheel turns with keyboard steering too.
+  float shownAngle() const;
   void pressFromPlayer() override;
   void releaseFromPlayer() override;
   bool isHeld() const { return held_; }

@@ -196,7 +196,7 @@ void UiPainter::drawObject(SceneObject& o, const Canvas& canvas, int sw, int sh)
           a && a->isEnabled() && a->style == AxisControlStyle::SteeringWheel) {
         const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
         const float half = std::min(r.width, r.height) / 2;
-        const float rad = a->wheelAngle() * math::kDegToRad;  // clockwise on screen (y down)
+        const float rad = a->shownAngle() * math::kDegToRad;  // clockwise on screen (y down)
         const Vec2 ax{std::cos(rad) * half, std::sin(rad) * half}, ay{-std::sin(rad) * half, std::cos(rad) * half};
         const Vec2 pts[4] = {centre - ax - ay, centre + ax - ay, centre + ax + ay, centre - ax + ay};
         const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

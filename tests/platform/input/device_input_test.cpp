@@ -154,5 +154,28 @@ TEST(LastDeviceWins, KeyboardPadAndTouchControlsTakeTheAxisInTurn) {
   EXPECT_FALSE(brake.isPressed());
 }
 
+// The on-screen wheel's picture turns with the axis whatever moves it, and with its own drag.
+TEST(LastDeviceWins, TheWheelsPictureFollowsKeyboardSteering) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  auto& wheel = scene.createObject("Wheel").addComponent<TouchAxisControl>();
+  wheel.style = AxisControlStyle::SteeringWheel;
+  wheel.axisName = "Horizontal";
+  wheel.maxWheelAngle = 90;
+  DeviceInput devices(fx.engine().input());
+  devices.keyDown("Right");
+  EXPECT_FLOAT_EQ(wheel.shownAngle(), 90);
+  devices.keyUp("Right");
+  devices.keyDown("Left");
+  EXPECT_FLOAT_EQ(wheel.shownAngle(), -90);
+  devices.keyUp("Left");
+  EXPECT_FLOAT_EQ(wheel.shownAngle(), 0);
+  wheel.pressFromPlayer();
+  wheel.setWheelAngle(30);
+  EXPECT_FLOAT_EQ(wheel.shownAngle(), 30);
+  devices.keyDown("Left");  // the key takes the axis; the finger still holds the wheel where it is
+  EXPECT_FLOAT_EQ(wheel.shownAngle(), 30);
+}
+
 }  // namespace
 }  // namespace wr
