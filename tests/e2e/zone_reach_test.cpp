@@ -1,9 +1,9 @@
-// The sand job in the real race scene's yard. The crane reaches its sand from wherever a vehicle
-// stops in a finish zone: every vehicle is parked at each corner and at the middle of each zone
-// of each level, turned the way that is hardest for its crane there. The zone's second completes, the player
-// swings the crane with "Left" or "Right" until the sand button shows, and holding it picks at
-// the pile and delivers into the dumper. A stop from which the crane reaches nothing would leave
-// the player frozen in place for the rest of the race. The load on the crane is big enough to
+// The sand job in the real race scene's yard. No stop in a finish zone leaves the player without
+// a way on: every vehicle is parked at each corner and the middle of each zone of each level, and
+// on its rim where only part of the body touches it, at a heading every 15 degrees. Where the
+// zone takes the stop, its second completes, the player swings the crane with "Left" or "Right"
+// until the sand button shows, and holding it picks at the pile or delivers into the dumper;
+// where it does not, the vehicle stays free to drive on. The load on the crane is big enough to
 // be seen from the chase camera, the dumper's sand lies on top of its container, and the dumper
 // drives off nose first at the win.
 #include <cmath>
