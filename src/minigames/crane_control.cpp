@@ -1,10 +1,14 @@
 #include "minigames/crane_control.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/audio/audio_source.h"
 #include "platform/engine.h"
 #include "platform/input/touch_button_control.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/scene.h"
 #include "platform/ui/text_label.h"
 #include "race/on_screen_display.h"
@@ -26,6 +30,20 @@ void disableCapsule(SceneObject* o) {
 // frame completes it and not the hundred-and-first.
 constexpr float kHoldTolerance = 1e-4f;
 
+// A stop counts as within reach only when the crane's trigger would overlap the load by this much,
+// so that a stop on the very rim of the swing, where the overlap comes and goes with the physics'
+// rounding, is not taken for one the player can work from.
+constexpr float kReachMargin = 0.3f;
+
+float largest(const Vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
+
+Vec3 closestOnSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
+  const Vec3 ab = b - a;
+  const float lengthSquared = glm::dot(ab, ab);
+  if (lengthSquared < math::kEpsilon) return a;
+  return a + ab * std::clamp(glm::dot(p - a, ab) / lengthSquared, 0.0f, 1.0f);
+}
+
 void grow(SceneObject* o, const Vec3& by) {
   if (o) o->transform().setLocalScale(o->transform().localScale() + by);
 }
@@ -44,6 +62,36 @@ void CraneControl::begin() {
   mainSand = scene().find("MainSand");
   truckSand = scene().find("TruckSand");
   truckSandCollider = scene().find("SandContainer");
+  if (body)
+    for (SceneObject* o : body->descendants())
+      if (o->name() == "CraneReach") reach = o;
+}
+
+bool CraneControl::canReach(const SceneObject& target) const {
+  const CapsuleCollider* load = target.getComponent<CapsuleCollider>();
+  const SphereCollider* touch = reach ? reach->getComponent<SphereCollider>() : nullptr;
+  // A crane without its trigger cannot be judged here: nothing is refused on its account.
+  if (!load || !touch || !body) return true;
+  const Transform& t = target.transform();
+  Vec3 axis(0);
+  axis[load->direction] = 1;
+  const Vec3 scale = t.lossyScale();
+  const float loadRadius = load->radius * std::max(std::abs(scale[(load->direction + 1) % 3]),
+                                                   std::abs(scale[(load->direction + 2) % 3]));
+  const float halfSegment = std::max(0.0f, load->height * 0.5f * std::abs(scale[load->direction]) - loadRadius);
+  const Vec3 middle = t.transformPoint(load->center);
+  const Vec3 along = glm::normalize(t.transformDirection(axis)) * halfSegment;
+  const float touchRadius = touch->radius * largest(reach->transform().lossyScale());
+  const float within = loadRadius + touchRadius - kReachMargin;
+  // The body turns a degree a frame about its own vertical axis: every angle it can stop at.
+  const Transform& pivot = body->transform();
+  const Vec3 from = pivot.position();
+  const Vec3 arm = reach->transform().transformPoint(touch->center) - from;
+  for (int degrees = 0; degrees < 360; ++degrees) {
+    const Vec3 at = from + math::angleAxis(float(degrees), pivot.up()) * arm;
+    if (glm::length(at - closestOnSegment(at, middle - along, middle + along)) < within) return true;
+  }
+  return false;
 }
 
 void CraneControl::showSandButton(bool show) {

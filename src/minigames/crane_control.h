@@ -35,6 +35,7 @@ class CraneControl : public Component, public CraneJob {
   void clearDelivery() override { sandDelivered = false; }
   float pickTimer() const override { return pickSandTimer; }
   bool sandButtonShown() const override;
+  bool canReach(const SceneObject& target) const override;
   int loadsDelivered() const { return jobCompletedFraction; }
   static void describe(ComponentFields<CraneControl>& f);
 
@@ -45,6 +46,7 @@ class CraneControl : public Component, public CraneJob {
   SceneObject* mainSand = nullptr;     // "MainSand", the pile
   SceneObject* truckSand = nullptr;    // "TruckSand", the sand in the dumper
   SceneObject* truckSandCollider = nullptr;  // "SandContainer", with a capsule collider
+  SceneObject* reach = nullptr;              // "CraneReach" on the body: the trigger that touches the sand
   TouchButtonControl* leftInput = nullptr;   // on "Left"
   TouchButtonControl* rightInput = nullptr;  // on "Right"
   RaceController* raceController = nullptr;

@@ -5,6 +5,8 @@
 // two folders do not include each other.
 namespace wr {
 
+class SceneObject;
+
 class CraneJob {
  public:
   virtual ~CraneJob() = default;
@@ -19,6 +21,9 @@ class CraneJob {
   virtual float pickTimer() const = 0;
   // The crane is over the sand and its button is up.
   virtual bool sandButtonShown() const = 0;
+  // Swung all the way round from where the vehicle stands now, the crane would touch the load's
+  // capsule on `target` (the pile or the dumper's container).
+  virtual bool canReach(const SceneObject& target) const = 0;
 };
 
 }  // namespace wr

@@ -3,6 +3,7 @@
 #include "platform/physics/capsule_collider.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "race/crane_job.h"
 #include "race/race_controller.h"
 
 namespace wr {
@@ -41,7 +42,21 @@ void FinishTrigger::triggerExit(Collider& other) {
     finishTimer = 1;
     activateFinishTimer = false;
     timerActivated = false;
+    outOfReach_ = false;
   }
+}
+
+bool FinishTrigger::stayed(const SceneObject* load, float dt) {
+  // The scene's one crane rides on the player's vehicle, which the race creates.
+  if (!crane) crane = scene().findComponent<CraneJob>();
+  outOfReach_ = crane && load && !crane->canReach(*load);
+  if (outOfReach_) {
+    // The second starts over once the vehicle stands where the crane reaches.
+    finishTimer = 1;
+    return false;
+  }
+  finishTimer -= dt;
+  return finishTimer <= kStayTolerance;
 }
 
 void FinishTrigger::frameTick() {
@@ -50,12 +65,10 @@ void FinishTrigger::frameTick() {
   // The phase alone decides the step: even phases lead to the pile, odd ones to the dumper.
   const int part = raceController->missionPart;
   if (part == 0 || part == 2 || part == 4) {
-    finishTimer -= dt;
-    if (finishTimer <= kStayTolerance) complete(mainSandCollider, true);
+    if (stayed(mainSandCollider, dt)) complete(mainSandCollider, true);
   }
   if (activateFinishTimer && (part == 1 || part == 3 || part == 5)) {
-    finishTimer -= dt;
-    if (finishTimer <= kStayTolerance) complete(truckSandCollider, false);
+    if (stayed(truckSandCollider, dt)) complete(truckSandCollider, false);
   }
 }
 
@@ -64,6 +77,7 @@ void FinishTrigger::complete(SceneObject* colliderToOpen, bool atPile) {
   finishTimer = 1;
   activateFinishTimer = false;
   timerActivated = false;
+  outOfReach_ = false;
   if (atPile)
     raceController->ContinueMissionActivation();
   else
@@ -74,7 +88,8 @@ void FinishTrigger::complete(SceneObject* colliderToOpen, bool atPile) {
 void FinishTrigger::describe(ComponentFields<FinishTrigger>& f) {
   f.inspect("finishTimer", &FinishTrigger::finishTimer)
       .inspect("activateFinishTimer", &FinishTrigger::activateFinishTimer)
-      .inspect("timerActivated", &FinishTrigger::timerActivated);
+      .inspect("timerActivated", &FinishTrigger::timerActivated)
+      .inspect("outOfReach", &FinishTrigger::outOfReach_);
 }
 
 }  // namespace wr

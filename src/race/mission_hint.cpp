@@ -19,6 +19,8 @@ std::string_view MissionHint::HintFor(const Situation& s) {
     if (s.sandButtonShown) return "Hold SAND";
     return atPile ? "Turn the crane to the sand" : "Turn the crane to the dumper";
   }
+  // The next load is the pile's in the even phases, the dumper's in the odd ones.
+  if (s.zoneEntered && s.outOfReach) return s.missionPart % 2 == 0 ? "Stop closer to the sand" : "Stop closer to the dumper";
   if (s.zoneEntered) return "Stop in the zone";
   // The sand is on board once the pile's step is done; the dumper's zone is next.
   return atPile ? "Carry the sand to the dumper" : "Drive to the green zone";
@@ -46,7 +48,10 @@ MissionHint::Situation MissionHint::situation() {
   s.refuelNext = raceController->raceCompleted && raceController->raceWon && !refuellingSeen;
   for (int i = 0; i < 2; ++i)
     if (FinishTrigger* zone = raceController->zone(i); zone && zone->object().activeInHierarchy())
-      s.zoneEntered = s.zoneEntered || zone->activateFinishTimer;
+      if (zone->activateFinishTimer) {
+        s.zoneEntered = true;
+        s.outOfReach = zone->outOfReach();
+      }
   // The scene's one crane rides on the player's vehicle, which the race creates.
   if (!crane) crane = scene().findComponent<CraneJob>();
   if (crane) {

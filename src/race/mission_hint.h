@@ -28,6 +28,7 @@ class MissionHint : public Component {
     bool racing = false;           // the clock runs and the race is undecided
     int missionPart = 0;           // the race controller's phase
     bool zoneEntered = false;      // the vehicle is inside the active zone, its timer running
+    bool outOfReach = false;       // ... but stopped too far for the crane to reach the load
     bool stepDone = false;         // this phase's pick (odd) or delivery (even) is done
     bool sandButtonShown = false;  // the crane is over the sand and its button is up
     bool refuelNext = false;       // the third load is in and the refuelling has not begun

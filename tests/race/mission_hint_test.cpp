@@ -1,5 +1,7 @@
 // The step hint over the crane's panel: what it says in each phase of the sand mission, and that
 // the real HUD's hint follows the race it is in.
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "e2e/race_flow_fixture.h"
@@ -48,6 +50,17 @@ TEST(MissionHintText, FollowsThePhaseTheZoneAndTheSandButton) {
         << "racing " << c.racing << " phase " << c.part << " zone " << c.inZone << " done " << c.stepDone
         << " sand " << c.sandShown;
     EXPECT_EQ(MissionHint::CraneTitleFor(s), c.craneTitle) << "phase " << c.part << " sand " << c.sandShown;
+  }
+  // A stop the crane cannot work from: the zone's second waits, and the hint names the load.
+  for (auto [part, hint] : {std::pair{0, "Stop closer to the sand"}, std::pair{1, "Stop closer to the dumper"},
+                            std::pair{4, "Stop closer to the sand"}}) {
+    MissionHint::Situation s;
+    s.racing = true;
+    s.missionPart = part;
+    s.zoneEntered = true;
+    s.stepDone = part != 0;  // the step at the last stop is done: on to the next zone
+    s.outOfReach = true;
+    EXPECT_EQ(MissionHint::HintFor(s), hint) << "phase " << part;
   }
 }
 
