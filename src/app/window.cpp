@@ -251,7 +251,7 @@ int GameWindow::run() {
   int result = 0;
   // A player of our own for looking at the game as it plays (--autopilot, --shots).
   std::unique_ptr<Autopilot> autopilot;
-  if (options_.autopilot) autopilot = std::make_unique<Autopilot>(engine);
+  if (options_.autopilot) autopilot = std::make_unique<Autopilot>(engine, options_.autopilotSettings);
   double nextShot = 0;
   const auto writeShot = [&](const std::string& path) {
     int w = 0, h = 0;
