@@ -64,7 +64,7 @@ void Autopilot::land(Scene& scene) {
   crane_ = nullptr;
   adClose_ = Control{};
   continueSeen_ = adSeen_ = lastRefuel_ = reverseUntil_ = stuckSince_ = -1;
-  reversePull_ = brakedForReverse_ = false;
+  reversePull_ = brakedForReverse_ = backingOff_ = false;
   decision_ = Decision{};
   seenCount_ = seenNext_ = 0;
   nextWobble_ = -1;
@@ -366,8 +366,13 @@ void Autopilot::drive() {
   if (reverseUntil_ < now && std::abs(angle) > 110 && toZone > 6) {
     reverseUntil_ = now + 4.0;
     reverseSteer_ = -sign(angle);
+    backingOff_ = false;
   }
-  if (reverseUntil_ >= now && std::abs(angle) < 55 && reverseSteer_ != 0) reverseUntil_ = -1;
+  // Turned round: forwards again. Backing off an obstacle ahead, the zone is ahead all along:
+  // the novice backs off in full; the expert keeps the way it has always driven (it cuts the
+  // back-off short), so that its races stay as they were.
+  if (reverseUntil_ >= now && !(backingOff_ && novice()) && std::abs(angle) < 55 && reverseSteer_ != 0)
+    reverseUntil_ = -1;
   if (reverseUntil_ >= now) {
     // Backing up at a walking pace: past it, a touch of the pedal lets the vehicle coast (no
     // pedal at all would leave the full reverse pull on). A press that braked the vehicle to a
@@ -433,6 +438,7 @@ void Autopilot::drive() {
     if (now - stuckSince_ > 1.5) {
       reverseUntil_ = now + 1.2;
       reverseSteer_ = -steer;
+      backingOff_ = true;
       stuckSince_ = -1;
     }
   } else {

@@ -111,6 +111,7 @@ class Autopilot {
   int refuelActions_ = 0;
   double reverseUntil_ = -1;    // backing up until this real time
   float reverseSteer_ = 0;
+  bool backingOff_ = false;     // this reverse backs away from an obstacle ahead
   bool reversePull_ = false;    // the backward pedal was last pressed at a standstill or backing up
   double stuckSince_ = -1;      // pressing on without moving since
   bool brakedForReverse_ = false;  // the backward pedal of this reverse has braked a forward roll
