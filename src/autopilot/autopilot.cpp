@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "cameras/look_at_target.h"
 #include "minigames/crane_control.h"
@@ -330,12 +332,20 @@ Vec3 Autopilot::clearOfObstacles(const Vec3& p, const Vec3& aim, float speed) co
   if (freeDistance(p, along(0), reach) >= reach) return aim;
   // Blocked: the way that runs freest, and of two as free the straighter. A slanting look
   // meets the road's side barrier sooner or later, which still beats a block just ahead.
-  float bestTurn = 0, bestScore = -1e9f;
-  for (float turn = -36; turn <= 36; turn += 6) {
-    const float score = freeDistance(p, along(turn), reach) - 0.1f * std::abs(turn);
-    if (score > bestScore) {
-      bestScore = score;
-      bestTurn = turn;
+  // Close in front of a wide block (put there by a detour or by the player), no slant clears
+  // it: look further round too.
+  float bestTurn = 0, bestScore = -1e9f, bestFree = 0;
+  for (float widest : {36.0f, 78.0f}) {
+    if (widest > 36 && bestFree >= 0.5f * reach) break;
+    for (float turn = -widest; turn <= widest; turn += 6) {
+      if (widest > 36 && std::abs(turn) <= 36) continue;
+      const float free = freeDistance(p, along(turn), reach);
+      const float score = free - 0.1f * std::abs(turn);
+      if (score > bestScore) {
+        bestScore = score;
+        bestTurn = turn;
+        bestFree = free;
+      }
     }
   }
   return p + along(bestTurn) * reach;
@@ -369,10 +379,8 @@ void Autopilot::drive() {
     backingOff_ = false;
   }
   // Turned round: forwards again. Backing off an obstacle ahead, the zone is ahead all along:
-  // the novice backs off in full; the expert keeps the way it has always driven (it cuts the
-  // back-off short), so that its races stay as they were.
-  if (reverseUntil_ >= now && !(backingOff_ && novice()) && std::abs(angle) < 55 && reverseSteer_ != 0)
-    reverseUntil_ = -1;
+  // that reverse runs its course, or the vehicle would press on into the obstacle for good.
+  if (reverseUntil_ >= now && !backingOff_ && std::abs(angle) < 55 && reverseSteer_ != 0) reverseUntil_ = -1;
   if (reverseUntil_ >= now) {
     // Backing up at a walking pace: past it, a touch of the pedal lets the vehicle coast (no
     // pedal at all would leave the full reverse pull on). A press that braked the vehicle to a
@@ -432,12 +440,19 @@ void Autopilot::drive() {
     pedal = -0.001f;
     reversePull_ = false;
   }
-  // Against an obstacle: back off with the wheel the other way, then try again.
+  // Against an obstacle: back off with the wheel the other way, then try again. Stuck with the
+  // wheel nearly straight (on the corner of a block the look ahead passed by), back off so the
+  // nose swings to the side with more room.
   if (pedal > 0 && std::abs(speed) < 1.5f) {
     if (stuckSince_ < 0) stuckSince_ = now;
     if (now - stuckSince_ > 1.5) {
       reverseUntil_ = now + 1.2;
       reverseSteer_ = -steer;
+      if (std::abs(steer) < 0.5f) {
+        const Vec3 right = flat(Vec3{forward.x + forward.z * 0.7f, 0, forward.z - forward.x * 0.7f});
+        const Vec3 left = flat(Vec3{forward.x - forward.z * 0.7f, 0, forward.z + forward.x * 0.7f});
+        reverseSteer_ = freeDistance(p, right, 12) >= freeDistance(p, left, 12) ? -1.0f : 1.0f;
+      }
       backingOff_ = true;
       stuckSince_ = -1;
     }
