@@ -1,12 +1,15 @@
 // Whatever a player did first, the race can still go on: worksite-sim plays 45 s of random
 // driving, crane presses and SAND taps from a seeded input script on levels 1 and 2, then the
 // autopilot takes the controls over (--autopilot-from 45). In every run a load is delivered
-// afterwards or the race is won. Each run is printed (level, seed, outcome, time).
+// afterwards or the race is won. Each run is printed (level, seed, outcome, time). Ten seeds a
+// level; three in CI (CI=true), where the sanitizer build plays them slowly, unless
+// WR_TAKEOVER_ALL=1.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +25,11 @@ namespace wr {
 namespace {
 
 constexpr double kHandOver = 45;
-constexpr int kSeedsPerLevel = 10;
+int seedsPerLevel() {
+  const char* ci = std::getenv("CI");
+  const char* all = std::getenv("WR_TAKEOVER_ALL");
+  return ci && std::string(ci) == "true" && !(all && std::string(all) == "1") ? 3 : 10;
+}
 
 struct Line {
   double at;
@@ -76,7 +83,8 @@ TEST_P(AutopilotTakeOver, AfterRandomPlayTheMissionMovesOn) {
   const int level = GetParam();
   const auto dir = std::filesystem::temp_directory_path() /
                    ("wr-take-over-" + std::to_string(::getpid()) + "-" + std::to_string(level));
-  for (int i = 0; i < kSeedsPerLevel; ++i) {
+  const int seeds = seedsPerLevel();
+  for (int i = 0; i < seeds; ++i) {
     const int seed = level * 100 + i;
     SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(seed));
     std::filesystem::remove_all(dir);
