@@ -67,6 +67,8 @@ std::string appUsage(bool windowMode) {
     u +=
         "  --screenshot FILE --frames N   render N frames, write a PNG and exit\n"
         "  --autopilot                play the race as a player would\n"
+        "  --autopilot-skill novice|expert   a new player's late, rough driving, or the sure one (default)\n"
+        "  --autopilot-from S         the autopilot takes the controls at real second S (default 0)\n"
         "  --shots DIR [--shot-every S]   a PNG of the screen every S real seconds (default 1)\n"
         "  --quit-after S             close the game S seconds after it started (wall clock)\n"
         "  --size WxH                 window size (default 1280x720)\n"
@@ -77,6 +79,8 @@ std::string appUsage(bool windowMode) {
         "  --seconds S                real seconds to simulate (default 10)\n"
         "  --input-script FILE        timed input: SECONDS VERB TARGET [VALUE]\n"
         "  --autopilot                play the race as a player would\n"
+        "  --autopilot-skill novice|expert   a new player's late, rough driving, or the sure one (default)\n"
+        "  --autopilot-from S         the autopilot takes the controls at real second S (default 0)\n"
         "  --stop-when-decided        stop once the race is decided and its end panel is up\n"
         "  --trace FILE               JSON lines: scene loads, log lines, samples\n"
         "  --sample Type.field,...    fields to sample into the trace; Type[].field for every\n"
@@ -88,6 +92,7 @@ std::string appUsage(bool windowMode) {
 
 std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode, std::string& error) {
   AppOptions o;
+  bool tunedAutopilot = false;  // an --autopilot-* option was given
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -238,6 +243,22 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       if (!number(o.quitAfter, 0, kMostSeconds)) return std::nullopt;
     } else if (arg == "--autopilot") {
       o.autopilot = true;
+    } else if (arg == "--autopilot-skill") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      if (*v == "novice") {
+        o.autopilotSettings.skill = AutopilotSettings::Skill::Novice;
+      } else if (*v == "expert") {
+        o.autopilotSettings.skill = AutopilotSettings::Skill::Expert;
+      } else {
+        error = "--autopilot-skill expects novice or expert, got \"" + *v + "\"";
+        return std::nullopt;
+      }
+      tunedAutopilot = true;
+    } else if (arg == "--autopilot-from") {
+      if (!number(o.autopilotSettings.from, 0, kMostSeconds)) return std::nullopt;
+      o.autopilotSettings.handOver = true;
+      tunedAutopilot = true;
     } else if (!windowMode && arg == "--stop-when-decided") {
       o.stopWhenDecided = true;
     } else if (windowMode && arg == "--screenshot") {
@@ -270,6 +291,10 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       error = "unknown option " + arg;
       return std::nullopt;
     }
+  }
+  if (tunedAutopilot && !o.autopilot) {
+    error = "--autopilot-skill and --autopilot-from need --autopilot";
+    return std::nullopt;
   }
   if (!checkAdEnvironment(error)) return std::nullopt;
   if (windowMode && !o.screenshot.empty() && o.frames <= 0) o.frames = 60;

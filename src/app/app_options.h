@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "autopilot/autopilot_settings.h"
+
 namespace wr {
 
 struct PrefSetting {
@@ -26,6 +28,7 @@ struct AppOptions {
   double sampleEvery = 0.1;
   std::uint64_t seed = 1;
   bool autopilot = false;
+  AutopilotSettings autopilotSettings;  // --autopilot-skill, --autopilot-from
   bool stopWhenDecided = false;  // end the run once the race is won or lost and its end panel is up
   // Window mode only.
   std::string screenshot;

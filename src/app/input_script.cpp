@@ -168,8 +168,14 @@ void InputScript::apply(Engine& engine, double realTime) {
       case InputCommand::Verb::Axis: input.setAxis(c.target, c.value); break;
       case InputCommand::Verb::VirtualAxis: input.setVirtualAxis(c.target, c.value); break;
       case InputCommand::Verb::Key: input.pressKey(c.target); pendingRelease_.push_back({c.target, true}); break;
-      case InputCommand::Verb::KeyDown: input.pressKey(c.target); break;
-      case InputCommand::Verb::KeyUp: input.releaseKey(c.target); break;
+      case InputCommand::Verb::KeyDown:
+        input.pressKey(c.target);
+        held_.push_back({c.target, true});
+        break;
+      case InputCommand::Verb::KeyUp:
+        input.releaseKey(c.target);
+        std::erase_if(held_, [&](const Release& h) { return h.key && h.target == c.target; });
+        break;
       case InputCommand::Verb::Press:
       case InputCommand::Verb::Release:
       case InputCommand::Verb::Tap: {
@@ -184,11 +190,23 @@ void InputScript::apply(Engine& engine, double realTime) {
           else
             t->pressFromPlayer();
         }
+        if (c.verb == InputCommand::Verb::Press) held_.push_back({c.target, false});
+        if (c.verb == InputCommand::Verb::Release)
+          std::erase_if(held_, [&](const Release& h) { return !h.key && h.target == c.target; });
         if (c.verb == InputCommand::Verb::Tap) pendingRelease_.push_back({c.target, false});
         break;
       }
     }
   }
+}
+
+void InputScript::letGo(Engine& engine) {
+  pendingRelease_.insert(pendingRelease_.end(), held_.begin(), held_.end());
+  held_.clear();
+  apply(engine, -1);  // the releases only: nothing is due before the start
+  for (const char* axis : kAxes) engine.input().setAxis(axis, 0);
+  for (const char* axis : kVirtualAxes) engine.input().setVirtualAxis(axis, 0);
+  next_ = commands_.size();
 }
 
 }  // namespace wr

@@ -32,6 +32,9 @@ class InputScript {
 
   // Applies every command due by `realTime`, and the releases of earlier taps.
   void apply(Engine& engine, double realTime);
+  // Lets go of everything the script holds (keys, on-screen controls, axes) and applies no more
+  // of it: another player takes over.
+  void letGo(Engine& engine);
   bool finished() const { return next_ >= commands_.size() && pendingRelease_.empty(); }
   const std::vector<InputCommand>& commands() const { return commands_; }
 
@@ -43,6 +46,7 @@ class InputScript {
     bool key;
   };
   std::vector<Release> pendingRelease_;
+  std::vector<Release> held_;  // pressed or keyed down and not yet let go
 };
 
 }  // namespace wr

@@ -163,11 +163,17 @@ int runSimulator(const AppOptions& given) {
     return 1;
   }
   std::unique_ptr<Autopilot> autopilot;
-  if (options.autopilot) autopilot = std::make_unique<Autopilot>(engine);
+  if (options.autopilot) autopilot = std::make_unique<Autopilot>(engine, options.autopilotSettings);
+  // With --autopilot-from the script drives until that second, then lets go for good.
+  const bool handOver = autopilot && options.autopilotSettings.handOver;
   const double frame = 1.0 / options.fps;
   const double end = options.seconds - 1e-9;
   if (trace) trace->afterFrame(engine);
   while (engine.time().realTime < end && !engine.quitRequested()) {
+    if (script && handOver && engine.time().realTime >= options.autopilotSettings.from - 1e-9) {
+      script->letGo(engine);
+      script.reset();
+    }
     if (script) script->apply(engine, engine.time().realTime);
     if (autopilot) autopilot->beforeFrame();
     engine.frame(frame);

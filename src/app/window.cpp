@@ -241,7 +241,8 @@ int GameWindow::run() {
   FrameLog frameLog = FrameLog::fromEnvironment(engine.log());
   Screenshots shots(options_, *renderer_, engine.log());
   // A player of our own for looking at the game as it plays (--autopilot, --shots).
-  std::unique_ptr<Autopilot> autopilot = options_.autopilot ? std::make_unique<Autopilot>(engine) : nullptr;
+  std::unique_ptr<Autopilot> autopilot =
+      options_.autopilot ? std::make_unique<Autopilot>(engine, options_.autopilotSettings) : nullptr;
   FramePacer pacer(kFrameSeconds, clock::now());
   int drawn = 0;
   while (!engine.quitRequested() && !quitDue()) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "cameras/look_at_target.h"
 #include "minigames/crane_control.h"
@@ -39,9 +41,18 @@ Vec3 flat(Vec3 v) {
 float sign(float v) { return v < 0 ? -1.0f : 1.0f; }
 // Half the widest vehicle plus room to pass an obstacle without scraping it.
 constexpr float kFlank = 1.9f;
+
+std::uint64_t drawSeed(Random& from) {
+  const auto high = static_cast<std::uint64_t>(from.range(0, 1 << 30));
+  return high << 30 | static_cast<std::uint64_t>(from.range(0, 1 << 30));
+}
 }  // namespace
 
-Autopilot::Autopilot(Engine& engine) : engine_(engine) {
+Autopilot::Autopilot(Engine& engine, AutopilotSettings settings)
+    : engine_(engine),
+      settings_(settings),
+      // Only the novice draws, so that the expert leaves the game's own draws as they were.
+      noise_(settings.skill == AutopilotSettings::Skill::Novice ? drawSeed(engine.random()) : 1) {
   // A new scene may reuse the old one's address: forget the old one when any scene lands.
   engine_.addSceneLoadedListener([this](Scene&) { scene_ = nullptr; });
 }
@@ -55,7 +66,12 @@ void Autopilot::land(Scene& scene) {
   crane_ = nullptr;
   adClose_ = Control{};
   continueSeen_ = adSeen_ = lastRefuel_ = reverseUntil_ = stuckSince_ = -1;
-  reversePull_ = brakedForReverse_ = false;
+  reversePull_ = brakedForReverse_ = backingOff_ = false;
+  decision_ = Decision{};
+  seenCount_ = seenNext_ = 0;
+  nextWobble_ = -1;
+  steerWobble_ = steerWobbleTarget_ = 0;
+  speedFactor_ = 1;
   race_ = scene.findComponent<RaceController>();
   osd_ = scene.findComponent<OnScreenDisplay>();
   marker_ = scene.findComponent<LookAtTarget>();
@@ -114,7 +130,7 @@ void Autopilot::land(Scene& scene) {
       if (o->name() == "CraneReach") craneReach_ = o;
     if (!craneReach_ && crane_) craneReach_ = crane_->craneSand;  // the load hangs where the crane reaches
   }
-  setAxes(0, 0, 0);
+  if (engine_.time().realTime >= settings_.from - 1e-9) setAxes(0, 0, 0);
 }
 
 void Autopilot::watchForAdvert(Scene& scene) {
@@ -147,6 +163,61 @@ bool Autopilot::tap(Control& c) {
   return true;
 }
 
+void Autopilot::driveAxes(float horizontal, float vertical, float handbrake) {
+  if (!novice()) return setAxes(horizontal, vertical, handbrake);
+  decision_.horizontal = horizontal;
+  decision_.vertical = vertical;
+  decision_.handbrake = handbrake;
+}
+
+void Autopilot::turnCrane(int turn) {
+  if (novice()) {
+    decision_.craneTurn = turn;
+    return;
+  }
+  hold(left_, turn < 0);
+  hold(right_, turn > 0);
+}
+
+void Autopilot::holdSand(bool on) {
+  if (novice()) {
+    decision_.sand = on;
+    return;
+  }
+  hold(sand_, on);
+}
+
+void Autopilot::actLate(double now) {
+  seen_[seenNext_] = Seen{now, decision_};
+  seenNext_ = (seenNext_ + 1) % seen_.size();
+  seenCount_ = std::min(seenCount_ + 1, seen_.size());
+  // The newest decision at least a reaction time old; none yet: hands still. At a frame rate
+  // so high that the ring holds less than a reaction time, its oldest.
+  Decision late;
+  for (std::size_t i = 0; i < seenCount_; ++i) {
+    const Seen& s = seen_[(seenNext_ + seen_.size() - 1 - i) % seen_.size()];
+    if (s.at <= now - kNoviceReaction + 1e-9 || i + 1 == seen_.size()) {
+      late = s.decision;
+      break;
+    }
+  }
+  setAxes(late.horizontal, late.vertical, late.handbrake);
+  hold(left_, late.craneTurn < 0);
+  hold(right_, late.craneTurn > 0);
+  hold(sand_, late.sand);
+}
+
+void Autopilot::wander(double now) {
+  // Now and then a new lean on the wheel and a new idea of how fast is fast enough; the wheel
+  // drifts to its lean over a fraction of a second rather than jumping.
+  if (now >= nextWobble_) {
+    steerWobbleTarget_ = noise_.range(-0.3f, 0.3f);
+    speedFactor_ = noise_.range(0.6f, 0.9f);
+    nextWobble_ = now + noise_.range(0.5f, 1.5f);
+  }
+  steerWobble_ += (steerWobbleTarget_ - steerWobble_) * 0.08f;
+}
+
 void Autopilot::hold(Control& c, bool on) {
   if (!c.object) return;
   if (on && (c.held || !c.object->activeInHierarchy())) return;
@@ -161,6 +232,7 @@ void Autopilot::beforeFrame() {
   if (scene != scene_) land(*scene);
   watchForAdvert(*scene);
   const double now = engine_.time().realTime;
+  if (now < settings_.from - 1e-9) return;
 
   // An advert over the game: look at it for a second, then close it.
   if (advert_ && advert_->activeInHierarchy()) {
@@ -202,13 +274,15 @@ void Autopilot::beforeFrame() {
   }
 
   if (!carObject_ || !body_ || !car_) return;
+  if (novice()) wander(now);
   if (body_->isKinematic) {
-    setAxes(0, 0, 0);
+    driveAxes(0, 0, 0);
     operateCrane();
   } else {
-    hold(sand_, false);
+    holdSand(false);
     drive();
   }
+  if (novice()) actLate(now);
 }
 
 Vec3 Autopilot::approachPoint(const Vec3& p, const Vec3& forward, const SceneObject& zone) const {
@@ -258,12 +332,20 @@ Vec3 Autopilot::clearOfObstacles(const Vec3& p, const Vec3& aim, float speed) co
   if (freeDistance(p, along(0), reach) >= reach) return aim;
   // Blocked: the way that runs freest, and of two as free the straighter. A slanting look
   // meets the road's side barrier sooner or later, which still beats a block just ahead.
-  float bestTurn = 0, bestScore = -1e9f;
-  for (float turn = -36; turn <= 36; turn += 6) {
-    const float score = freeDistance(p, along(turn), reach) - 0.1f * std::abs(turn);
-    if (score > bestScore) {
-      bestScore = score;
-      bestTurn = turn;
+  // Close in front of a wide block (put there by a detour or by the player), no slant clears
+  // it: look further round too.
+  float bestTurn = 0, bestScore = -1e9f, bestFree = 0;
+  for (float widest : {36.0f, 78.0f}) {
+    if (widest > 36 && bestFree >= 0.5f * reach) break;
+    for (float turn = -widest; turn <= widest; turn += 6) {
+      if (widest > 36 && std::abs(turn) <= 36) continue;
+      const float free = freeDistance(p, along(turn), reach);
+      const float score = free - 0.1f * std::abs(turn);
+      if (score > bestScore) {
+        bestScore = score;
+        bestTurn = turn;
+        bestFree = free;
+      }
     }
   }
   return p + along(bestTurn) * reach;
@@ -272,7 +354,7 @@ Vec3 Autopilot::clearOfObstacles(const Vec3& p, const Vec3& aim, float speed) co
 void Autopilot::drive() {
   SceneObject* zone = marker_ ? marker_->target : nullptr;
   if (!zone) {
-    setAxes(0, 0, 0);
+    driveAxes(0, 0, 0);
     return;
   }
   const double now = engine_.time().realTime;
@@ -285,7 +367,7 @@ void Autopilot::drive() {
   const float angle = std::atan2(local.x, local.z) * math::kRadToDeg;
   const Vec3 c = zone->transform().position();
   const float toZone = std::hypot(c.x - p.x, c.z - p.z);
-  const float steer = std::clamp(angle / 25.0f, -1.0f, 1.0f);
+  const float steer = std::clamp(angle / 25.0f + (novice() ? steerWobble_ : 0.0f), -1.0f, 1.0f);
   // Nearing the zone, swing the crane round to where the sand will be, as the vehicle will
   // come to stand beside it, so the crane has less to turn once stopped.
   swingCrane(toZone < 20 ? (race_->missionPart % 2 == 0 ? mainSand_ : sandContainer_) : nullptr, 3);
@@ -294,8 +376,11 @@ void Autopilot::drive() {
   if (reverseUntil_ < now && std::abs(angle) > 110 && toZone > 6) {
     reverseUntil_ = now + 4.0;
     reverseSteer_ = -sign(angle);
+    backingOff_ = false;
   }
-  if (reverseUntil_ >= now && std::abs(angle) < 55 && reverseSteer_ != 0) reverseUntil_ = -1;
+  // Turned round: forwards again. Backing off an obstacle ahead, the zone is ahead all along:
+  // that reverse runs its course, or the vehicle would press on into the obstacle for good.
+  if (reverseUntil_ >= now && !backingOff_ && std::abs(angle) < 55 && reverseSteer_ != 0) reverseUntil_ = -1;
   if (reverseUntil_ >= now) {
     // Backing up at a walking pace: past it, a touch of the pedal lets the vehicle coast (no
     // pedal at all would leave the full reverse pull on). A press that braked the vehicle to a
@@ -319,7 +404,7 @@ void Autopilot::drive() {
     }
     // Rolling forward still: brake, with the wheel already turned for backing up.
     reversePull_ = true;
-    setAxes(reverseSteer_, pedal, speed > 2 ? 1.0f : 0.0f);
+    driveAxes(reverseSteer_, pedal, speed > 2 ? 1.0f : 0.0f);
     return;
   }
 
@@ -331,6 +416,7 @@ void Autopilot::drive() {
   if (std::abs(angle) > 25) wanted = std::min(wanted, 16.0f);
   if (std::abs(angle) > 60) wanted = std::min(wanted, 9.0f);
   if (toZone < 7) wanted = std::min(wanted, 8.0f);
+  if (novice()) wanted *= speedFactor_;
   const bool stop = toZone < 4 && past > -0.5f;
   float pedal = 0, handbrake = 0, steerNow = steer;
   if (stop) {
@@ -354,18 +440,26 @@ void Autopilot::drive() {
     pedal = -0.001f;
     reversePull_ = false;
   }
-  // Against an obstacle: back off with the wheel the other way, then try again.
+  // Against an obstacle: back off with the wheel the other way, then try again. Stuck with the
+  // wheel nearly straight (on the corner of a block the look ahead passed by), back off so the
+  // nose swings to the side with more room.
   if (pedal > 0 && std::abs(speed) < 1.5f) {
     if (stuckSince_ < 0) stuckSince_ = now;
     if (now - stuckSince_ > 1.5) {
       reverseUntil_ = now + 1.2;
       reverseSteer_ = -steer;
+      if (std::abs(steer) < 0.5f) {
+        const Vec3 right = flat(Vec3{forward.x + forward.z * 0.7f, 0, forward.z - forward.x * 0.7f});
+        const Vec3 left = flat(Vec3{forward.x - forward.z * 0.7f, 0, forward.z + forward.x * 0.7f});
+        reverseSteer_ = freeDistance(p, right, 12) >= freeDistance(p, left, 12) ? -1.0f : 1.0f;
+      }
+      backingOff_ = true;
       stuckSince_ = -1;
     }
   } else {
     stuckSince_ = -1;
   }
-  setAxes(steerNow, pedal, handbrake);
+  driveAxes(steerNow, pedal, handbrake);
 }
 
 void Autopilot::operateCrane() {
@@ -374,15 +468,13 @@ void Autopilot::operateCrane() {
   const bool picking = part % 2 == 1 && !crane_->sandPicked;
   const bool delivering = part >= 2 && part % 2 == 0 && !crane_->sandDelivered;
   if (!picking && !delivering) {
-    hold(left_, false);
-    hold(right_, false);
+    turnCrane(0);
     return;
   }
   // The sand button shows once the crane touches the sand: hold it until the step completes.
   if (sand_.object && sand_.object->activeInHierarchy()) {
-    hold(left_, false);
-    hold(right_, false);
-    hold(sand_, true);
+    turnCrane(0);
+    holdSand(true);
     return;
   }
   sand_.held = false;  // hidden controls drop their press
@@ -391,16 +483,14 @@ void Autopilot::operateCrane() {
 
 void Autopilot::swingCrane(const SceneObject* sand, float within) {
   if (!crane_ || !crane_->body || !craneReach_ || !sand) {
-    hold(left_, false);
-    hold(right_, false);
+    turnCrane(0);
     return;
   }
   // The short way round to the sand ("Right" turns it clockwise seen from above).
   const float error = yawError(crane_->body->transform().position(), craneReach_->transform().position(),
                                sand->transform().position());
   const int turn = std::abs(error) <= within ? 0 : (error > 0 ? 1 : -1);
-  hold(left_, turn < 0);
-  hold(right_, turn > 0);
+  turnCrane(turn);
 }
 
 }  // namespace wr

@@ -9,11 +9,17 @@
 //
 // Everything it looks at is found once, when a scene lands (and the advert when it appears); a
 // frame only reads those objects, as a player only looks at the screen.
+//
+// The novice acts on what it saw 0.3 s ago, so it stops past the zone and comes back; it
+// steers with a wobble and keeps an uneven speed, below the expert's, both drawn from a
+// generator seeded from the engine's, so a run stays a function of its seed.
 #include <array>
 #include <string>
 
+#include "autopilot/autopilot_settings.h"
 #include "autopilot/yard_entrance.h"
 #include "platform/math.h"
+#include "platform/random.h"
 
 namespace wr {
 
@@ -31,7 +37,7 @@ class RigidBody;
 
 class Autopilot {
  public:
-  explicit Autopilot(Engine& engine);
+  explicit Autopilot(Engine& engine, AutopilotSettings settings = {});
   // Called before each frame.
   void beforeFrame();
   int refuelActions() const { return refuelActions_; }
@@ -46,6 +52,16 @@ class Autopilot {
     bool held = false;
   };
 
+  // What the driving and the crane call for in a frame: the expert does it at once, the
+  // novice a reaction time later.
+  struct Decision {
+    float horizontal = 0, vertical = 0, handbrake = 0;
+    int craneTurn = 0;  // -1 "Left", 1 "Right"
+    bool sand = false;
+  };
+  static constexpr double kNoviceReaction = 0.3;
+
+  bool novice() const { return settings_.skill == AutopilotSettings::Skill::Novice; }
   void land(Scene& scene);
   void watchForAdvert(Scene& scene);
   void drive();
@@ -55,6 +71,13 @@ class Autopilot {
   void hold(Control& control, bool on);
   bool tap(Control& control);
   void setAxes(float horizontal, float vertical, float handbrake);
+  // The driving's and the crane's controls, through the novice's delay when it plays.
+  void driveAxes(float horizontal, float vertical, float handbrake);
+  void turnCrane(int turn);
+  void holdSand(bool on);
+  // The novice: the decision of a reaction time ago, and fresh wobble for its wheel and pedal.
+  void actLate(double now);
+  void wander(double now);
   Vec3 approachPoint(const Vec3& position, const Vec3& forward, const SceneObject& zone) const;
   // On the road to the yard, a point ahead clear of what stands in the way to `aim` (crates,
   // barrier blocks), as a player sees them coming; `aim` itself when the way is free.
@@ -63,6 +86,7 @@ class Autopilot {
   float freeDistance(const Vec3& position, const Vec3& direction, float reach) const;
 
   Engine& engine_;
+  AutopilotSettings settings_;
   Scene* scene_ = nullptr;
 
   // Found when the scene lands.
@@ -87,9 +111,24 @@ class Autopilot {
   int refuelActions_ = 0;
   double reverseUntil_ = -1;    // backing up until this real time
   float reverseSteer_ = 0;
+  bool backingOff_ = false;     // this reverse backs away from an obstacle ahead
   bool reversePull_ = false;    // the backward pedal was last pressed at a standstill or backing up
   double stuckSince_ = -1;      // pressing on without moving since
   bool brakedForReverse_ = false;  // the backward pedal of this reverse has braked a forward roll
+
+  // The novice's.
+  Random noise_;
+  Decision decision_;
+  struct Seen {
+    double at = 0;
+    Decision decision;
+  };
+  std::array<Seen, 256> seen_{};  // a ring of the last frames' decisions
+  std::size_t seenCount_ = 0;
+  std::size_t seenNext_ = 0;
+  double nextWobble_ = -1;
+  float steerWobble_ = 0, steerWobbleTarget_ = 0;
+  float speedFactor_ = 1;
 };
 
 }  // namespace wr

@@ -181,5 +181,40 @@ TEST(AppOptions, RefusesAdNetworkSettingsThatAreNotNumbersInRange) {
   }
 }
 
+// The autopilot's skill and starting second, for both run modes; they mean nothing without it.
+TEST(AppOptions, AutopilotSkillAndStartingSecond) {
+  for (const bool windowMode : {false, true}) {
+    SCOPED_TRACE(windowMode ? "window" : "simulator");
+    const Parsed plain = parse({"--autopilot"}, windowMode);
+    ASSERT_TRUE(plain.options) << plain.error;
+    EXPECT_EQ(plain.options->autopilotSettings.skill, AutopilotSettings::Skill::Expert);
+    EXPECT_FALSE(plain.options->autopilotSettings.handOver);
+    const Parsed p = parse({"--autopilot", "--autopilot-skill", "novice", "--autopilot-from", "45"}, windowMode);
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_EQ(p.options->autopilotSettings.skill, AutopilotSettings::Skill::Novice);
+    EXPECT_EQ(p.options->autopilotSettings.from, 45);
+    EXPECT_TRUE(p.options->autopilotSettings.handOver);
+    const Parsed atStart = parse({"--autopilot", "--autopilot-from", "0"}, windowMode);
+    ASSERT_TRUE(atStart.options) << atStart.error;
+    EXPECT_TRUE(atStart.options->autopilotSettings.handOver);
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } refused[] = {
+      {{"--autopilot", "--autopilot-skill", "Novice"}, "--autopilot-skill expects novice or expert, got \"Novice\""},
+      {{"--autopilot", "--autopilot-skill"}, "--autopilot-skill"},
+      {{"--autopilot", "--autopilot-from", "-1"}, "--autopilot-from must be a number"},
+      {{"--autopilot", "--autopilot-from", "45s"}, "--autopilot-from must be a number"},
+      {{"--autopilot-skill", "novice"}, "--autopilot-skill and --autopilot-from need --autopilot"},
+      {{"--autopilot-from", "45"}, "--autopilot-skill and --autopilot-from need --autopilot"},
+  };
+  for (const auto& c : refused) {
+    const Parsed p = parse(c.args);
+    EXPECT_FALSE(p.options) << c.args.back();
+    EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+  }
+}
+
 }  // namespace
 }  // namespace wr

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "app/input_script.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/ui/button.h"
+#include "support/engine_fixture.h"
 
 namespace wr {
 namespace {
@@ -99,6 +103,34 @@ TEST(InputScript, ABadLineStopsTheSimulatorBeforeTheGameStarts) {
   EXPECT_NE(printed.find("input script line 4: unknown key \"space\""), std::string::npos) << printed;
   EXPECT_FALSE(fs::exists(dir / "data")) << "no store is opened for a run that does not start";
   fs::remove_all(dir);
+}
+
+// Handing over to the autopilot: what the script holds is let go, and the rest of it never runs.
+TEST(InputScript, LettingGoReleasesWhatItHoldsAndAppliesNoMore) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& left = scene.createObject("Left");
+  auto& button = left.addComponent<Button>();
+  std::string error;
+  auto script = InputScript::parse(
+      "0 keydown Space\n0 keydown W\n0.5 keyup W\n0 press Left\n0 axis Vertical 1\n0 vaxis Horizontal -1\n"
+      "2 keydown A\n2 axis Horizontal 1\n",
+      error);
+  ASSERT_TRUE(script) << error;
+  script->apply(fx.engine(), 1);
+  ASSERT_TRUE(fx.engine().input().key("Space"));
+  ASSERT_TRUE(button.isPressed());
+  ASSERT_EQ(fx.engine().input().axis("Vertical"), 1);
+  script->letGo(fx.engine());
+  EXPECT_FALSE(fx.engine().input().key("Space"));
+  EXPECT_FALSE(fx.engine().input().key("W"));
+  EXPECT_FALSE(button.isPressed());
+  EXPECT_EQ(fx.engine().input().axis("Vertical"), 0);
+  EXPECT_EQ(fx.engine().input().virtualAxis("Horizontal"), 0);
+  EXPECT_TRUE(script->finished());
+  script->apply(fx.engine(), 3);
+  EXPECT_FALSE(fx.engine().input().key("A"));
+  EXPECT_EQ(fx.engine().input().axis("Horizontal"), 0);
 }
 
 }  // namespace

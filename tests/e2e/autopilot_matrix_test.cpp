@@ -1,7 +1,8 @@
 // Every level is winnable by every vehicle: the autopilot plays each pair headless, in process,
 // with the level's traffic, and must deliver the third load with a fifth of the time limit
-// left, but not so much that a driver taking 1.8 times as long would win too. A race stops as
-// soon as it is decided.
+// left, but not so much that a driver taking 1.8 times as long would win too. On the first two
+// levels the novice (late, rough) wins too, on the first with a tenth of the limit left. A race
+// stops as soon as it is decided.
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ struct Outcome {
   float left = 0;
 };
 
-Outcome playRace(const std::filesystem::path& dir, int level, int vehicle) {
+Outcome playRace(const std::filesystem::path& dir, int level, int vehicle, AutopilotSettings::Skill skill) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   ads::SimulatedAdSettings adSettings;
@@ -55,7 +56,9 @@ Outcome playRace(const std::filesystem::path& dir, int level, int vehicle) {
     return out;
   }
   Engine& engine = session.engine();
-  Autopilot autopilot(engine);
+  AutopilotSettings settings;
+  settings.skill = skill;
+  Autopilot autopilot(engine, settings);
   RaceController* race = nullptr;
   // Countdown plus a limit well beyond any level's: the loop ends when the race is decided.
   while (engine.time().realTime < 240) {
@@ -76,23 +79,35 @@ Outcome playRace(const std::filesystem::path& dir, int level, int vehicle) {
   return out;
 }
 
-// One level per case, so that the levels run side by side.
-class AutopilotMatrix : public ::testing::TestWithParam<int> {};
+// One level and skill per case, so that they run side by side.
+struct MatrixCase {
+  int level;
+  AutopilotSettings::Skill skill;
+};
+class AutopilotMatrix : public ::testing::TestWithParam<MatrixCase> {};
 
-TEST_P(AutopilotMatrix, EveryVehicleWinsWithAFifthOfTheTimeLeft) {
-  const int level = GetParam();
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("wr-autopilot-matrix-" + std::to_string(::getpid()) + "-" + std::to_string(level));
-  std::string row = "level " + std::to_string(level) + ", time left (s) of the limit, vehicles 0-4:";
+TEST_P(AutopilotMatrix, EveryVehicleWinsWithEnoughTimeLeftButNotTooMuch) {
+  const int level = GetParam().level;
+  const bool novice = GetParam().skill == AutopilotSettings::Skill::Novice;
+  const auto dir = std::filesystem::temp_directory_path() / ("wr-autopilot-matrix-" + std::to_string(::getpid()) +
+                                                             "-" + std::to_string(level) + (novice ? "n" : "e"));
+  std::string row = "level " + std::to_string(level) + (novice ? " novice" : " expert") +
+                    ", time left (s) of the limit, vehicles 0-4:";
   for (int vehicle = 0; vehicle <= 4; ++vehicle) {
     SCOPED_TRACE("vehicle " + std::to_string(vehicle));
-    const Outcome out = playRace(dir, level, vehicle);
+    const Outcome out = playRace(dir, level, vehicle, GetParam().skill);
     ASSERT_GT(out.limit, 0.0f);
     EXPECT_TRUE(out.decided);
     EXPECT_TRUE(out.won);
-    EXPECT_GE(out.left, 0.2f * out.limit);
-    // Not so generous that a driver taking 1.8 times as long would still win.
-    EXPECT_LT(out.left, 0.45f * out.limit);
+    if (novice) {
+      if (level == 1) {
+        EXPECT_GE(out.left, 0.1f * out.limit);
+      }
+    } else {
+      EXPECT_GE(out.left, 0.2f * out.limit);
+      // Not so generous that a driver taking 1.8 times as long would still win.
+      EXPECT_LT(out.left, 0.45f * out.limit);
+    }
     char cell[48];
     std::snprintf(cell, sizeof cell, " %5.1f/%.0f%s", out.left, out.limit, out.won ? "" : " lost");
     row += cell;
@@ -180,8 +195,15 @@ TEST(RoadToTheYard, LaterLevelsHaveMoreObstaclesAlwaysLeavingAWideWayAndAFreeEnt
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, AutopilotMatrix, ::testing::Values(1, 2, 3, 4),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+constexpr auto kExpert = AutopilotSettings::Skill::Expert;
+constexpr auto kNovice = AutopilotSettings::Skill::Novice;
+INSTANTIATE_TEST_SUITE_P(Levels, AutopilotMatrix,
+                         ::testing::Values(MatrixCase{1, kExpert}, MatrixCase{2, kExpert}, MatrixCase{3, kExpert},
+                                           MatrixCase{4, kExpert}, MatrixCase{1, kNovice}, MatrixCase{2, kNovice}),
+                         [](const ::testing::TestParamInfo<MatrixCase>& info) {
+                           return "Level" + std::to_string(info.param.level) +
+                                  (info.param.skill == kNovice ? "Novice" : "");
+                         });
 
 }  // namespace
 }  // namespace wr::test

@@ -24,7 +24,8 @@ class AutopilotRace {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
 
-  explicit AutopilotRace(int level = 1, int vehicle = 0) : dir_(freshDir()) {
+  explicit AutopilotRace(int level = 1, int vehicle = 0, AutopilotSettings settings = {}, std::uint64_t seed = 1)
+      : dir_(freshDir()) {
     ads::SimulatedAdSettings ads;
     ads::configureSimulatedAds(ads);
     AppOptions options;
@@ -33,12 +34,13 @@ class AutopilotRace {
     options.prefs = {{"LevelChosen", PrefSetting::Kind::Int, std::to_string(level)},
                      {"ActiveCar", PrefSetting::Kind::Int, std::to_string(vehicle)}};
     options.autopilot = true;
+    options.seed = seed;
     session_ = std::make_unique<GameSession>(options, std::make_unique<SimulatedClock>(60));
     session_->engine().log().setEcho(false);
     std::string error;
     started_ = session_->start(error);
     error_ = error;
-    autopilot_ = std::make_unique<Autopilot>(session_->engine());
+    autopilot_ = std::make_unique<Autopilot>(session_->engine(), settings);
   }
   ~AutopilotRace() {
     autopilot_.reset();
