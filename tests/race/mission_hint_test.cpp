@@ -75,6 +75,7 @@ struct FakeCrane : Component, CraneJob {
   void clearDelivery() override { delivered = false; }
   float pickTimer() const override { return 2; }
   bool sandButtonShown() const override { return buttonUp; }
+  bool canReach(const SceneObject&) const override { return true; }
 };
 
 // "Hold SAND" lasts exactly as long as the button: the crane swung off the pile takes it away.
