@@ -163,8 +163,8 @@ TEST(WallTunnelling, NoVehicleCrossesAWallOfAnyLevelAtTopSpeed) {
             ADD_FAILURE() << "level " << level << ", vehicle " << vehicle << " at " << run.topSpeed
                           << " m/s went through " << what;
         }
-      std::printf("level %d, vehicle %d: %zu walls, %d runs at %.1f m/s, %d crossed\n", level, vehicle, walls.size(), runs,
-                  run.topSpeed, crossed);
+      std::printf("level %d, vehicle %d: %zu walls, %d runs at %.1f m/s, %d crossed\n", level, vehicle, walls.size(),
+                  runs, run.topSpeed, crossed);
       EXPECT_EQ(crossed, 0) << "level " << level << ", vehicle " << vehicle << " of " << runs << " runs";
       // Most walls have an open side: a lane check that refused them all would prove nothing.
       EXPECT_GT(runs, int(walls.size())) << "level " << level << ", vehicle " << vehicle;
