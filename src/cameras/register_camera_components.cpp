@@ -1,4 +1,5 @@
 #include "cameras/camera_look_at.h"
+#include "cameras/camera_shake.h"
 #include "cameras/er_lights.h"
 #include "cameras/general_rotation.h"
 #include "cameras/look_at_target.h"
@@ -18,6 +19,7 @@ namespace wr {
 void registerCameraComponents() {
   ComponentRegistry& r = ComponentRegistry::global();
   r.add<SmoothFollow>("SmoothFollow");
+  r.add<CameraShake>("CameraShake");
   r.add<CameraLookAt>("CameraLookAt");
   r.add<LookAtTarget>("LookAtTarget");
   r.add<Minimap>("Minimap");

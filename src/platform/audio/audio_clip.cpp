@@ -152,6 +152,18 @@ std::vector<float> townAmbience() {
   return s;
 }
 
+// A hard knock: a low thud that dies in a quarter second under a short crunch of noise.
+std::vector<float> impact() {
+  const int n = samplesFor(0.35);
+  std::vector<float> s = noise(0.35, 0.6f, 0.5f, 0);
+  for (int i = 0; i < n; ++i) {
+    const double t = double(i) / kRate;
+    const double thud = std::sin(kTau * (55 + 60 * std::exp(-20.0 * t)) * t) * std::exp(-12.0 * t);
+    s[i] = envelope(i, n, 0.001, 0.05) * float(0.7 * thud + s[i] * std::exp(-25.0 * t));
+  }
+  return s;
+}
+
 std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> buildClips() {
   std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
   auto add = [&](const char* name, std::function<std::vector<float>()> make) {
@@ -163,6 +175,7 @@ std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> buildClips() {
   add("engine", engine);
   add("skid", [] { return noise(1.0, 0.3f, 0.4f, 1800); });
   add("delivery_chime", chime);
+  add("impact", impact);
   add("water", [] { return noise(1.0, 0.85f, 0.8f, 0); });
   add("menu_music", menuMusic);
   add("town_ambience", townAmbience);

@@ -1,6 +1,7 @@
 #include "platform/component_registry.h"
 #include "platform/effects/brake_light.h"
 #include "platform/effects/engine_sound.h"
+#include "platform/effects/impact_effects.h"
 #include "platform/effects/particle_system.h"
 #include "platform/effects/water_impact.h"
 #include "platform/effects/wheel_effects.h"
@@ -14,6 +15,7 @@ void registerEffectsComponents() {
   r.add<WheelEffects>("WheelEffects");
   r.add<EngineSound>("EngineSound");
   r.add<BrakeLight>("BrakeLight");
+  r.add<ImpactEffects>("ImpactEffects");
   r.add<WaterImpact>("WaterImpact");
 }
 

@@ -93,6 +93,7 @@ struct RigidBody::Impl {
   bool hasMoveTarget = false;  // a kinematic body's movePosition/moveRotation target
   Vec3 targetPosition{0};
   Quat targetRotation{1, 0, 0, 0};
+  btTransform stepStart = btTransform::getIdentity();  // pose before the step going on, for the swept sphere
 };
 
 struct WheelCollider::Impl {
@@ -235,6 +236,9 @@ namespace physics {
 // A collider's shape at its object's current scale; the shape's own frame has the collider's
 // centre at its origin.
 void buildShape(Collider& c);
+// A body with a swept sphere that stood at `start` before the step is put back where the
+// sphere first met a wall on the way, if it did (rigid_body.cpp).
+void sweepBack(RigidBody& b, btCollisionWorld& world, const btTransform& start);
 // The collider's pose (object pose moved to its centre) in world space.
 btTransform colliderWorldPose(const Collider& c);
 // The flat grid of a mesh collider, when its shape is one (null otherwise).

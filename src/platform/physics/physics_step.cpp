@@ -88,11 +88,13 @@ void PhysicsWorld::Impl::step(float dt) {
   for (auto& [id, w] : wheels)
     if (w->impl()->body) stepWheel(*w, dt);
 
+  for (auto& [id, b] : bodies) b->impl()->stepStart = b->impl()->body->getWorldTransform();
   world->stepSimulation(dt, 0, dt);
 
   for (auto& [id, b] : bodies) {
     RigidBody::Impl& bi = *b->impl();
     btRigidBody& rb = *bi.body;
+    if (b->sweptSphereRadius > 0 && !b->isKinematic) physics::sweepBack(*b, *world, bi.stepStart);
     if (b->isKinematic) {
       if (bi.hasMoveTarget) {
         b->transform().setPositionAndRotation(bi.targetPosition, bi.targetRotation);

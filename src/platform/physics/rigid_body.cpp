@@ -1,5 +1,8 @@
 #include "platform/physics/rigid_body.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/component_registry.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/scene.h"
@@ -220,6 +223,7 @@ void RigidBody::describe(ComponentFields<RigidBody>& f) {
   f.field("useGravity", &RigidBody::useGravity);
   f.field("isKinematic", &RigidBody::isKinematic);
   f.field("constraints", &RigidBody::constraints);
+  f.field("sweptSphereRadius", &RigidBody::sweptSphereRadius);
   f.field("centerOfMass", &RigidBody::centerOfMass_);
   f.inspectValue("velocity", [](const RigidBody& b) {
     const Vec3 v = b.velocity();
@@ -227,5 +231,88 @@ void RigidBody::describe(ComponentFields<RigidBody>& f) {
   });
   f.inspectValue("isSleeping", [](const RigidBody& b) { return b.isSleeping(); });
 }
+
+namespace physics {
+
+namespace {
+// The nearest thing a sphere meets on its way that stands still by itself, faces the motion and
+// is no floor: a hit on the ground under a rolling vehicle is no wall.
+struct WallSweep : btCollisionWorld::ClosestConvexResultCallback {
+  WallSweep(const btCollisionObject& self, const SceneObject& owner, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), self(self), owner(owner), motion(to - from) {}
+  const btCollisionObject& self;
+  const SceneObject& owner;
+  btVector3 motion;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (other == &self || !other->hasContactResponse() || !other->isStaticOrKinematicObject()) return false;
+    // Triggers sit in the same broadphase, and parts the body carries (a crane's kinematic boom)
+    // move with it.
+    const SceneObject* part = nullptr;
+    if (other->getUserIndex() == static_cast<int>(OwnerKind::Collider)) {
+      const auto* c = static_cast<const Collider*>(other->getUserPointer());
+      if (c->isTrigger) return false;
+      part = &c->object();
+    } else if (other->getUserIndex() == static_cast<int>(OwnerKind::Body)) {
+      part = &static_cast<const RigidBody::Impl*>(other->getUserPointer())->self.object();
+    }
+    for (; part; part = part->parent())
+      if (part == &owner) return false;
+    return ClosestConvexResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& hit, bool normalInWorldSpace) override {
+    const btVector3 normal = normalInWorldSpace ? hit.m_hitNormalLocal
+                                                : hit.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                      hit.m_hitNormalLocal;
+    if (std::abs(normal.y()) > 0.7f || normal.dot(motion) >= 0) return 1;
+    hit.m_hitNormalLocal = normal;
+    return ClosestConvexResultCallback::addSingleResult(hit, true);
+  }
+};
+}  // namespace
+
+void sweepBack(RigidBody& b, btCollisionWorld& world, const btTransform& start) {
+  btRigidBody& rb = *b.impl()->body;
+  const float radius = b.sweptSphereRadius;
+  const btTransform end = rb.getWorldTransform();
+  if (radius <= 0 || (end.getOrigin() - start.getOrigin()).length() < radius * 0.5f) return;
+  // The sphere rides at the body's leading edge, low in it: where a wall is met first, and low
+  // enough that a barrier below the centre of mass of a tall truck still meets it.
+  btVector3 low, high;
+  rb.getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+  if (low.y() > high.y()) return;  // no solid shape
+  const btVector3 centre = (low + high) * 0.5f, half = (high - low) * 0.5f;
+  const btVector3 heading = end.getBasis().transpose() * (end.getOrigin() - start.getOrigin());
+  const btScalar across = std::max(std::abs(heading.x()), std::abs(heading.z()));
+  if (across <= 0) return;
+  auto lead = [&](btScalar d, btScalar c, btScalar h) { return c + d / across * std::max(btScalar(0), h - radius); };
+  const btVector3 local(lead(heading.x(), centre.x(), half.x()), std::min(low.y() + radius, centre.y()),
+                        lead(heading.z(), centre.z(), half.z()));
+  const btVector3 from = start * local, to = end * local;
+  btSphereShape sphere(radius);
+  WallSweep sweep(rb, b.object(), from, to);
+  sweep.m_collisionFilterGroup = rb.getBroadphaseHandle()->m_collisionFilterGroup;
+  sweep.m_collisionFilterMask = rb.getBroadphaseHandle()->m_collisionFilterMask;
+  const btQuaternion still = btQuaternion::getIdentity();
+  world.convexSweepTest(&sphere, btTransform(still, from), btTransform(still, to), sweep);
+  if (!sweep.hasHit()) return;
+  // Back to where the sphere met the wall, a hair off it, keeping the turn of the step; the
+  // velocity into the wall is gone and the rest (along it) stays. A wall stops a vehicle across
+  // the ground: meeting the top edge of a barrier must not throw it upwards.
+  btVector3 n = sweep.m_hitNormalWorld;
+  n.setY(0);
+  if (n.length2() < 1e-6f) return;
+  n.normalize();
+  const btVector3 met = from + (to - from) * sweep.m_closestHitFraction + n * 0.01f;
+  btTransform pose = end;
+  pose.setOrigin(end.getOrigin() + (met - to));
+  rb.setWorldTransform(pose);
+  rb.setInterpolationWorldTransform(pose);
+  const btVector3 v = rb.getLinearVelocity();
+  rb.setLinearVelocity(v - n * std::min(btScalar(0), v.dot(n)));
+  world.updateSingleAabb(&rb);
+}
+
+}  // namespace physics
 
 }  // namespace wr

@@ -31,6 +31,12 @@ class RigidBody : public Component {
   bool useGravity = true;    // gravity is -9.81 m/s^2 along Y
   bool isKinematic = false;  // moved by code only; pushes dynamic bodies, never sleeps
   unsigned constraints = RigidbodyConstraints::None;
+  // Continuous collision: a body moving farther than half this radius in a step sweeps a sphere
+  // of it, resting on the underside of its solid shape, along the step, and stops where the
+  // sphere meets something solid that does not move by itself (a wall, a parked kinematic body;
+  // floors are let by). A fast vehicle would otherwise cross a fence thinner than its step.
+  // Zero: off. Pick it below the body's half width.
+  float sweptSphereRadius = 0;
 
   // A kinematic body reports the velocity code last set, and after each step the one its
   // kinematic motion gave; setting it does not move the body.

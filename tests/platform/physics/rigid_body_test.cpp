@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics/capsule_collider.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/physics/physics_fixture.h"
 
 namespace wr {
@@ -204,6 +205,40 @@ TEST(RigidBody, AKinematicBodyReportsTheVelocityCodeGaveItAndDrivesOffWhenDynami
   EXPECT_GT(car.forwardSpeed(), 3) << "drives off under its own power";
   EXPECT_GT(car.object->transform().position().z, held.z + 3);
   EXPECT_GT(car.object->transform().up().y, 0.99f);
+}
+
+// A small fast body crosses a thin wall within one step; its swept sphere stops it at the wall's
+// face and keeps the motion along the wall. What it carries, a trigger or a kinematic part of its
+// own, never stops it.
+TEST(RigidBody, ASweptSphereStopsAFastBodyAtAThinWallAndLetsItsOwnPartsBy) {
+  struct Case {
+    float radius;
+    bool stopsAtTheWall;
+  };
+  for (const Case c : {Case{0, false}, Case{0.2f, true}}) {
+    SCOPED_TRACE(c.radius);
+    test::EngineFixture fx;
+    Scene& scene = fx.emptyScene();
+    test::box(scene, "Fence", {0, 0, 10}, {20, 3, 0.1f});
+    RigidBody& puck = test::body(test::box(scene, "Puck", {0, 0, 0}, {0.5f, 0.5f, 0.5f}), 10, false);
+    SceneObject& reach = scene.createObject("Reach", &puck.object());
+    reach.transform().setLocalPosition({0, 0, 2});
+    reach.addComponent<SphereCollider>().isTrigger = true;
+    RigidBody& boom = test::body(test::box(scene, "Boom", {0, 0, 1}, {0.2f, 0.2f, 0.2f}, &puck.object()), 1, false);
+    boom.setKinematic(true);
+    puck.sweptSphereRadius = c.radius;
+    puck.setVelocity({5, 0, 60});  // 1.2 m a step, the wall 0.1 m thick
+    fx.frames(20, kStep);
+    const Vec3 p = puck.object().transform().position();
+    if (c.stopsAtTheWall) {
+      EXPECT_LT(p.z, 10 - 0.05f);
+      EXPECT_GT(p.z, 10 - 0.05f - 0.25f - 0.05f);  // its face on the wall's
+      EXPECT_NEAR(puck.velocity().z, 0, 0.5f);
+      EXPECT_GT(p.x, 1);  // slid along it
+    } else {
+      EXPECT_GT(p.z, 10);  // through
+    }
+  }
 }
 
 }  // namespace

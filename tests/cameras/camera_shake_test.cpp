@@ -1,0 +1,80 @@
+// The camera's shake on a hard hit: a truck driven into a wall shakes the camera for a moment and
+// leaves it exactly where the chase camera alone puts it; braking, however hard, does not shake.
+// Two chase cameras follow the same truck, one with the shake, so any offset left behind or fed
+// into the chase camera's own easing shows as a difference between them.
+#include <gtest/gtest.h>
+
+#include "cameras/camera_shake.h"
+#include "cameras/smooth_follow.h"
+#include "platform/physics/physics_fixture.h"
+
+namespace wr {
+namespace {
+
+struct ShakeRig {
+  test::EngineFixture fx;
+  RigidBody* truck = nullptr;
+  SceneObject* plain = nullptr;
+  SceneObject* shaken = nullptr;
+  CameraShake* shake = nullptr;
+
+  explicit ShakeRig(float wallAt = 30) {
+    Scene& scene = fx.emptyScene();
+    test::box(scene, "Wall", {0, 1, wallAt}, {20, 2, 1});
+    SceneObject& t = test::box(scene, "Truck", {0, 1, 0}, {2, 1, 4});
+    t.setTag("Target");
+    truck = &test::body(t, 1500, false);
+    for (SceneObject** camera : {&plain, &shaken}) {
+      *camera = &scene.createObject("Camera");
+      (*camera)->transform().setPosition({0, 6, -17});
+      (*camera)->addComponent<SmoothFollow>();
+    }
+    shake = &shaken->addComponent<CameraShake>();
+  }
+  float apart() const { return glm::length(plain->transform().position() - shaken->transform().position()); }
+};
+
+TEST(CameraShake, AHitShakesBrieflyAndLeavesTheChaseCameraWhereItWouldBe) {
+  ShakeRig rig;
+  rig.truck->setVelocity({0, 0, 15});
+  float most = 0;
+  int shakingFrames = 0;
+  for (int i = 0; i < 180; ++i) {  // three seconds: the truck reaches the wall in two
+    rig.fx.frames(1, 1.0 / 60);
+    most = std::max(most, rig.apart());
+    if (rig.shake->shaking()) ++shakingFrames;
+  }
+  EXPECT_LT(rig.truck->velocity().z, 2);  // it did hit
+  EXPECT_GT(most, 0.05f);
+  EXPECT_LE(most, rig.shake->amplitude * 1.2f);
+  EXPECT_GT(shakingFrames, 5);
+  EXPECT_LE(shakingFrames, int(rig.shake->duration * 60) + 2);
+  EXPECT_FALSE(rig.shake->shaking());
+  EXPECT_LT(rig.apart(), 1e-4f);
+}
+
+TEST(CameraShake, BrakingToAStopAtAnyRateABrakeCanGiveDoesNotShake) {
+  ShakeRig rig(100);  // beyond the stop
+  float v = 30;
+  rig.truck->setVelocity({0, 0, v});
+  for (int i = 0; i < 100 && v > 0; ++i) {
+    v = std::max(0.0f, v - 1.0f * 9.81f * 0.02f);  // a full g, beyond any tyre on this ground
+    rig.truck->setVelocity({0, 0, v});
+    rig.fx.frames(1, 0.02);
+    EXPECT_FALSE(rig.shake->shaking()) << "at " << v << " m/s";
+  }
+}
+
+TEST(CameraShake, AWeakerHitDoesNotCutAStrongerShakeShort) {
+  ShakeRig rig;
+  rig.shake->shake(1);
+  rig.fx.frames(3, 1.0 / 60);
+  rig.shake->shake(0.2f);
+  rig.fx.frames(int(rig.shake->duration * 60) - 6, 1.0 / 60);
+  EXPECT_TRUE(rig.shake->shaking());
+  rig.fx.frames(8, 1.0 / 60);
+  EXPECT_FALSE(rig.shake->shaking());
+}
+
+}  // namespace
+}  // namespace wr
