@@ -56,12 +56,12 @@ void OnScreenDisplay::begin() {
 }
 
 void OnScreenDisplay::frameTick() {
-  if (!raceController) return;
+  if (!found(raceController, "the RaceController")) return;
   const float c = raceController->startRaceCountDown;
   // Once the end panel has cleared the time limit it stays cleared: the race is over.
   if (creditsShown) return;
   if (c < 8 && !raceStarted) {
-    if (controlsGroup) controlsGroup->alpha = 1;
+    if (found(controlsGroup, "a CanvasGroup on the chosen steering controls")) controlsGroup->alpha = 1;
     setText(timeLimitTitle, "Time Limit");
     setText(missionText, "");
     setText(timeLimitText, std::to_string(math::roundHalfToEvenInt(raceController->timeLimit)));
@@ -128,7 +128,7 @@ void OnScreenDisplay::ShowCreditsEarned(int previousCredits, int bonuscredits, i
   creditsShown = true;
   setText(timeLimitTitle, "");
   setText(timeLimitText, "");
-  if (controlsGroup) {
+  if (found(controlsGroup, "a CanvasGroup on the chosen steering controls")) {
     controlsGroup->alpha = 0;
     controlsGroup->interactable = false;
   }
