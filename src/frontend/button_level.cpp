@@ -30,7 +30,9 @@ void ButtonLevel::PlayLevel() {
 }
 
 void ButtonLevel::describe(ComponentFields<ButtonLevel>& f) {
-  f.field("levelToPlay", &ButtonLevel::levelToPlay).required("bestTimeText", &ButtonLevel::bestTimeText).action("PlayLevel", &ButtonLevel::PlayLevel);
+  f.field("levelToPlay", &ButtonLevel::levelToPlay)
+      .required("bestTimeText", &ButtonLevel::bestTimeText)
+      .action("PlayLevel", &ButtonLevel::PlayLevel);
 }
 
 }  // namespace wr

@@ -84,7 +84,8 @@ void CraneControl::frameTick() {
       if (found(raceController, "the RaceController")) raceController->sandDelivered = true;
       ++jobCompletedFraction;
       if (found(voiceSource, "an AudioSource on the crane")) voiceSource->play();
-      if (found(OSD, "the OnScreenDisplay")) OSD->jobDonePercent->setText("Job done: " + std::to_string(jobCompletedFraction) + "/3");
+      if (found(OSD, "the OnScreenDisplay"))
+        OSD->jobDonePercent->setText("Job done: " + std::to_string(jobCompletedFraction) + "/3");
       sandButton->clearPressed();
       showSandButton(false);
       disableCapsule(truckSandCollider);

@@ -14,7 +14,8 @@ void Hose::frameTick() {
   m_Power += (target - m_Power) * t;
 
   // A key for trying the look without the spray; a hose without the renderer has nothing to switch.
-  if (engine().input().keyDown("1") && optionalRef(systemRenderer, "systemRenderer")) systemRenderer->setEnabled(!systemRenderer->isEnabled());
+  if (engine().input().keyDown("1") && optionalRef(systemRenderer, "systemRenderer"))
+    systemRenderer->setEnabled(!systemRenderer->isEnabled());
 
   const bool flowing = m_Power > minPower * 1.1f;
   for (ParticleSystem* jet : hoseWaterSystems) {

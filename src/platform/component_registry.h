@@ -84,7 +84,9 @@ template <class T> class ComponentFields {
     } else {
       static_assert(std::is_pointer_v<M> || std::is_same_v<M, PrefabRef>, "only a reference can be required");
       add(std::move(name), member, true);
-      type_.fields.back().isSet = [member](const Component& c) { return static_cast<bool>(static_cast<const T&>(c).*member); };
+      type_.fields.back().isSet = [member](const Component& c) {
+        return static_cast<bool>(static_cast<const T&>(c).*member);
+      };
     }
     return *this;
   }

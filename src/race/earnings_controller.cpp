@@ -63,7 +63,8 @@ void EarningsController::RaceEarnings(RaceResults results) {
   levelCompletedTotal = saturate(std::int64_t(creditsTotal) + earned);
   results.creditsTotal = levelCompletedTotal;
   results.store(engine().prefs());
-  if (found(OSD, kDisplay)) OSD->ShowCreditsEarned(creditsTotal, bonusCreditsEarned, fuelRefillBonus, levelCompletedTotal);
+  if (found(OSD, kDisplay))
+    OSD->ShowCreditsEarned(creditsTotal, bonusCreditsEarned, fuelRefillBonus, levelCompletedTotal);
 }
 
 void EarningsController::describe(ComponentFields<EarningsController>& f) {

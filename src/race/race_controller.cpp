@@ -202,12 +202,12 @@ void RaceController::physicsTick() {
     timeLimit -= t.fixedDeltaTime();
     if (timeLimit <= 0) {
       timeLimit = 0;
-      miniGameActive = false;
       if (found(OSD, kDisplay)) {
         OSD->timeLimitText->setText("");
         OSD->timeLimitText->object().setActive(false);
-        OSD->miniGameControl->setActive(false);
       }
+      miniGameActive = false;
+      if (found(OSD, kDisplay)) OSD->miniGameControl->setActive(false);
       startSequence(EndRaceControl());
     }
   }

@@ -61,8 +61,7 @@ void CarController::Move(float steering, float accel, float footbrake, float han
 
   // The limit and the speed are those of the previous tick.
   m_SteerAngle = steering * (m_MaximumSteerAngle - speed / 25);
-  for (int i = 0; i < 2; ++i)
-    m_WheelColliders[i]->steerAngle = m_SteerAngle;
+  for (int i = 0; i < 2; ++i) m_WheelColliders[i]->steerAngle = m_SteerAngle;
 
   SteerHelper();
   ApplyDrive(accel, footbrake);

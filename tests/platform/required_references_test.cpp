@@ -92,13 +92,16 @@ TEST_F(RequiredReferences, AnUnsetOneFailsTheLoadNamingFileObjectComponentAndFie
 }
 
 TEST_F(RequiredReferences, AFixedListFailsTheLoadWhenAnyEntryIsUnset) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"both set", R"(["A", "B"])"}, {"the second null", R"(["A", null])"}, {"the first empty", R"(["", "B"])"}, {"left out", nullptr}};
+  const std::pair<const char*, const char*> cases[] = {{"both set", R"(["A", "B"])"},
+                                                       {"the second null", R"(["A", null])"},
+                                                       {"the first empty", R"(["", "B"])"},
+                                                       {"left out", nullptr}};
   for (auto [what, wheels] : cases) {
     SCOPED_TRACE(what);
     const std::string set = wheels ? std::string(R"(, "wheels": )") + wheels : "";
     const std::string error = fx.loadError(R"({"name": "S", "objects": [{"name": "A"}, {"name": "B"}, {"name": "Frame",
-        "components": [{"type": "Pulleys")" + set + "}]}]}");
+        "components": [{"type": "Pulleys")" +
+                                           set + "}]}]}");
     if (std::string(what) == "both set") {
       EXPECT_EQ(error, "");
     } else {
