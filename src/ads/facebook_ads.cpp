@@ -28,7 +28,7 @@ void FacebookAds::begin() {
 }
 
 void FacebookAds::takeIdentifiers() {
-  if (loadingAds) facebookInterstitial1 = loadingAds->facebookInterstitial1;
+  if (found(loadingAds, "the LoadingAds")) facebookInterstitial1 = loadingAds->facebookInterstitial1;
 }
 
 void FacebookAds::goOn() {

@@ -28,7 +28,7 @@ void GoogleAds::begin() {
 }
 
 void GoogleAds::takeIdentifiers() {
-  if (!loadingAds) return;
+  if (!found(loadingAds, "the LoadingAds")) return;
   googleAdsID = loadingAds->googleAdsID;
   googleInterstitial1 = loadingAds->googleInterstitial1;
 }

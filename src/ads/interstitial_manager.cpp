@@ -30,7 +30,8 @@ void InterstitialManager::readIdentifiers() {
 }
 
 void InterstitialManager::frameTick() {
-  // The AdMob reactions, in the order their events arrived.
+  // The AdMob reactions, in the order their events arrived; the queue comes with the client, which
+  // is made on the first request, so there is nothing missing before it.
   if (adMobEvents_) adMobEvents_->drain();
 }
 
@@ -189,6 +190,8 @@ void InterstitialManager::whenNothingShown(WhenNothingShown what) {
   }
 }
 
+// The clients are made on their first request, not set in the scene: one never requested has
+// nothing to release.
 void InterstitialManager::destroyAdMob() {
   if (interstitialAdMob) interstitialAdMob->Destroy();
   adMobReleased_ = true;

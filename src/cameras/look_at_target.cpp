@@ -7,7 +7,8 @@ namespace wr {
 void LookAtTarget::begin() { target = scene().findWithTag("Finish"); }
 
 void LookAtTarget::frameTick() {
-  if (target) transform().lookAt(target->transform());
+  // Found by tag at the start and moved between the zones by the race.
+  if (found(target, "an object tagged \"Finish\"")) transform().lookAt(target->transform());
 }
 
 }  // namespace wr

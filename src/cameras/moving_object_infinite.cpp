@@ -12,7 +12,8 @@ void MovingObjectInfinite::begin() {
 
 TimedSequence MovingObjectInfinite::MoveObject() {
   for (;;) {
-    if (body) body->setVelocity(Vec3(speedRight, speedUp, speedForward) * speedMultiplier);
+    if (found(body, "a RigidBody on its object"))
+      body->setVelocity(Vec3(speedRight, speedUp, speedForward) * speedMultiplier);
     co_await NextPhysicsStep();
   }
 }

@@ -28,22 +28,21 @@ void AudioController::begin() {
 namespace {
 // A source plays on awake only at its first begin; switched back on, the container's music and
 // ambience must start again rather than stay silent.
-void switchOn(SceneObject* container) {
-  if (!container) return;
-  container->setActive(true);
-  for (AudioSource* source : container->getComponentsInChildren<AudioSource>())
+void switchOn(SceneObject& container) {
+  container.setActive(true);
+  for (AudioSource* source : container.getComponentsInChildren<AudioSource>())
     if (source->playOnAwake && !source->isPlaying()) source->play();
 }
 }  // namespace
 
 void AudioController::flip(int& setting, SceneObject* container, const char* key) {
-  optionalRef(container, container == musicContainer ? "musicContainer" : "soundContainer");
+  const bool present = optionalRef(container, container == musicContainer ? "musicContainer" : "soundContainer");
   if (setting == 0) {
     setting = 1;
-    switchOn(container);
+    if (present) switchOn(*container);
   } else if (setting == 1) {
     setting = 0;
-    if (container) container->setActive(false);
+    if (present) container->setActive(false);
   }
   engine().prefs().setInt(key, setting);
 }

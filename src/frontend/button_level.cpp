@@ -22,8 +22,7 @@ std::string ButtonLevel::bestTimeLabel(float seconds) {
 
 void ButtonLevel::begin() {
   levelSelection = scene().findComponent<LevelSelection>();
-  if (bestTimeText)
-    bestTimeText->setText(bestTimeLabel(engine().prefs().getFloat("Level" + std::to_string(levelToPlay), 0)));
+  bestTimeText->setText(bestTimeLabel(engine().prefs().getFloat("Level" + std::to_string(levelToPlay), 0)));
 }
 
 void ButtonLevel::PlayLevel() {
@@ -31,7 +30,9 @@ void ButtonLevel::PlayLevel() {
 }
 
 void ButtonLevel::describe(ComponentFields<ButtonLevel>& f) {
-  f.field("levelToPlay", &ButtonLevel::levelToPlay).field("bestTimeText", &ButtonLevel::bestTimeText).action("PlayLevel", &ButtonLevel::PlayLevel);
+  f.field("levelToPlay", &ButtonLevel::levelToPlay)
+      .required("bestTimeText", &ButtonLevel::bestTimeText)
+      .action("PlayLevel", &ButtonLevel::PlayLevel);
 }
 
 }  // namespace wr

@@ -20,13 +20,16 @@ void BuyCar::begin() {
 void BuyCar::BuyActiveCar() {
   // The shown model is the only active one.
   carStatus = scene().findComponent<CarPossessionStatus>();
-  if (!carStatus || !playerWealth || !carSelection || carStatus->carAlreadyInPossession) return;
+  // All looked up by type: a purchase needs the shown model, the wallet and the garage.
+  if (!found(carStatus, "the CarPossessionStatus of the shown model") || !found(playerWealth, "the PlayerWealth") ||
+      !found(carSelection, "the CarSelection") || carStatus->carAlreadyInPossession)
+    return;
   if (playerWealth->creditsInPossession < carStatus->carValue) {
     log("Not enough credits for vehicle " + std::to_string(carStatus->carNumber));
     return;
   }
   newCreditsTotal = playerWealth->creditsInPossession - carStatus->carValue;
-  if (mainMenuController && mainMenuController->coinsText)
+  if (found(mainMenuController, "the MainMenuController"))
     mainMenuController->coinsText->setText(MainMenuController::creditsLabel(newCreditsTotal));
   carStatus->carAlreadyInPossession = true;
   carStatus->carOwned = 1;

@@ -13,9 +13,6 @@
 namespace wr {
 
 namespace {
-void setActive(SceneObject* o, bool on) {
-  if (o) o->setActive(on);
-}
 template <class T> T* on(SceneObject* o) { return o ? o->getComponent<T>() : nullptr; }
 }  // namespace
 
@@ -26,10 +23,10 @@ void CarSelection::begin() {
   carDisplay = engine().prefs().getInt("ActiveCar", 0);
   // The garage only ever stores indices of its own vehicles; anything else opens on the first.
   if (carDisplay < 0 || carDisplay > lastIndex()) carDisplay = 0;
-  if (carDisplay == 0) setActive(prevCarArrow, false);
-  if (carDisplay == lastIndex()) setActive(nextCarArrow, false);
+  if (carDisplay == 0) prevCarArrow->setActive(false);
+  if (carDisplay == lastIndex()) nextCarArrow->setActive(false);
   deactivateAll();
-  setActive(allCars[carDisplay], true);
+  if (optionalRef(allCars[carDisplay], "allCars")) allCars[carDisplay]->setActive(true);
   showOwnership(false);
   showStats();
 }
@@ -43,10 +40,10 @@ void CarSelection::step(int by) {
   deactivateAll();
   carDisplay = next;
   SceneObject* opposite = by < 0 ? nextCarArrow : prevCarArrow;
-  if (opposite && !opposite->activeSelf()) opposite->setActive(true);
-  if (by < 0 && carDisplay == 0) setActive(prevCarArrow, false);
-  if (by > 0 && carDisplay == lastIndex()) setActive(nextCarArrow, false);
-  setActive(allCars[carDisplay], true);
+  if (!opposite->activeSelf()) opposite->setActive(true);
+  if (by < 0 && carDisplay == 0) prevCarArrow->setActive(false);
+  if (by > 0 && carDisplay == lastIndex()) nextCarArrow->setActive(false);
+  if (optionalRef(allCars[carDisplay], "allCars")) allCars[carDisplay]->setActive(true);
   showOwnership(true);
   showStats();
 }
@@ -56,18 +53,18 @@ void CarSelection::showOwnership(bool storeWhenOwned) {
   const bool owned = carDisplay == 0 || (status && status->carAlreadyInPossession);
   if (owned) {
     carPriceText->setText("");
-    setActive(buyCarButton, false);
-    setActive(lockImage, false);
+    buyCarButton->setActive(false);
+    lockImage->setActive(false);
     if (storeWhenOwned) engine().prefs().setInt("ActiveCar", carDisplay);
     return;
   }
   const int price = status ? status->carValue : 0;
-  setActive(buyCarButton, true);
+  buyCarButton->setActive(true);
   carPriceText->setText("Price: " + std::to_string(price) + " cr");
   const bool affordable = playerWealth && playerWealth->creditsInPossession >= price;
   // The button may be the object itself or sit on it with the price (an offer card).
-  if (Button* buy = buyCarButton ? buyCarButton->getComponentInChildren<Button>(true) : nullptr) buy->setInteractable(affordable);
-  setActive(lockImage, !affordable);
+  if (Button* buy = buyCarButton->getComponentInChildren<Button>(true)) buy->setInteractable(affordable);
+  lockImage->setActive(!affordable);
 }
 
 void CarSelection::showStats() {
@@ -79,16 +76,17 @@ void CarSelection::showStats() {
 }
 
 void CarSelection::deactivateAll() {
-  for (SceneObject* car : allCars) setActive(car, false);
+  for (SceneObject* car : allCars)
+    if (optionalRef(car, "allCars")) car->setActive(false);
 }
 
 void CarSelection::describe(ComponentFields<CarSelection>& f) {
   using C = CarSelection;
   f.required("carPriceText", &C::carPriceText)
-      .field("prevCarArrow", &C::prevCarArrow)
-      .field("nextCarArrow", &C::nextCarArrow)
-      .field("buyCarButton", &C::buyCarButton)
-      .field("lockImage", &C::lockImage)
+      .required("prevCarArrow", &C::prevCarArrow)
+      .required("nextCarArrow", &C::nextCarArrow)
+      .required("buyCarButton", &C::buyCarButton)
+      .required("lockImage", &C::lockImage)
       .field("playButton", &C::playButton)
       .required("speedSlider", &C::speedSlider)
       .required("powerSlider", &C::powerSlider)

@@ -86,7 +86,7 @@ void Initialization::created() { configAddress = configurationAddress(); }
 
 void Initialization::begin() {
   startedAt_ = time().realTime;
-  if (workingText) workingText->setText(WorkingLabelFor(0));
+  if (optionalRef(workingText, "workingText")) workingText->setText(WorkingLabelFor(0));
   startSequence(GetFileFromServer());
   show(promoImage, false);
   show(closeAdButton, false);
@@ -94,7 +94,7 @@ void Initialization::begin() {
 
 void Initialization::frameTick() {
   // Real time: the downloads' waits are real, and a paused game (time scale 0) still downloads.
-  if (workingText && workingText->object().activeInHierarchy())
+  if (optionalRef(workingText, "workingText") && workingText->object().activeInHierarchy())
     workingText->setText(WorkingLabelFor(time().realTime - startedAt_));
 }
 

@@ -8,52 +8,54 @@
 namespace wr {
 
 namespace {
-void setActive(SceneObject* o, bool on) {
-  if (o) o->setActive(on);
+// The menu's and the garage's cameras belong to the town around the menu, which the scenes that
+// show the menu's panels alone leave out.
+void setCameraActive(const Component& self, SceneObject* camera, std::string_view field, bool on) {
+  if (self.optionalRef(camera, field)) camera->setActive(on);
 }
 }  // namespace
 
 void MainMenuController::begin() {
   playerWealth = scene().findComponent<PlayerWealth>();
-  if (coinsText && playerWealth) coinsText->setText(creditsLabel(playerWealth->creditsInPossession));
+  if (found(playerWealth, "the PlayerWealth")) coinsText->setText(creditsLabel(playerWealth->creditsInPossession));
   mainMenu->interactable = true;
-  setActive(optionsMenu, false);
+  optionsMenu->setActive(false);
 }
 
 void MainMenuController::OptionsMenuOpen() {
-  setActive(optionsMenu, true);
+  optionsMenu->setActive(true);
   mainMenu->interactable = false;
 }
 
 void MainMenuController::OptionsMenuClose() {
-  setActive(optionsMenu, false);
+  optionsMenu->setActive(false);
   mainMenu->interactable = true;
 }
 
 void MainMenuController::PlayOpenCarSelection() {
   mainMenu->interactable = false;
   mainMenu->alpha = 0;
-  setActive(carSelection, true);
-  setActive(secondaryCamera, true);
-  setActive(mainCamera, false);
+  carSelection->setActive(true);
+  setCameraActive(*this, secondaryCamera, "secondaryCamera", true);
+  setCameraActive(*this, mainCamera, "mainCamera", false);
 }
 
 void MainMenuController::PlayCloseCarSelection() {
   mainMenu->interactable = true;
   mainMenu->alpha = 1;
-  setActive(carSelection, false);
-  setActive(mainCamera, true);
-  setActive(secondaryCamera, false);
+  carSelection->setActive(false);
+  setCameraActive(*this, mainCamera, "mainCamera", true);
+  setCameraActive(*this, secondaryCamera, "secondaryCamera", false);
 }
 
 void MainMenuController::describe(ComponentFields<MainMenuController>& f) {
   using M = MainMenuController;
   f.field("mainCamera", &M::mainCamera)
       .field("secondaryCamera", &M::secondaryCamera)
-      .field("coinsText", &M::coinsText)
+      .required("coinsText", &M::coinsText)
       .required("mainMenu", &M::mainMenu)
-      .field("carSelection", &M::carSelection)
-      .field("optionsMenu", &M::optionsMenu)
+      .required("carSelection", &M::carSelection)
+      .required("optionsMenu", &M::optionsMenu)
       .action("OptionsMenuOpen", &M::OptionsMenuOpen)
       .action("OptionsMenuClose", &M::OptionsMenuClose)
       .action("PlayOpenCarSelection", &M::PlayOpenCarSelection)

@@ -104,7 +104,7 @@ void CraneControl::frameTick() {
   const bool pickPhase = part == 1 || part == 3 || part == 5;
   const bool deliveryPhase = part == 2 || part == 4 || part == 6;
 
-  if (sandButton && sandButton->isPressed() && pickPhase) {
+  if (found(sandButton, "the button on \"SandButton\"") && sandButton->isPressed() && pickPhase) {
     pickSandTimer -= dt;
     if (pickSandTimer > kHoldTolerance && !sandPicked) {
       grow(craneSand, Vec3(dt / 7.5f));
@@ -115,12 +115,12 @@ void CraneControl::frameTick() {
       showSandButton(false);
       disableCapsule(mainSand);
       pickSandTimer = 2;
-      if (raceController) startSequence(raceController->ContinueMissionAnimation());
+      if (found(raceController, "the RaceController")) startSequence(raceController->ContinueMissionAnimation());
     }
   }
 
   // Read again: a pick just completed has cleared the press.
-  if (sandButton && sandButton->isPressed() && deliveryPhase) {
+  if (found(sandButton, "the button on \"SandButton\"") && sandButton->isPressed() && deliveryPhase) {
     pickSandTimer -= dt;
     if (pickSandTimer > kHoldTolerance && !sandDelivered) {
       grow(craneSand, Vec3(-dt / 7.5f));
@@ -132,18 +132,19 @@ void CraneControl::frameTick() {
       if (found(raceController, "the RaceController")) raceController->sandDelivered = true;
       ++jobCompletedFraction;
       if (found(voiceSource, "an AudioSource on the crane")) voiceSource->play();
-      if (OSD && OSD->jobDonePercent) OSD->jobDonePercent->setText("Job done: " + std::to_string(jobCompletedFraction) + "/3");
+      if (found(OSD, "the OnScreenDisplay"))
+        OSD->jobDonePercent->setText("Job done: " + std::to_string(jobCompletedFraction) + "/3");
       sandButton->clearPressed();
       showSandButton(false);
       disableCapsule(truckSandCollider);
       pickSandTimer = 2;
-      if (raceController) startSequence(raceController->ContinueMissionAnimation2());
+      if (found(raceController, "the RaceController")) startSequence(raceController->ContinueMissionAnimation2());
     }
   }
 
   // One degree per frame, whatever the frame's length.
-  if (leftInput && leftInput->isPressed()) RotateBody(-1);
-  else if (rightInput && rightInput->isPressed()) RotateBody(1);
+  if (found(leftInput, "the button on \"Left\"") && leftInput->isPressed()) RotateBody(-1);
+  else if (found(rightInput, "the button on \"Right\"") && rightInput->isPressed()) RotateBody(1);
   else RotateBody(0);
 }
 

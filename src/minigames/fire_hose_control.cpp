@@ -37,13 +37,14 @@ void FireHoseControl::begin() {
 }
 
 void FireHoseControl::frameTick() {
-  Hose* hose = waterParticles ? waterParticles->getComponent<Hose>() : nullptr;
+  Hose* hose = waterParticles->getComponent<Hose>();
+  const bool hasHose = found(hose, "a Hose on waterParticles");
   if (raceController && !raceController->isMiniGameActive()) {
-    if (hose) hose->waterButtonControl = false;
+    if (hasHose) hose->waterButtonControl = false;
     return;
   }
-  if (body) body->transform().rotate(Vec3(0, 0, 40.0f * time().deltaTime), Space::Self);
-  if (hose) hose->waterButtonControl = waterButton && waterButton->isPressed();
+  body->transform().rotate(Vec3(0, 0, 40.0f * time().deltaTime), Space::Self);
+  if (hasHose) hose->waterButtonControl = waterButton && waterButton->isPressed();
   const float left = leftInput ? leftInput->getValue() : 0.0f;
   const float right = rightInput ? rightInput->getValue() : 0.0f;
   // Degrees per frame, not per second.
@@ -53,7 +54,7 @@ void FireHoseControl::frameTick() {
 void FireHoseControl::RotateHose(float horizontal) { transform().rotate(Vec3(0, horizontal, 0), Space::Self); }
 
 void FireHoseControl::describe(ComponentFields<FireHoseControl>& f) {
-  f.field("waterParticles", &FireHoseControl::waterParticles).field("body", &FireHoseControl::body);
+  f.required("waterParticles", &FireHoseControl::waterParticles).required("body", &FireHoseControl::body);
 }
 
 }  // namespace wr

@@ -13,7 +13,9 @@ void Hose::frameTick() {
   const float t = std::clamp(time().deltaTime * changeSpeed, 0.0f, 1.0f);
   m_Power += (target - m_Power) * t;
 
-  if (systemRenderer && engine().input().keyDown("1")) systemRenderer->setEnabled(!systemRenderer->isEnabled());
+  // A key for trying the look without the spray; a hose without the renderer has nothing to switch.
+  if (engine().input().keyDown("1") && optionalRef(systemRenderer, "systemRenderer"))
+    systemRenderer->setEnabled(!systemRenderer->isEnabled());
 
   const bool flowing = m_Power > minPower * 1.1f;
   for (ParticleSystem* jet : hoseWaterSystems) {

@@ -17,6 +17,7 @@
 // component and field; the code may then use it without a check. Leave a reference optional only
 // where the design has scenes without it, and check it there with Component::optionalRef.
 //   ComponentRegistry::global().add<Spinner>("Spinner");
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -61,6 +62,9 @@ struct ComponentType {
   const ActionInfo* findAction(std::string_view action) const;
 };
 
+template <class M> struct IsPointerArray : std::false_type {};
+template <class P, std::size_t N> struct IsPointerArray<std::array<P*, N>> : std::true_type {};
+
 template <class T> class ComponentFields {
  public:
   explicit ComponentFields(ComponentType& type) : type_(type) {}
@@ -68,11 +72,22 @@ template <class T> class ComponentFields {
   template <class M> ComponentFields& field(std::string name, M T::*member) { return add(std::move(name), member, true); }
   template <class M> ComponentFields& inspect(std::string name, M T::*member) { return add(std::move(name), member, false); }
   // A scene field that every scene must set: a pointer to an object, transform or component, or
-  // a template.
+  // a template; or a fixed list of pointers (a vehicle's four wheels), every one of them set.
   template <class M> ComponentFields& required(std::string name, M T::*member) {
-    static_assert(std::is_pointer_v<M> || std::is_same_v<M, PrefabRef>, "only a reference can be required");
-    add(std::move(name), member, true);
-    type_.fields.back().isSet = [member](const Component& c) { return static_cast<bool>(static_cast<const T&>(c).*member); };
+    if constexpr (IsPointerArray<M>::value) {
+      add(std::move(name), member, true);
+      type_.fields.back().isSet = [member](const Component& c) {
+        for (const auto* p : static_cast<const T&>(c).*member)
+          if (!p) return false;
+        return true;
+      };
+    } else {
+      static_assert(std::is_pointer_v<M> || std::is_same_v<M, PrefabRef>, "only a reference can be required");
+      add(std::move(name), member, true);
+      type_.fields.back().isSet = [member](const Component& c) {
+        return static_cast<bool>(static_cast<const T&>(c).*member);
+      };
+    }
     return *this;
   }
   // A value computed for inspection (a property rather than a member).

@@ -16,6 +16,9 @@
 
 namespace wr {
 namespace {
+// Looked up by type at the start: the race flow and its tests may run without the display.
+constexpr const char* kRace = "the RaceController";
+constexpr const char* kDisplay = "the OnScreenDisplay";
 constexpr std::int64_t kMostCredits = std::numeric_limits<int>::max();
 constexpr std::int64_t kLeastCredits = std::numeric_limits<int>::min();
 
@@ -37,13 +40,13 @@ void EarningsController::begin() {
   playerWealth = scene().findComponent<PlayerWealth>();
   raceController = scene().findComponent<RaceController>();
   OSD = scene().findComponent<OnScreenDisplay>();
-  found(raceController, "the RaceController");
-  found(OSD, "the OnScreenDisplay");
+  found(raceController, kRace);
+  found(OSD, kDisplay);
   creditsTotal = playerWealth ? playerWealth->creditsInPossession : engine().prefs().getInt("CreditsTotal", 5000);
 }
 
 void EarningsController::TimerBonus() {
-  if (!raceController) return;
+  if (!found(raceController, kRace)) return;
   // Halves go to the even neighbour: 37.5 s left pays 38 seconds, 36.5 s pays 36.
   const float seconds = std::clamp(math::roundHalfToEven(raceController->timeLimit), 0.0f, float(kMostCredits));
   bonusCreditsEarned = saturate(std::int64_t(finishBonus) * std::int64_t(seconds));
@@ -51,7 +54,7 @@ void EarningsController::TimerBonus() {
 
 void EarningsController::WaterRefillBonus() {
   fuelRefillBonus = saturate(std::int64_t(fuelRefillBonus) + 20);
-  if (OSD) OSD->fuelBonus->setText("+ " + std::to_string(fuelRefillBonus));
+  if (found(OSD, kDisplay)) OSD->fuelBonus->setText("+ " + std::to_string(fuelRefillBonus));
 }
 
 void EarningsController::RaceEarnings(RaceResults results) {
@@ -60,7 +63,8 @@ void EarningsController::RaceEarnings(RaceResults results) {
   levelCompletedTotal = saturate(std::int64_t(creditsTotal) + earned);
   results.creditsTotal = levelCompletedTotal;
   results.store(engine().prefs());
-  if (OSD) OSD->ShowCreditsEarned(creditsTotal, bonusCreditsEarned, fuelRefillBonus, levelCompletedTotal);
+  if (found(OSD, kDisplay))
+    OSD->ShowCreditsEarned(creditsTotal, bonusCreditsEarned, fuelRefillBonus, levelCompletedTotal);
 }
 
 void EarningsController::describe(ComponentFields<EarningsController>& f) {

@@ -13,12 +13,12 @@ namespace wr {
 
 namespace {
 void setToggle(Toggle* t, bool on) {
-  if (t) t->setIsOn(on);  // never runs the toggle's action
+  t->setIsOn(on);  // never runs the toggle's action
 }
-bool isOn(const Toggle* t) { return t && t->isOn; }
-void setActive(SceneObject* o, bool on) {
-  if (o) o->setActive(on);
-}
+bool isOn(const Toggle* t) { return t->isOn; }
+// Looked up when the race starts; the main menu has neither.
+constexpr const char* kControls = "the CanvasGroup of the chosen steering controls";
+constexpr const char* kCarController = "the player's CarController";
 }  // namespace
 
 bool GameController::inMainMenu() const { return thisScene && thisScene->name() == "MainMenu"; }
@@ -51,14 +51,12 @@ void GameController::begin() {
   showQualityLevel(engine().qualityLevel());
 
   if (!inMainMenu()) {
-    if (OSD) {
-      SceneObject* set = controlsSelected == 0 ? OSD->wheelControl : OSD->arrowControl;
-      controlButtons = set ? set->getComponent<CanvasGroup>() : nullptr;
-    }
+    if (found(OSD, "the OnScreenDisplay"))
+      controlButtons = (controlsSelected == 0 ? OSD->wheelControl : OSD->arrowControl)->getComponent<CanvasGroup>();
     raceController = scene().findComponent<RaceController>();
     carController = raceController && raceController->car() ? raceController->car() : scene().findComponent<CarController>();
-    found(controlButtons, "the CanvasGroup of the chosen steering controls");
-    found(carController, "the player's CarController");
+    found(controlButtons, kControls);
+    found(carController, kCarController);
   }
 }
 
@@ -75,15 +73,17 @@ void GameController::frameTick() {
     showQualityLevel(level);
   }
   if (inMainMenu()) return;
+  // The pause menu and its backdrop belong to the race's HUD; the main menu's copy of this
+  // controller has neither and never gets here.
   if (pause) {
-    if (controlButtons) controlButtons->interactable = false;
-    setActive(pauseMenu, true);
-    setActive(pauseBG, true);
+    if (found(controlButtons, kControls)) controlButtons->interactable = false;
+    if (optionalRef(pauseMenu, "pauseMenu")) pauseMenu->setActive(true);
+    if (optionalRef(pauseBG, "pauseBG")) pauseBG->setActive(true);
     // Every frame while paused; the race controller gives the controls back after a resume.
-    if (carController) carController->controlsEnabled = false;
+    if (found(carController, kCarController)) carController->controlsEnabled = false;
   } else {
-    setActive(pauseMenu, false);
-    setActive(pauseBG, false);
+    if (optionalRef(pauseMenu, "pauseMenu")) pauseMenu->setActive(false);
+    if (optionalRef(pauseBG, "pauseBG")) pauseBG->setActive(false);
   }
 }
 
@@ -127,7 +127,7 @@ void GameController::StartRace() {
     engine().loadScene(scene().buildIndex() + 1);
     return;
   }
-  if (raceController) {
+  if (found(raceController, "the RaceController")) {
     raceController->currentLevel = raceController->currentLevel == 4 ? 1 : raceController->currentLevel + 1;
     engine().prefs().setInt("LevelChosen", raceController->currentLevel);
   }
@@ -136,21 +136,21 @@ void GameController::StartRace() {
 
 void GameController::RestartRace() { engine().loadScene(scene().buildIndex()); }
 void GameController::ReturnToMainMenu() { engine().loadScene("MainMenu"); }
-void GameController::QuitGame() { setActive(quitMenu, true); }
+void GameController::QuitGame() { quitMenu->setActive(true); }
 void GameController::QuitConfirm() { engine().quit(); }
-void GameController::QuitCancel() { setActive(quitMenu, false); }
+void GameController::QuitCancel() { quitMenu->setActive(false); }
 
 void GameController::describe(ComponentFields<GameController>& f) {
   using G = GameController;
-  f.field("soundToggle", &G::soundToggle)
-      .field("lowQualityToggle", &G::lowQualityToggle)
-      .field("medQualityToggle", &G::medQualityToggle)
-      .field("hiQualityToggle", &G::hiQualityToggle)
-      .field("wheelControlToggle", &G::wheelControlToggle)
-      .field("arrowControlToggle", &G::arrowControlToggle)
+  f.required("soundToggle", &G::soundToggle)
+      .required("lowQualityToggle", &G::lowQualityToggle)
+      .required("medQualityToggle", &G::medQualityToggle)
+      .required("hiQualityToggle", &G::hiQualityToggle)
+      .required("wheelControlToggle", &G::wheelControlToggle)
+      .required("arrowControlToggle", &G::arrowControlToggle)
       .field("pauseMenu", &G::pauseMenu)
       .field("pauseBG", &G::pauseBG)
-      .field("quitMenu", &G::quitMenu)
+      .required("quitMenu", &G::quitMenu)
       .inspect("soundStatus", &G::soundStatus)
       .inspect("pause", &G::pause)
       .inspect("qualitySettings", &G::qualitySettings)

@@ -54,7 +54,7 @@ MissionHint::Situation MissionHint::situation() {
       }
   // The scene's one crane rides on the player's vehicle, which the race creates.
   if (!crane) crane = scene().findComponent<CraneJob>();
-  if (crane) {
+  if (found(crane, "the CraneJob on the player's vehicle")) {
     s.stepDone = s.missionPart % 2 == 1 ? crane->sandPickedThisCycle() : crane->sandDeliveredThisCycle();
     s.sandButtonShown = crane->sandButtonShown();
   }

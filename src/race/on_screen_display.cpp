@@ -56,7 +56,7 @@ void OnScreenDisplay::begin() {
 }
 
 void OnScreenDisplay::frameTick() {
-  if (!raceController) return;
+  if (!found(raceController, "the RaceController")) return;
   // The crane's buttons have nothing to do during the fly-over, the refuelling or the end panel.
   if (craneControls && craneControls->activeSelf() == raceController->raceCompleted)
     craneControls->setActive(!raceController->raceCompleted);
@@ -64,7 +64,7 @@ void OnScreenDisplay::frameTick() {
   // Once the end panel has cleared the time limit it stays cleared: the race is over.
   if (creditsShown) return;
   if (c < 8 && !raceStarted) {
-    if (controlsGroup) controlsGroup->alpha = 1;
+    if (found(controlsGroup, "a CanvasGroup on the chosen steering controls")) controlsGroup->alpha = 1;
     setText(timeLimitTitle, "Time Limit");
     setText(missionText, "");
     setText(timeLimitText, std::to_string(math::roundHalfToEvenInt(raceController->timeLimit)));
@@ -139,7 +139,7 @@ void OnScreenDisplay::ShowCreditsEarned(int previousCredits, int bonuscredits, i
   creditsShown = true;
   setText(timeLimitTitle, "");
   setText(timeLimitText, "");
-  if (controlsGroup) {
+  if (found(controlsGroup, "a CanvasGroup on the chosen steering controls")) {
     controlsGroup->alpha = 0;
     controlsGroup->interactable = false;
   }

@@ -29,15 +29,22 @@ namespace {
 
 const char* const kBestTimeKeys[] = {"Level1", "Level2", "Level3", "Level4"};
 
-void setObjectActive(SceneObject* o, bool active) {
-  if (o) o->setActive(active);
-}
-void setObjectActive(Component* c, bool active) {
-  if (c) c->object().setActive(active);
-}
-void clearLabel(TextLabel* label) {
-  if (label) label->setText("");
-}
+// The race's partners are looked up by type or name when it is created, not set in the scene: the
+// race flow runs without the display, the earnings, the adverts or the cameras around it. Each use
+// checks through found() with the words the creation used, so a missing one is said once.
+constexpr const char* kGameController = "the GameController";
+constexpr const char* kHighlightCamera = "the object \"MissionHighlightCamera\"";
+constexpr const char* kCarController = "the player's CarController";
+constexpr const char* kTruck = "the object \"SiteDumper\"";
+constexpr const char* kTruckCamera = "the object \"FollowTruckCamera\"";
+constexpr const char* kDisplay = "the OnScreenDisplay";
+constexpr const char* kEarnings = "the EarningsController";
+constexpr const char* kAdverts = "the InGameAds";
+constexpr const char* kLookAt = "the LookAtTarget";
+constexpr const char* kPlayerCar = "the player's vehicle";
+const char* const kZoneNames[] = {"FinishTrigger", "FinishTrigger2"};
+
+std::string zoneWhat(int i) { return std::string("the FinishTrigger on \"") + kZoneNames[i] + "\""; }
 
 std::string twoDigits(long long n) {
   char buffer[32];
@@ -55,7 +62,9 @@ void RaceController::formatTime(float t, std::string& minutes, std::string& seco
   hundredths = twoDigits(static_cast<long long>(std::trunc(t * 100)) % 100);
 }
 
-RigidBody* RaceController::carBody() const { return PlayerCar ? PlayerCar->getComponent<RigidBody>() : nullptr; }
+RigidBody* RaceController::carBody() const {
+  return found(PlayerCar, kPlayerCar) ? PlayerCar->getComponent<RigidBody>() : nullptr;
+}
 
 void RaceController::created() {
   PreferenceStore& prefs = engine().prefs();
@@ -73,7 +82,7 @@ void RaceController::created() {
                                         level1StartPosition};
   startPos = miniGameMarkers[currentLevel - 1]->position();
   SceneObject* const missions[] = {Mission1, Mission2, Mission3, Mission4};
-  for (int i = 0; i < 4; ++i) setObjectActive(missions[i], i + 1 == currentLevel);
+  for (int i = 0; i < 4; ++i) missions[i]->setActive(i + 1 == currentLevel);
 
   // The garage only writes listed indices, but a store may hold anything: an index outside the
   // list drives the first vehicle rather than none.
@@ -90,44 +99,46 @@ void RaceController::created() {
   gameController = scene().findComponent<GameController>();
   missionSettings = scene().findComponent<MissionSettings>();
   missionHighlightCamera = scene().find("MissionHighlightCamera");
-  found(gameController, "the GameController");
-  found(missionHighlightCamera, "the object \"MissionHighlightCamera\"");
+  found(gameController, kGameController);
+  found(missionHighlightCamera, kHighlightCamera);
   timeLimit = found(missionSettings, "the MissionSettings") ? missionSettings->missionTime : 0;
 
   carController = PlayerCar ? PlayerCar->getComponentInChildren<CarController>() : scene().findComponent<CarController>();
-  if (found(carController, "the player's CarController")) carController->controlsEnabled = false;
+  if (found(carController, kCarController)) carController->controlsEnabled = false;
 
   truck = scene().find("SiteDumper");
   followTruckCamera = scene().find("FollowTruckCamera");
-  found(truck, "the object \"SiteDumper\"");
-  found(followTruckCamera, "the object \"FollowTruckCamera\"");
-  setObjectActive(followTruckCamera, false);
+  found(truck, kTruck);
+  if (found(followTruckCamera, kTruckCamera)) followTruckCamera->setActive(false);
 
   OSD = scene().findComponent<OnScreenDisplay>();
   earningsController = scene().findComponent<EarningsController>();
   inGameAds = scene().findComponent<RaceAdverts>();
   lookatTarget = scene().findComponent<LookAtTarget>();
-  found(OSD, "the OnScreenDisplay");
-  found(earningsController, "the EarningsController");
-  found(inGameAds, "the InGameAds");
-  found(lookatTarget, "the LookAtTarget");
+  found(OSD, kDisplay);
+  found(earningsController, kEarnings);
+  found(inGameAds, kAdverts);
+  found(lookatTarget, kLookAt);
 
-  const char* const zoneNames[] = {"FinishTrigger", "FinishTrigger2"};
   for (int i = 0; i < 2; ++i) {
-    SceneObject* zone = scene().find(zoneNames[i]);
+    SceneObject* zone = scene().find(kZoneNames[i]);
     finishTrigger[i] = zone ? zone->getComponent<FinishTrigger>() : nullptr;
-    found(finishTrigger[i], std::string("the FinishTrigger on \"") + zoneNames[i] + "\"");
+    found(finishTrigger[i], zoneWhat(i));
   }
-  setObjectActive(finishTrigger[1], false);  // the first zone is the one to reach first
+  setZoneActive(1, false);  // the first zone is the one to reach first
 
   nextRaceButton->setInteractable(false);
   formatTime(bestRaceTime, bestMinutes, bestSeconds, bestMiliseconds);
 }
 
 void RaceController::begin() {
-  setObjectActive(missionHighlightCamera, true);
-  setObjectActive(mainCamera, false);
-  setObjectActive(miniGameCamera, false);
+  if (found(missionHighlightCamera, kHighlightCamera)) missionHighlightCamera->setActive(true);
+  mainCamera->object().setActive(false);
+  miniGameCamera->object().setActive(false);
+}
+
+void RaceController::setZoneActive(int i, bool active) {
+  if (found(finishTrigger[i], zoneWhat(i))) finishTrigger[i]->object().setActive(active);
 }
 
 void RaceController::physicsTick() {
@@ -140,12 +151,13 @@ void RaceController::physicsTick() {
     if (startRaceCountDown >= 0) {
       startRaceCountDown -= t.fixedDeltaTime();
       if (startRaceCountDown <= 8) {
-        setObjectActive(missionHighlightCamera, false);
-        setObjectActive(mainCamera, true);
+        if (found(missionHighlightCamera, kHighlightCamera)) missionHighlightCamera->setActive(false);
+        mainCamera->object().setActive(true);
       }
     } else {
-      if (gameController && gameController->controlButtons) gameController->controlButtons->interactable = true;
-      if (carController) carController->controlsEnabled = true;
+      if (found(gameController, kGameController) && gameController->controlButtons)
+        gameController->controlButtons->interactable = true;
+      if (found(carController, kCarController)) carController->controlsEnabled = true;
       startClock = true;
       startRaceCountDown = 0;
     }
@@ -162,7 +174,7 @@ void RaceController::physicsTick() {
         raceTime = 0;
         raceCompleted = true;
         raceWon = false;
-        if (inGameAds)
+        if (found(inGameAds, kAdverts))
           inGameAds->EndRaceAd();
         else
           startSequence(EndRaceControl());
@@ -175,11 +187,11 @@ void RaceController::physicsTick() {
       if (sandLoads == 3) {
         raceCompleted = true;
         raceWon = true;
-        if (truck)
+        if (found(truck, kTruck))
           if (auto* mover = truck->getComponent<MovingObjectInfinite>()) mover->speedRight = 1.5f + t.fixedDeltaTime();
-        if (followTruckCamera) {
+        if (found(followTruckCamera, kTruckCamera)) {
           followTruckCamera->setActive(true);
-          setObjectActive(mainCamera, false);
+          mainCamera->object().setActive(false);
         }
         startSequence(ContinueMissionToMiniGame());
       }
@@ -190,12 +202,12 @@ void RaceController::physicsTick() {
     timeLimit -= t.fixedDeltaTime();
     if (timeLimit <= 0) {
       timeLimit = 0;
-      if (OSD && OSD->timeLimitText) {
+      if (found(OSD, kDisplay)) {
         OSD->timeLimitText->setText("");
         OSD->timeLimitText->object().setActive(false);
       }
       miniGameActive = false;
-      if (OSD) setObjectActive(OSD->miniGameControl, false);
+      if (found(OSD, kDisplay)) OSD->miniGameControl->setActive(false);
       startSequence(EndRaceControl());
     }
   }
@@ -236,63 +248,64 @@ void RaceController::ContinueMissionActivation2() {
 }
 
 TimedSequence RaceController::ContinueMissionAnimation() {
-  setObjectActive(finishTrigger[0], false);
-  setObjectActive(finishTrigger[1], true);
-  if (lookatTarget && finishTrigger[1]) lookatTarget->target = &finishTrigger[1]->object();
+  setZoneActive(0, false);
+  setZoneActive(1, true);
+  if (found(lookatTarget, kLookAt) && finishTrigger[1]) lookatTarget->target = &finishTrigger[1]->object();
   co_await WaitRealSeconds(0.1);
-  if (PlayerCar)
+  if (found(PlayerCar, kPlayerCar))
     if (auto* crane = PlayerCar->getComponentInChildren<CraneJob>(true)) crane->clearDelivery();
   if (RigidBody* body = carBody()) {
     body->setKinematic(false);
     body->wakeUp();
   }
-  if (carController) carController->controlsEnabled = true;
+  if (found(carController, kCarController)) carController->controlsEnabled = true;
 }
 
 TimedSequence RaceController::ContinueMissionAnimation2() {
-  setObjectActive(finishTrigger[1], false);
-  setObjectActive(finishTrigger[0], true);
-  if (lookatTarget && finishTrigger[0]) lookatTarget->target = &finishTrigger[0]->object();
+  setZoneActive(1, false);
+  setZoneActive(0, true);
+  if (found(lookatTarget, kLookAt) && finishTrigger[0]) lookatTarget->target = &finishTrigger[0]->object();
   co_await WaitRealSeconds(0.1);
-  if (PlayerCar)
+  if (found(PlayerCar, kPlayerCar))
     if (auto* crane = PlayerCar->getComponentInChildren<CraneJob>(true)) crane->clearPick();
   if (RigidBody* body = carBody()) {
     body->setKinematic(false);
     body->wakeUp();
   }
-  if (carController) carController->controlsEnabled = true;
+  if (found(carController, kCarController)) carController->controlsEnabled = true;
 }
 
 TimedSequence RaceController::ContinueMissionToMiniGame() {
-  if (carController) carController->controlsEnabled = false;
-  if (gameController && gameController->controlButtons) gameController->controlButtons->object().setActive(false);
+  if (found(carController, kCarController)) carController->controlsEnabled = false;
+  if (found(gameController, kGameController) && gameController->controlButtons)
+    gameController->controlButtons->object().setActive(false);
   stopVehicle();
   // The dumper drives off under the follow-truck camera meanwhile.
   co_await WaitRealSeconds(6);
-  if (OSD) {
-    setObjectActive(OSD->continueMiniGameButton, true);
-    if (OSD->missionText) OSD->missionText->setText("Let's refuel the Excavator!");
+  if (found(OSD, kDisplay)) {
+    OSD->continueMiniGameButton->object().setActive(true);
+    OSD->missionText->setText("Let's refuel the Excavator!");
   }
   // The world stands still until the player continues.
   engine().setTimeScale(0);
 }
 
 void RaceController::MiniGameMission() {
-  if (inGameAds) inGameAds->EndRaceMinigameAd();
-  if (OSD) clearLabel(OSD->missionText);
+  if (found(inGameAds, kAdverts)) inGameAds->EndRaceMinigameAd();
+  if (found(OSD, kDisplay)) OSD->missionText->setText("");
   // Reads the time left at the third delivery before the mini-game's duration replaces it.
-  if (earningsController) earningsController->TimerBonus();
+  if (found(earningsController, kEarnings)) earningsController->TimerBonus();
   timeLimit = static_cast<float>(miniGameTimer);
-  if (followTruckCamera)
+  if (found(followTruckCamera, kTruckCamera))
     followTruckCamera->setActive(false);
   else
-    setObjectActive(mainCamera, false);
-  setObjectActive(miniGameCamera, true);
-  if (OSD) {
-    setObjectActive(OSD->continueMiniGameButton, false);
-    setObjectActive(OSD->miniGameControl, true);
+    mainCamera->object().setActive(false);
+  miniGameCamera->object().setActive(true);
+  if (found(OSD, kDisplay)) {
+    OSD->continueMiniGameButton->object().setActive(false);
+    OSD->miniGameControl->setActive(true);
   }
-  if (PlayerCar) {
+  if (found(PlayerCar, kPlayerCar)) {
     PlayerCar->transform().setPosition(startPos);
     PlayerCar->transform().setRotation(level1StartPosition->rotation());
   }
@@ -301,14 +314,14 @@ void RaceController::MiniGameMission() {
 }
 
 void RaceController::MiniGameRefillAction() {
-  Slider* fuel = OSD ? OSD->fuelSlider : nullptr;
+  Slider* fuel = found(OSD, kDisplay) ? OSD->fuelSlider : nullptr;
   if (fuel && fuel->value < fuel->maxValue) {
     fuel->setValue(fuel->value + 2);
-    if (earningsController) earningsController->WaterRefillBonus();
+    if (found(earningsController, kEarnings)) earningsController->WaterRefillBonus();
   } else {
     // A full tank ends the refuelling; the timer stops and the end panel waits for EndRace.
     miniGameActive = false;
-    if (OSD) setObjectActive(OSD->miniGameControl, false);
+    if (found(OSD, kDisplay)) OSD->miniGameControl->setActive(false);
   }
 }
 
@@ -316,9 +329,9 @@ TimedSequence RaceController::EndRaceControl() {
   co_await WaitRealSeconds(1);
   // The world runs on at one fiftieth of real speed behind the end panel.
   engine().setTimeScale(0.02f);
-  if (OSD) {
-    clearLabel(OSD->timeLimitText);
-    clearLabel(OSD->jobDonePercent);
+  if (found(OSD, kDisplay)) {
+    OSD->timeLimitText->setText("");
+    OSD->jobDonePercent->setText("");
   }
   RaceResults results;
   if (raceWon) {
@@ -331,17 +344,17 @@ TimedSequence RaceController::EndRaceControl() {
         results.recordKey = kBestTimeKeys[currentLevel - 1];
         results.recordTime = raceTime;
       }
-      if (OSD) OSD->EndRaceInfoNewRecord();
+      if (found(OSD, kDisplay)) OSD->EndRaceInfoNewRecord();
     } else {
-      if (OSD) OSD->EndRaceInfo();
+      if (found(OSD, kDisplay)) OSD->EndRaceInfo();
     }
   } else {
     nextRaceButton->setInteractable(false);
-    if (earningsController) earningsController->finishBonus = 0;
-    if (OSD) OSD->EndRaceGameOver();
+    if (found(earningsController, kEarnings)) earningsController->finishBonus = 0;
+    if (found(OSD, kDisplay)) OSD->EndRaceGameOver();
   }
   // The next level and the record are stored with the credits, in the earnings step's commit.
-  if (earningsController)
+  if (found(earningsController, kEarnings))
     earningsController->RaceEarnings(results);
   else
     results.store(engine().prefs());

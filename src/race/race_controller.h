@@ -93,6 +93,7 @@ class RaceController : public Component {
  private:
   RigidBody* carBody() const;
   void stopVehicle();
+  void setZoneActive(int i, bool active);
 
   std::array<FinishTrigger*, 2> finishTrigger{};  // "FinishTrigger", "FinishTrigger2"
   MissionSettings* missionSettings = nullptr;

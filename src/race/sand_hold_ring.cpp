@@ -18,8 +18,9 @@ void SandHoldRing::begin() { frameTick(); }
 
 void SandHoldRing::frameTick() {
   if (!ring) ring = object().getComponent<Image>();
-  if (!crane) crane = scene().findComponent<CraneJob>();  // on the player's vehicle
-  if (ring) ring->fillAmount = crane ? HoldShare(crane->pickTimer()) : 0.0f;
+  // Only the crane truck carries a crane: with another vehicle the ring stays empty.
+  if (!crane) crane = scene().findComponent<CraneJob>();
+  if (found(ring, "an Image for the ring")) ring->fillAmount = crane ? HoldShare(crane->pickTimer()) : 0.0f;
 }
 
 void SandHoldRing::describe(ComponentFields<SandHoldRing>& f) {

@@ -18,6 +18,7 @@ namespace wr {
 namespace {
 
 constexpr const char* kMainMenu = "MainMenu";
+constexpr const char* kBody = "a RigidBody on the car";
 // Wheel radius x rpm x this / 1000 gives the traffic's speed unit (2.1 pi and 3.6 pi).
 constexpr float kForwardSpeedFactor = 6.5973444f;
 constexpr float kReverseSpeedFactor = 11.309733f;
@@ -46,14 +47,15 @@ void CarPropEngine::begin() {
   currentPosition = transform().position();
   startSequence(BeginBlinking());
   body_ = getComponent<RigidBody>();
-  if (found(body_, "a RigidBody on the car")) {
+  if (found(body_, kBody)) {
     body_->setCenterOfMass(centerOfMass);
     originalDrag = body_->drag;
   }
   originalMaxSpeed = maxSpeed;
   originalSteerAngle = maxSteerAngle;
   nodes.clear();
-  if (path)
+  // A car without a path stands where it is placed (canDrive says so).
+  if (optionalRef(path, "path"))
     for (SceneObject* o : path->object().descendants())
       if (o->activeInHierarchy()) nodes.push_back(&o->transform());
   // A starting waypoint that the scene set outside the route starts the loop from the first.
@@ -236,7 +238,7 @@ void CarPropEngine::triggerEnter(Collider& other) {
   if (other.tag() == "Circuit" && circuitOut) {
     circuitOut = false;
     maxSpeed = originalMaxSpeed * 3;
-    if (body_) body_->setDrag(originalDrag);
+    if (found(body_, kBody)) body_->setDrag(originalDrag);
   }
   if (other.tag() == "BrakeZone" && !circuitOut) {
     // A zone without its limit is not a speed zone: the top speed stays as it is.
@@ -253,7 +255,7 @@ void CarPropEngine::triggerExit(Collider& other) {
   if (other.tag() == "Circuit") {
     circuitOut = true;
     maxSpeed /= 3;
-    if (body_) body_->setDrag(0.3f);
+    if (found(body_, kBody)) body_->setDrag(0.3f);
   }
   if (other.tag() == "BrakeZone" && !circuitOut) maxSpeed = originalMaxSpeed;
 }
@@ -307,9 +309,14 @@ TimedSequence CarPropEngine::BeginRespawn() {
 TimedSequence CarPropEngine::BeginBlinking() {
   const std::vector<Collider*> colliders = object().getComponentsInChildren<Collider>();
   for (Collider* c : colliders) c->setEnabled(false);
-  if (body_ || (body_ = getComponent<RigidBody>())) body_->setUseGravity(false);
-  for (WheelCollider* w : {wheelRR, wheelRL, wheelFR, wheelFL})
-    if (w) w->setEnabled(true);
+  // The first blink starts before begin() has looked the body up.
+  if (!body_) body_ = getComponent<RigidBody>();
+  if (found(body_, kBody)) body_->setUseGravity(false);
+  // A car short of a wheel stands still and says so (canDrive); the others still come back on.
+  const std::pair<WheelCollider*, const char*> wheelFields[] = {
+      {wheelRR, "wheelRR"}, {wheelRL, "wheelRL"}, {wheelFR, "wheelFR"}, {wheelFL, "wheelFL"}};
+  for (auto [w, field] : wheelFields)
+    if (optionalRef(w, field)) w->setEnabled(true);
   std::vector<MeshRenderer*> renderers;
   if (auto* r = getComponent<MeshRenderer>()) renderers.push_back(r);
   for (SceneObject* o : object().descendants())
@@ -321,7 +328,7 @@ TimedSequence CarPropEngine::BeginBlinking() {
     if (step < 5) co_await WaitGameSeconds(0.1);
   }
   for (Collider* c : colliders) c->setEnabled(true);
-  if (body_) body_->setUseGravity(true);
+  if (found(body_, kBody)) body_->setUseGravity(true);
   co_await WaitRealSeconds(0.1);
   awaitingRespawn = false;
 }

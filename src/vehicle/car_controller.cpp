@@ -18,10 +18,9 @@ constexpr float kKphPerMetrePerSecond = 3.6f;
 // Metres per second under which the vehicle counts as standing.
 constexpr float kRestSpeed = 0.5f;
 
-// The ground contact of one wheel; a missing collider counts as a wheel in the air.
-WheelHit groundHit(const WheelCollider* wheel) {
+WheelHit groundHit(const WheelCollider& wheel) {
   WheelHit hit;
-  if (wheel) wheel->getGroundHit(hit);
+  wheel.getGroundHit(hit);
   return hit;
 }
 
@@ -37,8 +36,7 @@ float CarController::unitsPerMetrePerSecond() const {
 
 void CarController::begin() {
   initialSteerAngle = m_MaximumSteerAngle;
-  if (m_WheelColliders[0])
-    if (RigidBody* body = m_WheelColliders[0]->attachedRigidbody()) body->setCenterOfMass(m_CentreOfMassOffset);
+  if (RigidBody* body = m_WheelColliders[0]->attachedRigidbody()) body->setCenterOfMass(m_CentreOfMassOffset);
   // Any positive hand-brake input must lock the rear wheels outright.
   m_MaxHandbrakeTorque = std::numeric_limits<float>::max();
   m_Rigidbody = getComponent<RigidBody>();
@@ -47,7 +45,8 @@ void CarController::begin() {
 
 void CarController::Move(float steering, float accel, float footbrake, float handbrake) {
   for (int i = 0; i < 4; ++i) {
-    if (!m_WheelColliders[i] || !m_WheelMeshes[i]) continue;
+    // A vehicle may go without visible wheels (the drive model's own tests do).
+    if (!optionalRef(m_WheelMeshes[i], "m_WheelMeshes")) continue;
     Vec3 position;
     Quat rotation;
     m_WheelColliders[i]->getWorldPose(position, rotation);
@@ -62,8 +61,7 @@ void CarController::Move(float steering, float accel, float footbrake, float han
 
   // The limit and the speed are those of the previous tick.
   m_SteerAngle = steering * (m_MaximumSteerAngle - speed / 25);
-  for (int i = 0; i < 2; ++i)
-    if (m_WheelColliders[i]) m_WheelColliders[i]->steerAngle = m_SteerAngle;
+  for (int i = 0; i < 2; ++i) m_WheelColliders[i]->steerAngle = m_SteerAngle;
 
   SteerHelper();
   ApplyDrive(accel, footbrake);
@@ -71,7 +69,7 @@ void CarController::Move(float steering, float accel, float footbrake, float han
 
   // Overrides the foot brake on the rear wheels, so the foot brake ends up on the front pair.
   for (int i = 2; i < 4; ++i)
-    if (m_WheelColliders[i]) m_WheelColliders[i]->brakeTorque = handbrake > 0 ? handbrake * m_MaxHandbrakeTorque : 0.0f;
+    m_WheelColliders[i]->brakeTorque = handbrake > 0 ? handbrake * m_MaxHandbrakeTorque : 0.0f;
 
   CalculateRevs();
   GearChanging();
@@ -82,7 +80,7 @@ void CarController::Move(float steering, float accel, float footbrake, float han
 
 void CarController::SteerHelper() {
   for (int i = 0; i < 4; ++i)
-    if (groundHit(m_WheelColliders[i]).normal == Vec3(0)) return;  // a wheel in the air: no grip to turn with
+    if (groundHit(*m_WheelColliders[i]).normal == Vec3(0)) return;  // a wheel in the air: no grip to turn with
 
   const float heading = transform().eulerAngles().y;
   // A jump of 10 degrees or more (the 359 -> 0 wrap among them) is not a steering change.
@@ -100,14 +98,12 @@ void CarController::ApplyDrive(float accel, float footbrake) {
     m_MaximumSteerAngle = initialSteerAngle;
 
   auto drive = [this](int i, float thrust) {
-    if (!m_WheelColliders[i]) return;
     m_WheelColliders[i]->motorTorque = thrust;
     m_WheelColliders[i]->brakeTorque = 0;
   };
   // Reversing drives all four wheels; the pair the drive type leaves out must let go of that
   // torque again, or after one reverse it fights the driven pair for the rest of the race.
-  for (WheelCollider* wheel : m_WheelColliders)
-    if (wheel) wheel->motorTorque = 0;
+  for (WheelCollider* wheel : m_WheelColliders) wheel->motorTorque = 0;
   switch (m_CarDriveType) {
     case CarDriveType::FourWheelDrive:
       for (int i = 0; i < 4; ++i) drive(i, accel * (m_CurrentTorque / 4));
@@ -142,7 +138,6 @@ void CarController::ApplyDrive(float accel, float footbrake) {
   const float reverseSpeed = glm::length(velocity) * unitsPerMetrePerSecond();
   for (int i = 0; i < 4; ++i) {
     WheelCollider* wheel = m_WheelColliders[i];
-    if (!wheel) continue;
     if (reversing) {
       wheel->brakeTorque = 0;
       wheel->motorTorque = reverseSpeed < m_MaxReverseSpeed ? -m_ReverseTorque * footbrake : 0.0f;
@@ -190,7 +185,7 @@ void CarController::GearChanging() {
 }
 
 void CarController::AddDownForce() {
-  RigidBody* body = m_WheelColliders[0] ? m_WheelColliders[0]->attachedRigidbody() : nullptr;
+  RigidBody* body = m_WheelColliders[0]->attachedRigidbody();
   if (!body) return;
   body->addForce(-transform().up() * m_Downforce * glm::length(body->velocity()), ForceMode::Force);
 }
@@ -198,8 +193,9 @@ void CarController::AddDownForce() {
 void CarController::CheckForWheelSpin() {
   for (int i = 0; i < 4; ++i) {
     WheelEffects* effects = m_WheelEffects[i];
-    if (!effects) continue;
-    const WheelHit hit = groundHit(m_WheelColliders[i]);
+    // Smoke, skid marks and sound are dressing: the drive model's tests run without them.
+    if (!optionalRef(effects, "m_WheelEffects")) continue;
+    const WheelHit hit = groundHit(*m_WheelColliders[i]);
     if (std::abs(hit.forwardSlip) >= m_SlipLimit || std::abs(hit.sidewaysSlip) >= m_SlipLimit) {
       effects->EmitTyreSmoke();
       // One skid sound at a time is enough for the whole vehicle.
@@ -213,7 +209,7 @@ void CarController::CheckForWheelSpin() {
 
 bool CarController::AnySkidSoundPlaying() const {
   for (const WheelEffects* effects : m_WheelEffects)
-    if (effects && effects->PlayingAudio()) return true;
+    if (optionalRef(effects, "m_WheelEffects") && effects->PlayingAudio()) return true;
   return false;
 }
 
@@ -221,7 +217,7 @@ void CarController::TractionControl() {
   int first = 0, last = 3;
   if (m_CarDriveType == CarDriveType::RearWheelDrive) first = 2;
   if (m_CarDriveType == CarDriveType::FrontWheelDrive) last = 1;
-  for (int i = first; i <= last; ++i) AdjustTorque(groundHit(m_WheelColliders[i]).forwardSlip);
+  for (int i = first; i <= last; ++i) AdjustTorque(groundHit(*m_WheelColliders[i]).forwardSlip);
 }
 
 void CarController::AdjustTorque(float forwardSlip) {
@@ -236,7 +232,7 @@ void CarController::AdjustTorque(float forwardSlip) {
 
 void CarController::describe(ComponentFields<CarController>& f) {
   f.field("m_CarDriveType", &CarController::m_CarDriveType)
-      .field("m_WheelColliders", &CarController::m_WheelColliders)
+      .required("m_WheelColliders", &CarController::m_WheelColliders)
       .field("m_WheelMeshes", &CarController::m_WheelMeshes)
       .field("m_WheelEffects", &CarController::m_WheelEffects)
       .field("m_CentreOfMassOffset", &CarController::m_CentreOfMassOffset)

@@ -8,9 +8,13 @@
 
 namespace wr {
 
+namespace {
+constexpr const char* kBody = "a RigidBody on the vehicle";
+}  // namespace
+
 void CarDriving::begin() {
   rb = getComponent<RigidBody>();
-  found(rb, "a RigidBody on the vehicle");
+  found(rb, kBody);
   topSpeedNormalized = topSpeed / 100;
 }
 
@@ -20,7 +24,7 @@ void CarDriving::physicsTick() {
   if (grounded) {
     const float h = input.virtualAxis("Horizontal");
     const float v = input.virtualAxis("Vertical");
-    if (rb) rb->setConstraints(RigidbodyConstraints::None);
+    if (found(rb, kBody)) rb->setConstraints(RigidbodyConstraints::None);
     // Only the sign of the accelerator counts; the speed eases towards a drag-limited value.
     if (v != 0) {
       const float old = currentSpeed;
@@ -43,7 +47,7 @@ void CarDriving::physicsTick() {
   log(grounded ? "True" : "False");
   if (!grounded) {
     currentSpeed -= decelerationRate * dt;
-    if (rb) rb->setConstraints(RigidbodyConstraints::FreezeRotation);
+    if (found(rb, kBody)) rb->setConstraints(RigidbodyConstraints::FreezeRotation);
   }
 }
 

@@ -22,6 +22,8 @@
 #include "platform/preference_store.h"
 #include "platform/scene.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/text_label.h"
+#include "platform/ui/toggle.h"
 #include "race/game_controller.h"
 #include "support/engine_fixture.h"
 
@@ -269,8 +271,14 @@ class MainMenuAdsTest : public InterstitialManagerTest {
     quit->setActive(false);
     auto& game = ui.addComponent<GameController>();
     game.quitMenu = quit;
+    // The options panel's switches, which the game controller must have.
+    for (Toggle** toggle : {&game.soundToggle, &game.lowQualityToggle, &game.medQualityToggle, &game.hiQualityToggle,
+                            &game.wheelControlToggle, &game.arrowControlToggle})
+      *toggle = &scene->createObject("Toggle", options).addComponent<Toggle>();
     auto& menu = ui.addComponent<MainMenuController>();
     menu.optionsMenu = options;
+    menu.carSelection = &scene->createObject("Garage", &ui);
+    menu.coinsText = &scene->createObject("CreditsLabel", &ui).addComponent<TextLabel>();
     menu.mainMenu = &ui.addComponent<CanvasGroup>();
     return started<T>();
   }

@@ -152,9 +152,9 @@ TEST(FrontEndGarageAlone, ASingleVehicleHidesBothArrows) {
     {"name": "UI", "components": [{"type": "PlayerWealth"}]},
     {"name": "Car1", "active": false, "components": [{"type": "CarPossessionStatus", "carNumber": 1}, {"type": "CarStats", "speed": 3}]},
     {"name": "Garage", "active": false, "components": [{"type": "CarSelection", "prevCarArrow": "Garage/Prev", "nextCarArrow": "Garage/Next",
-      "buyCarButton": "Garage/Buy", "allCars": ["Car1"], "carPriceText": "Garage/Price", "speedSlider": "Garage/Speed",
+      "buyCarButton": "Garage/Buy", "lockImage": "Garage/Lock", "allCars": ["Car1"], "carPriceText": "Garage/Price", "speedSlider": "Garage/Speed",
       "powerSlider": "Garage/Power", "steerSlider": "Garage/Steer"}],
-     "children": [{"name": "Prev"}, {"name": "Next"}, {"name": "Buy", "active": false}, {"name": "Price", "components": [{"type": "TextLabel"}]},
+     "children": [{"name": "Prev"}, {"name": "Next"}, {"name": "Buy", "active": false}, {"name": "Lock"}, {"name": "Price", "components": [{"type": "TextLabel"}]},
                   {"name": "Speed", "components": [{"type": "Slider"}]}, {"name": "Power", "components": [{"type": "Slider"}]},
                   {"name": "Steer", "components": [{"type": "Slider"}]}]}]})");
   s.findByPath("Garage")->setActive(true);

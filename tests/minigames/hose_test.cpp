@@ -58,6 +58,7 @@ TEST_F(HoseTest, TheHoseTurnsByTheSumOfBothAxisControlsEachFrame) {
   SceneObject& stand = s.createObject("Hose");
   auto& control = stand.addComponent<FireHoseControl>();
   control.waterParticles = &hose->object();
+  control.body = &s.createObject("Reel", &stand);
   env.frames(1);
   struct Case {
     float left, right, perFrame;

@@ -4,6 +4,7 @@
 // log says once that it was missing.
 #include <unistd.h>
 
+#include <array>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -24,10 +25,17 @@ struct Hook : Component {
   }
 };
 
+// A fixed list is required whole: every entry must be set.
+struct Pulleys : Component {
+  std::array<SceneObject*, 2> wheels{};
+  static void describe(ComponentFields<Pulleys>& f) { f.required("wheels", &Pulleys::wheels); }
+};
+
 class RequiredReferences : public ::testing::Test {
  protected:
   RequiredReferences() {
     ComponentRegistry::global().add<Hook>("Hook");
+    ComponentRegistry::global().add<Pulleys>("Pulleys");
     std::filesystem::create_directories(dir / "prefabs");
     // A template naming its own load and spare, and one that leaves its load to each copy.
     write("prefabs/spare.json", R"({"root": {"name": "Spare"}})");
@@ -80,6 +88,25 @@ TEST_F(RequiredReferences, AnUnsetOneFailsTheLoadNamingFileObjectComponentAndFie
       EXPECT_EQ(error, "");
     }
     for (const std::string& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << "'" << m << "' not in: " << error;
+  }
+}
+
+TEST_F(RequiredReferences, AFixedListFailsTheLoadWhenAnyEntryIsUnset) {
+  const std::pair<const char*, const char*> cases[] = {{"both set", R"(["A", "B"])"},
+                                                       {"the second null", R"(["A", null])"},
+                                                       {"the first empty", R"(["", "B"])"},
+                                                       {"left out", nullptr}};
+  for (auto [what, wheels] : cases) {
+    SCOPED_TRACE(what);
+    const std::string set = wheels ? std::string(R"(, "wheels": )") + wheels : "";
+    const std::string error = fx.loadError(R"({"name": "S", "objects": [{"name": "A"}, {"name": "B"}, {"name": "Frame",
+        "components": [{"type": "Pulleys")" +
+                                           set + "}]}]}");
+    if (std::string(what) == "both set") {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find("object 'Frame': component Pulleys: field 'wheels'"), std::string::npos) << error;
+    }
   }
 }
 
