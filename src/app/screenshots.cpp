@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/app_options.h"
 #include "platform/log.h"
@@ -16,7 +18,13 @@ Screenshots::Screenshots(const AppOptions& options, const GlRenderer& renderer, 
       picture_(options.screenshot),
       pictureAfterFrames_(std::max(options.frames, 1)),
       seriesDir_(options.shotDir),
-      every_(options.shotEvery) {}
+      every_(options.shotEvery) {
+  // A series goes into a folder of its own, made when missing (its pictures were lost otherwise).
+  if (seriesDir_.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(seriesDir_, ec);
+  if (ec) log_.error("Window", "cannot make the pictures' folder " + seriesDir_ + ": " + ec.message());
+}
 
 void Screenshots::afterFrame(double playedFor) {
   if (seriesDir_.empty() || playedFor < nextShot_) return;

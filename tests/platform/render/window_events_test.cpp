@@ -174,4 +174,19 @@ TEST_F(WindowEvents, QuitAfterCountsTheWallClockNotTheEnginesRealTime) {
 }
 
 }  // namespace
+TEST_F(WindowEvents, AnUnmadePicturesFolderIsMadeForTheSeries) {
+  window_.reset();
+  options_.shotDir = (dir_ / "pictures" / "race").string();
+  options_.shotEvery = 0.05;
+  options_.quitAfter = 0.3;
+  window_ = std::make_unique<GameWindow>(*session_, options_);
+  std::string error;
+  ASSERT_TRUE(window_->open(error)) << error;
+  EXPECT_EQ(window_->run(), 0);
+  int pictures = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(options_.shotDir, ec)) pictures += entry.path().extension() == ".png";
+  EXPECT_GT(pictures, 0) << "no picture in " << options_.shotDir;
+}
+
 }  // namespace wr
