@@ -8,6 +8,7 @@
 #include "platform/input/touch_button_control.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/mesh_collider.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/scene.h"
 #include "platform/ui/text_label.h"
@@ -60,6 +61,9 @@ void CraneControl::begin() {
   sandButton = buttonOn(scene(), "SandButton");
   showSandButton(false);
   mainSand = scene().find("MainSand");
+  if (mainSand)
+    for (SceneObject* o : mainSand->descendants())
+      if (auto* mesh = o->getComponent<MeshCollider>(); mesh && !mesh->isTrigger) pileBody = mesh;
   truckSand = scene().find("TruckSand");
   truckSandCollider = scene().find("SandContainer");
   if (body)
@@ -109,6 +113,12 @@ void CraneControl::frameTick() {
     if (pickSandTimer > kHoldTolerance && !sandPicked) {
       grow(craneSand, Vec3(dt / 7.5f));
       grow(mainSand, Vec3(-dt / 60.0f));
+      // A static mesh takes its object's scale when it is enabled: enabling it again makes the
+      // solid pile shrink with the drawn one, from the next physics step.
+      if (pileBody && pileBody->isEnabled()) {
+        pileBody->setEnabled(false);
+        pileBody->setEnabled(true);
+      }
     } else if (pickSandTimer <= kHoldTolerance && !sandPicked) {
       sandPicked = true;
       sandButton->clearPressed();

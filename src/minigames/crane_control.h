@@ -44,6 +44,7 @@ class CraneControl : public Component, public CraneJob {
 
   AudioSource* voiceSource = nullptr;  // on the crane's own object; one play per delivery
   SceneObject* mainSand = nullptr;     // "MainSand", the pile
+  Collider* pileBody = nullptr;        // the solid mesh below the pile, which shrinks with it
   SceneObject* truckSand = nullptr;    // "TruckSand", the sand in the dumper
   SceneObject* truckSandCollider = nullptr;  // "SandContainer", with a capsule collider
   SceneObject* reach = nullptr;              // "CraneReach" on the body: the trigger that touches the sand
