@@ -299,8 +299,9 @@ TEST(ShippedScenes, HoldingTheAcceleratorUntilTheTimeRunsOutLosesTheRace) {
   EXPECT_NEAR(started, 16 / 1.2, 0.05);
   EXPECT_NEAR(lost - started, limit, 0.1);
   EXPECT_FALSE(race->raceWon);
-  // Capped: the speed reads at most one tick of acceleration above the top speed.
-  EXPECT_GT(topSpeed, race->car()->m_Topspeed - 1);
+  // Capped: the speed reads at most one tick of acceleration above the top speed. The site's
+  // limit takes it down again before the yard, short of the top speed on this short straight.
+  EXPECT_GT(topSpeed, 0.85f * race->car()->m_Topspeed);
   EXPECT_LT(topSpeed, race->car()->m_Topspeed + 1);
   s.fx.runReal(1.1);
   EXPECT_FLOAT_EQ(s.fx.engine().time().timeScale, 0.02f);
