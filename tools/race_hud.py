@@ -198,6 +198,7 @@ display.update({"missionText": "MissionText", "continueMissionButton": "Continue
                 "fuelBonus": "MiniGameControl/FuelBonus", "jobDonePercent": "JobDonePercent",
                 "wheelControl": "WheelControl", "arrowControl": "ArrowControl", "miniGameControl": "MiniGameControl",
                 "craneControls": "CraneControls", "failReasonText": "EndPanel/FailReasonText",
+                "siteLimitText": "SiteLimitText",
                 "soundsPlayer": ".", "countdownClip": "countdown_beep", "startClip": "start"})
 
 # The template's root holds the race's display and its pause menu's controllers.
@@ -233,6 +234,8 @@ hud = {"root": {"name": "RaceHUD", "components": [
         {"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False}, image(PLATE, True, False),
         {"type": "Speedometer", "speedText": "Speedometer/SpeedText", "group": "Speedometer"},
         children=[obj("SpeedText", rect((0, 0), (190, 64)), plate_text(36, WHITE, 2))]),
+    # The site's speed limit, over the speed it limits; empty outside the site.
+    label("SiteLimitText", "", (525, 112), (260, 40), 28, True, anchor=BOTTOM_LEFT, color=GOLD, outline=2),
     end_panel,
     obj("PauseBG", FULL, image("#000000b3"), active=False),
     pause_menu,

@@ -16,6 +16,7 @@
 #include "race/game_controller.h"
 #include "race/mission_settings.h"
 #include "race/race_controller.h"
+#include "race/site_speed_limit.h"
 
 namespace wr {
 
@@ -60,6 +61,12 @@ void OnScreenDisplay::frameTick() {
   // The crane's buttons have nothing to do during the fly-over, the refuelling or the end panel.
   if (craneControls && craneControls->activeSelf() == raceController->raceCompleted)
     craneControls->setActive(!raceController->raceCompleted);
+  // The site's limit, beside the speed, while it holds the vehicle back; written on a change only.
+  const bool onSite = raceController->startClock && !raceController->raceCompleted && raceController->onSite();
+  if (siteLimitText && onSite != siteLimitShown) {
+    siteLimitShown = onSite;
+    setText(siteLimitText, onSite ? "Site: " + std::to_string(int(SiteSpeedLimit::kSitePaceKmh)) + " km/h" : "");
+  }
   const float c = raceController->startRaceCountDown;
   // Once the end panel has cleared the time limit it stays cleared: the race is over.
   if (creditsShown) return;
@@ -186,6 +193,7 @@ void OnScreenDisplay::describe(ComponentFields<OnScreenDisplay>& f) {
       .required("miniGameControl", &D::miniGameControl)
       .field("craneControls", &D::craneControls)
       .field("failReasonText", &D::failReasonText)
+      .field("siteLimitText", &D::siteLimitText)
       .required("soundsPlayer", &D::soundsPlayer)
       .field("countdownClip", &D::countdownClip)
       .field("startClip", &D::startClip)

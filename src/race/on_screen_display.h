@@ -49,10 +49,12 @@ class OnScreenDisplay : public Component {
   SceneObject* miniGameControl = nullptr;    // the mini-game's controls
   SceneObject* craneControls = nullptr;      // optional: the crane's plate, up only while the race is undecided
   TextLabel* failReasonText = nullptr;       // optional: why a lost race was lost, under the result line
+  TextLabel* siteLimitText = nullptr;        // optional: the site's speed limit, while it applies
   AudioSource* soundsPlayer = nullptr;
   const AudioClip* countdownClip = nullptr;  // beep for 3, 2 and 1
   const AudioClip* startClip = nullptr;      // sound at "go!"
   bool raceStarted = false;  // "go!" has been shown
+  bool siteLimitShown = false;
 
   CanvasGroup* controlsGroup = nullptr;  // canvas group of the chosen steering controls
 

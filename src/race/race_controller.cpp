@@ -1,7 +1,9 @@
 #include "race/race_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "cameras/look_at_target.h"
 #include "cameras/moving_object_infinite.h"
@@ -22,6 +24,7 @@
 #include "race/mission_settings.h"
 #include "race/on_screen_display.h"
 #include "race/race_adverts.h"
+#include "race/site_speed_limit.h"
 #include "vehicle/car_controller.h"
 
 namespace wr {
@@ -141,8 +144,23 @@ void RaceController::setZoneActive(int i, bool active) {
   if (found(finishTrigger[i], zoneWhat(i))) finishTrigger[i]->object().setActive(active);
 }
 
+void RaceController::applySiteSpeedLimit() {
+  if (!carController || !PlayerCar) return;
+  float nearest = std::numeric_limits<float>::infinity();
+  const Vec3 at = PlayerCar->transform().position();
+  for (FinishTrigger* zone : finishTrigger) {
+    if (!zone || !zone->object().activeInHierarchy()) continue;
+    const Vec3 d = zone->object().transform().position() - at;
+    nearest = std::min(nearest, std::hypot(d.x, d.z));
+  }
+  // No zone to drive to (between phases, the refuelling): no limit.
+  onSite_ = std::isfinite(nearest) && SiteSpeedLimit::onSite(nearest);
+  carController->speedLimit = std::isfinite(nearest) ? SiteSpeedLimit::at(nearest) : 0.0f;
+}
+
 void RaceController::physicsTick() {
   const Time& t = time();
+  applySiteSpeedLimit();
   if (!raceCompleted) {
     engine().setTimeScale(1.2f);
 

@@ -87,6 +87,8 @@ class RaceController : public Component {
   const Vec3& miniGamePosition() const { return startPos; }
   bool isMiniGameActive() const { return miniGameActive; }
   FinishTrigger* zone(int i) const { return finishTrigger[i]; }
+  // The player's vehicle is held to the site's pace near the active zone (what the screen says).
+  bool onSite() const { return onSite_; }
 
   static void describe(ComponentFields<RaceController>& f);
 
@@ -94,6 +96,7 @@ class RaceController : public Component {
   RigidBody* carBody() const;
   void stopVehicle();
   void setZoneActive(int i, bool active);
+  void applySiteSpeedLimit();
 
   std::array<FinishTrigger*, 2> finishTrigger{};  // "FinishTrigger", "FinishTrigger2"
   MissionSettings* missionSettings = nullptr;
@@ -108,6 +111,7 @@ class RaceController : public Component {
   SceneObject* PlayerCar = nullptr;
   LookAtTarget* lookatTarget = nullptr;
   Vec3 startPos{0};  // mini-game position of the vehicle, by level
+  bool onSite_ = false;
   int activeCar = 0;
   int miniGameTimer = 5;  // game seconds
   bool miniGameActive = false;

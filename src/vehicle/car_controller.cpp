@@ -154,7 +154,8 @@ void CarController::CapSpeed() {
   const Vec3 velocity = m_Rigidbody->velocity();
   const float factor = unitsPerMetrePerSecond();
   speed = glm::length(velocity) * factor;
-  if (speed > m_Topspeed) m_Rigidbody->setVelocity((m_Topspeed / factor) * glm::normalize(velocity));
+  const float cap = speedLimit > 0 ? std::min(m_Topspeed, speedLimit * factor) : m_Topspeed;
+  if (speed > cap) m_Rigidbody->setVelocity((cap / factor) * glm::normalize(velocity));
 }
 
 void CarController::CalculateGearFactor() {

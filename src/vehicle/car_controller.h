@@ -43,6 +43,8 @@ class CarController : public Component, public EngineRevsSource, public BrakeSig
   float m_Downforce = 100;
   SpeedType m_SpeedType = SpeedType::MPH;
   float m_Topspeed = 200;  // in the unit of m_SpeedType
+  // A limit below m_Topspeed set from outside while it applies (the site's), in m/s; 0: none.
+  float speedLimit = 0;
   float m_RevRangeBoundary = 1;
   float m_SlipLimit = 0.3f;
   float m_BrakeTorque = 20000;  // N m per unit of foot brake

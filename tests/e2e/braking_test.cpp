@@ -2,6 +2,7 @@
 // the site, on level 1's flat ground in the real race scene. Prints the braking table; a vehicle
 // whose brakes do not use its tyres' grip, or that rolls through a finish zone after braking as
 // its middle enters it at the crawl, fails.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -10,7 +11,9 @@
 #include "game/game_components.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
+#include "race/finish_trigger.h"
 #include "race/race_controller.h"
+#include "race/site_speed_limit.h"
 #include "support/engine_fixture.h"
 #include "traffic/car_prop_engine.h"
 #include "vehicle/car_controller.h"
@@ -22,7 +25,7 @@ constexpr int kRace = 4;
 constexpr int kVehicles = 5;
 constexpr const char* kNames[kVehicles] = {"crane truck", "fire truck", "pickup", "dump truck", "service van"};
 constexpr double kStep = 0.02;
-constexpr float kSitePace = 15 / 3.6f;  // m/s: a walking-pace crawl into the zone, as a driver on site would
+constexpr float kSitePace = SiteSpeedLimit::kSitePace;  // m/s: the crawl the site holds a vehicle to
 
 struct Stop {
   float from = 0;  // m/s when the brake went on
@@ -106,6 +109,71 @@ TEST(Braking, EveryVehicleStopsWithinAJudgeableDistanceAndInsideAZoneFromTheSite
     EXPECT_LT(top.distance, top.from * top.from / (2 * 0.4f * 9.81f)) << kNames[vehicle];
     // Braking as its middle enters the zone, its middle comes to rest before the last quarter.
     EXPECT_LT(site.distance, run.zoneLength * 0.75f) << kNames[vehicle];
+  }
+}
+
+// Steering that keeps the vehicle's nose on `target`, as a driver's eye would.
+float steerToward(const Transform& car, const Vec3& target) {
+  const Vec3 to = car.inverseTransformDirection(target - car.position());
+  return std::clamp(std::atan2(to.x, to.z) / glm::radians(25.0f), -1.0f, 1.0f);
+}
+
+// A driver who holds the accelerator all the way from the open road into level 1's first zone, then
+// brakes as the vehicle's middle crosses its near edge: the site's limit has slowed it to the site
+// pace by then, and it comes to rest before the zone's far edge.
+TEST(SiteSpeedLimit, AHeldAcceleratorReachesTheZoneSlowEnoughToStopInsideIt) {
+  std::printf("%-12s %14s %9s %9s %7s\n", "vehicle", "zone km/h", "brake m", "left m", "zone m");
+  for (int vehicle = 0; vehicle < kVehicles; ++vehicle) {
+    test::EngineFixture fx;
+    registerGameComponents();
+    std::string error;
+    ASSERT_TRUE(fx.engine().loadBuildOrder(error)) << error;
+    fx.prefs().setInt("LevelChosen", 1);
+    fx.prefs().setInt("ActiveCar", vehicle);
+    ASSERT_TRUE(fx.engine().loadSceneNow(kRace));
+    fx.frames(1);
+    Scene& scene = *fx.engine().activeScene();
+    RaceController& race = *scene.findComponent<RaceController>();
+    race.startRaceCountDown = 1e6f;
+    // The level as it is, but for the traffic: its cars could be in the way on any given run.
+    for (CarPropEngine* t : scene.findComponents<CarPropEngine>()) t->object().setActive(false);
+    SceneObject* zone = race.zone(0) ? &race.zone(0)->object() : nullptr;
+    ASSERT_TRUE(zone && zone->activeInHierarchy());
+    const Vec3 size = zone->getComponent<BoxCollider>()->size * zone->transform().lossyScale();
+    const bool alongZ = size.z >= size.x;
+    const float length = alongZ ? size.z : size.x;
+    Vec3 along = zone->transform().transformDirection(alongZ ? Vec3(0, 0, 1) : Vec3(1, 0, 0));
+    along = glm::normalize(Vec3(along.x, 0, along.z));
+    const Vec3 middle = zone->transform().position();
+    const auto depth = [&](const Vec3& p) { return glm::dot(p - middle, along); };  // 0 at the middle
+
+    SceneObject* car = race.playerCar();
+    auto* body = car->getComponent<RigidBody>();
+    auto* controller = car->getComponent<CarController>();
+    float topSeen = 0;
+    int ticks = 0;
+    for (; ticks < 3000 && depth(car->transform().position()) < -length / 2; ++ticks) {
+      controller->Move(steerToward(car->transform(), middle), 1, 0, 0);
+      fx.frames(1, kStep);
+      topSeen = std::max(topSeen, glm::length(body->velocity()));
+    }
+    ASSERT_LT(ticks, 3000) << kNames[vehicle] << " never reached the zone";
+    const float atZone = glm::length(body->velocity());
+    const float braking = depth(car->transform().position());
+    bool stopped = false;
+    for (int i = 0; i < 1500 && !stopped; ++i) {
+      controller->Move(steerToward(car->transform(), middle), 0, -1, 0);
+      fx.frames(1, kStep);
+      stopped = glm::length(body->velocity()) < 0.05f;
+    }
+    const float rest = depth(car->transform().position());
+    std::printf("%-12s %6.1f (%5.1f) %9.2f %9.2f %7.1f\n", kNames[vehicle], atZone * 3.6f, topSeen * 3.6f,
+                rest - braking, length / 2 - rest, length);
+    // The open road let it go well past the site's pace before the limit took it down again.
+    EXPECT_GT(topSeen, 2 * kSitePace) << kNames[vehicle];
+    EXPECT_LT(atZone, kSitePace * 1.05f) << kNames[vehicle];
+    EXPECT_TRUE(stopped) << kNames[vehicle];
+    EXPECT_LT(rest, length / 2) << kNames[vehicle] << " rolled out of the zone";
   }
 }
 

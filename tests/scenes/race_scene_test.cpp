@@ -2,6 +2,7 @@
 // that the race looks up, active where it must be; the vehicles drive on it with both steering
 // methods once the countdown is over.
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -290,18 +291,32 @@ TEST(ShippedScenes, HoldingTheAcceleratorUntilTheTimeRunsOutLosesTheRace) {
   float topSpeed = 0;
   double started = -1, lost = -1;
   const float limit = race->mission()->missionTime;
+  // The site's limit is on screen near the zone only, and while it is, the vehicle keeps to it.
+  auto* siteLimit = scene.findByPath("HUD/SiteLimitText")->getComponent<TextLabel>();
+  bool signSeenFar = false, signSeenNear = false;
+  float fastestUnderSign = 0;
   while (s.fx.engine().time().realTime < 16 / 1.2 + limit + 5 && lost < 0) {
     s.fx.frames(1);
     topSpeed = std::max(topSpeed, race->car()->speed);
+    const Vec3 d = race->zone(0)->object().transform().position() - race->playerCar()->transform().position();
+    const bool shown = siteLimit->text == "Site: 15 km/h";
+    EXPECT_TRUE(shown || siteLimit->text.empty()) << siteLimit->text;
+    if (race->zone(0)->object().activeInHierarchy() && std::hypot(d.x, d.z) < 12) signSeenNear |= shown;
+    if (std::hypot(d.x, d.z) > 100) signSeenFar |= shown;
+    if (shown && std::hypot(d.x, d.z) < 12) fastestUnderSign = std::max(fastestUnderSign, race->car()->speed);
     if (started < 0 && race->startClock) started = s.fx.engine().time().realTime;
     if (race->raceCompleted) lost = s.fx.engine().time().realTime;
   }
   EXPECT_NEAR(started, 16 / 1.2, 0.05);
   EXPECT_NEAR(lost - started, limit, 0.1);
   EXPECT_FALSE(race->raceWon);
-  // Capped: the speed reads at most one tick of acceleration above the top speed.
-  EXPECT_GT(topSpeed, race->car()->m_Topspeed - 1);
+  // Capped: the speed reads at most one tick of acceleration above the top speed. The site's
+  // limit takes it down again before the yard, short of the top speed on this short straight.
+  EXPECT_GT(topSpeed, 0.85f * race->car()->m_Topspeed);
   EXPECT_LT(topSpeed, race->car()->m_Topspeed + 1);
+  EXPECT_TRUE(signSeenNear);
+  EXPECT_FALSE(signSeenFar);
+  EXPECT_LT(fastestUnderSign, 15 / 1.609344f + 1) << "mph";
   s.fx.runReal(1.1);
   EXPECT_FLOAT_EQ(s.fx.engine().time().timeScale, 0.02f);
   EXPECT_FALSE(scene.findByPath("HUD/EndPanel/NextRaceButton")->getComponent<Button>()->interactable);

@@ -9,6 +9,7 @@
 #include "game/game_components.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene.h"
+#include "race/finish_trigger.h"
 #include "race/race_controller.h"
 #include "support/engine_fixture.h"
 #include "vehicle/car_controller.h"
@@ -38,6 +39,11 @@ struct LevelOne {
     car = scene.findComponent<CarController>();
     body = car ? car->getComponent<RigidBody>() : nullptr;
     for (int i = 0; i < 120 && car && !car->controlsEnabled; ++i) fx.frames(1);
+    // No zone to drive to: the site's speed limit would hold the turn below 60 km/h, and a sharp
+    // turn at speed is what this drive tries.
+    auto* race = scene.findComponent<RaceController>();
+    for (int i = 0; i < 2; ++i)
+      if (race->zone(i)) race->zone(i)->object().setActive(false);
   }
   void hold(float steer, float pedal) {
     fx.engine().input().setAxis("Horizontal", steer);
