@@ -2,6 +2,8 @@
 // with adverts filling, writes the same trace byte for byte. The suite's name puts it under the
 // ThreadSanitizer pass too, since the AdMob client answers from a thread of its own.
 #include <gtest/gtest.h>
+
+#include "support/first_difference.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,15 +42,6 @@ class AutopilotRaceDeterminism : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  static std::string firstDifference(const std::string& a, const std::string& b) {
-    std::istringstream x(a), y(b);
-    std::string l, m;
-    for (int n = 1;; ++n) {
-      const bool more = static_cast<bool>(std::getline(x, l)), moreToo = static_cast<bool>(std::getline(y, m));
-      if (!more && !moreToo) return "";
-      if (l != m || more != moreToo) return "line " + std::to_string(n) + ":\n  " + l + "\n  " + m;
-    }
-  }
   std::filesystem::path dir;
 };
 
@@ -71,7 +64,7 @@ TEST_F(AutopilotRaceDeterminism, TheSameSeedAndSettingsGiveTheSameTraceWithAdver
     ASSERT_FALSE(first.empty());
     for (const std::string& proof : c.proofs) EXPECT_NE(first.find(proof), std::string::npos) << proof;
     EXPECT_NE(first.find("\"RaceController.sandLoads\":3"), std::string::npos) << "the autopilot finishes the race";
-    EXPECT_TRUE(first == second) << firstDifference(first, second);
+    EXPECT_TRUE(first == second) << test::firstDifference(first, second);
   }
 }
 

@@ -23,6 +23,7 @@
 
 #include "platform/net/loopback_http_server.h"
 #include "platform/net/self_signed_tls_server.h"
+#include "support/first_difference.h"
 
 namespace wr {
 namespace {
@@ -133,15 +134,6 @@ class BootHeadless : public ::testing::Test {
     run.trace = text.str();
     return run;
   }
-  static std::string firstDifference(const std::string& a, const std::string& b) {
-    std::istringstream x(a), y(b);
-    std::string l, m;
-    for (int n = 1;; ++n) {
-      const bool more = static_cast<bool>(std::getline(x, l)), moreToo = static_cast<bool>(std::getline(y, m));
-      if (!more && !moreToo) return "";
-      if (l != m || more != moreToo) return "line " + std::to_string(n) + ":\n  " + l + "\n  " + m;
-    }
-  }
   std::filesystem::path dir;
 };
 
@@ -205,7 +197,7 @@ TEST_F(BootHeadless, FiveRunsAgainstARealServerWriteTheSameTraceAndTheLoadingSce
     EXPECT_TRUE(logged(seen, std::string("AdMob initialised: ") + c.googleAdsID));
     for (std::size_t i = 1; i < runs.size(); ++i)
       EXPECT_TRUE(runs[i].trace == runs[0].trace)
-          << "run " << i << ", " << firstDifference(runs[0].trace, runs[i].trace);
+          << "run " << i << ", " << test::firstDifference(runs[0].trace, runs[i].trace);
     for (const SimRun& run : runs) {
       EXPECT_GE(run.wallSeconds, c.wallAtLeast);
       // Nothing beyond the time-out: generous, since the machine may be busy.
