@@ -2,8 +2,6 @@
 // with adverts filling, writes the same trace byte for byte. The suite's name puts it under the
 // ThreadSanitizer pass too, since the AdMob client answers from a thread of its own.
 #include <gtest/gtest.h>
-
-#include "support/first_difference.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/first_difference.h"
 
 namespace wr {
 namespace {
