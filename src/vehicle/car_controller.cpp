@@ -143,7 +143,12 @@ void CarController::ApplyDrive(float accel, float footbrake) {
       wheel->motorTorque = reverseSpeed < m_MaxReverseSpeed ? -m_ReverseTorque * footbrake : 0.0f;
     } else if (footbrake > 0) {
       wheel->brakeTorque = m_BrakeTorque * footbrake;
-    } else if (rollingForward) {
+    } else if (accel <= 0 && CurrentSpeed() < kEngineBrakingBelowMph) {
+      // Off both pedals at a manoeuvring pace the engine holds the vehicle back, as a loaded
+      // truck's does: without it a vehicle let go of rolls on for tens of metres, forwards out
+      // through a zone or backwards out of the yard. Faster, the air's drag is enough.
+      wheel->brakeTorque = m_BrakeTorque * m_EngineBraking;
+    } else if (accel > 0 || rollingForward) {
       wheel->brakeTorque = 0;
     }
   }
@@ -249,6 +254,7 @@ void CarController::describe(ComponentFields<CarController>& f) {
       .field("m_RevRangeBoundary", &CarController::m_RevRangeBoundary)
       .field("m_SlipLimit", &CarController::m_SlipLimit)
       .field("m_BrakeTorque", &CarController::m_BrakeTorque)
+      .field("m_EngineBraking", &CarController::m_EngineBraking)
       .field("m_MaxReverseSpeed", &CarController::m_MaxReverseSpeed);
   f.inspect("m_SteerAngle", &CarController::m_SteerAngle)
       .inspect("m_GearNum", &CarController::m_GearNum)

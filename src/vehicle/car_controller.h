@@ -28,6 +28,7 @@ class CarController : public Component, public EngineRevsSource, public BrakeSig
   // Physics ticks (0.3 s of game time) a backward press that began at rest is held before the
   // vehicle reverses.
   static constexpr int kReverseFromRestTicks = 15;
+  static constexpr float kEngineBrakingBelowMph = 15;  // about 24 km/h
 
   CarDriveType m_CarDriveType = CarDriveType::FourWheelDrive;
   std::array<WheelCollider*, 4> m_WheelColliders{};
@@ -48,6 +49,7 @@ class CarController : public Component, public EngineRevsSource, public BrakeSig
   float m_RevRangeBoundary = 1;
   float m_SlipLimit = 0.3f;
   float m_BrakeTorque = 20000;  // N m per unit of foot brake
+  float m_EngineBraking = 0.2f;   // share of m_BrakeTorque that holds back a vehicle off both pedals
   // Backwards no faster than this, in the unit of m_SpeedType (12 mph is about 19 km/h): a work
   // vehicle backs up at a manoeuvring pace, whatever its reverse torque.
   float m_MaxReverseSpeed = 12;

@@ -81,6 +81,25 @@ class BrakingRun {
     return s;
   }
 
+  // Sets the vehicle rolling at `velocity` m/s along its nose (negative: backing up), then lets
+  // go of every pedal.
+  Stop coastFrom(float velocity) {
+    car->transform().setPosition(Vec3(0, 0.9f, -250));
+    car->transform().setRotation(math::lookRotation(Vec3(0, 0, 1)));
+    body->setVelocity(Vec3(0, 0, velocity));
+    body->setAngularVelocity(Vec3(0));
+    Stop s;
+    s.from = velocity;
+    const Vec3 start = car->transform().position();
+    for (int i = 0; i < 1500 && !s.stopped; ++i) {
+      step(0, 0);
+      s.seconds += float(kStep);
+      s.stopped = glm::length(body->velocity()) < 0.05f;
+    }
+    s.distance = glm::length(car->transform().position() - start);
+    return s;
+  }
+
   void step(float accel, float brake) {
     controller->Move(0, accel, brake, 0);
     fx.frames(1, kStep);
@@ -109,6 +128,21 @@ TEST(Braking, EveryVehicleStopsWithinAJudgeableDistanceAndInsideAZoneFromTheSite
     EXPECT_LT(top.distance, top.from * top.from / (2 * 0.4f * 9.81f)) << kNames[vehicle];
     // Braking as its middle enters the zone, its middle comes to rest before the last quarter.
     EXPECT_LT(site.distance, run.zoneLength * 0.75f) << kNames[vehicle];
+  }
+}
+
+// Let go of at a manoeuvring pace, forwards or backing up, a vehicle comes to rest within a few
+// lengths: it neither rolls on through a zone nor backs out of the yard on its own.
+TEST(Braking, AVehicleLetGoOfAtAManoeuvringPaceComesToRest) {
+  for (int vehicle = 0; vehicle < kVehicles; ++vehicle) {
+    BrakingRun run(vehicle);
+    for (const float velocity : {kSitePace, -kSitePace, -5.3f /* the fastest reverse, 19 km/h */}) {
+      const Stop s = run.coastFrom(velocity);
+      std::printf("%-12s coasting from %5.1f km/h: %5.1f m in %4.1f s\n", kNames[vehicle], velocity * 3.6f,
+                  s.distance, s.seconds);
+      EXPECT_TRUE(s.stopped) << kNames[vehicle] << " from " << velocity;
+      EXPECT_LT(s.distance, 15.0f) << kNames[vehicle] << " from " << velocity;
+    }
   }
 }
 
