@@ -47,7 +47,7 @@ constexpr bool kSanitized = false;
 #endif
 
 // One lap, in simulated seconds from its start in the main menu. A race is decided at most
-// 16 s of countdown and the level's time limit (at most 85 s) after it loads, well before the
+// 16 s of countdown and the level's time limit (at most 100 s) after it loads, well before the
 // next tap; a tap that finds its screen not up is only a warning, and the next lap starts over
 // from the main menu, so one missed tap cannot stop the soak.
 constexpr double kLapSeconds = 380;
