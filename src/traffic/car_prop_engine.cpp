@@ -45,10 +45,11 @@ void CarPropEngine::created() {
 void CarPropEngine::begin() {
   thisScene = &scene();
   maxSpeed += engine().prefs().getFloat("DifficultyIncrease", 0);
-  // Each car its own pace, from the run's seeded generator (only cars with a spread draw). Only
-  // ever faster than the scene's value, so every brake zone the level set below it still slows
-  // every car.
-  if (topSpeedSpread > 0) maxSpeed *= 1 + engine().random().range(0.0f, topSpeedSpread);
+  // Each car its own pace, from the run's seeded generator, so that cars catch each other up in
+  // a race; the menu's town, a backdrop, keeps its even spacing. Only ever faster than the
+  // scene's value, so every brake zone the level set below it still slows every car.
+  if (topSpeedSpread > 0 && thisScene->name() != kMainMenu)
+    maxSpeed *= 1 + engine().random().range(0.0f, topSpeedSpread);
   layerMask = ~layerMask;
   currentPosition = transform().position();
   startSequence(BeginBlinking());

@@ -27,8 +27,9 @@
 //   "currentNode"     the first waypoint to head for: the next one ahead of where the copy
 //                     stands (0 unless set; a value outside the route counts as 0);
 // and may set "maxSpeed" (60 in the templates' car, about 16 m/s; van 50, pickup 55),
-// "topSpeedSpread" (0.2 in the templates: each car's top speed drawn up to 20 % above that, so
-// the cars of one loop catch each other up and bunch),
+// "topSpeedSpread" (0.1 in the templates: each car's top speed drawn up to 10 % above that, so
+// the cars of one loop catch each other up and bunch; not in the menu's town. At 0.2 a fast car
+// stuck behind a slow one in a narrow street can bounce between barriers for good),
 // "controlsEnabled" (true in the templates), "maxMotorTorque", "maxBrakeTorque", the sensor
 // geometry and "layerMask". Place a copy about 0.5 above the ground, facing along its loop.
 //
@@ -86,7 +87,7 @@ class CarPropEngine : public Component {
   float frontSensorAngle = 30;  // angle of the angled rays
   bool controlsEnabled = false;  // the car drives only while true; only the scene sets it
   unsigned layerMask = 0;       // layers the rays ignore; complemented at begin
-  float topSpeedSpread = 0;     // fraction: begin draws the top speed up to this much above maxSpeed
+  float topSpeedSpread = 0;     // fraction: begin draws the top speed up to this much above maxSpeed (not in the menu)
 
   // ---- run-time state ----
   Scene* thisScene = nullptr;
