@@ -107,14 +107,15 @@ TEST(GiveWay, TheCrossingIsBusyOnlyWhileSomethingMovesThroughItThatDoesNotItself
     bool otherWaits;  // a second car crosses east, itself standing at a line of its own
     Vec3 otherVelocity;
     bool busy;
+    bool busyForOther;  // asked by the second car: a car never waits for itself
   };
   const Case cases[] = {
-      {"empty", {40, 1, 0}, {0, 0, 0}, false, {0, 0, 0}, false},
-      {"the player drives through", {-5, 1, 60}, {8, 0, 0}, false, {0, 0, 0}, true},
-      {"the player stands beside it, letting the car by", {6, 1, 60}, {0, 0, 0}, false, {0, 0, 0}, false},
-      {"the player drives by further off", {-20, 1, 60}, {8, 0, 0}, false, {0, 0, 0}, false},
-      {"a car drives through", {40, 1, 0}, {0, 0, 0}, false, {12, 0, 0}, true},
-      {"a car waiting at its own line", {40, 1, 0}, {0, 0, 0}, true, {2, 0, 0}, false},
+      {"empty", {40, 1, 0}, {0, 0, 0}, false, {0, 0, 0}, false, false},
+      {"the player drives through", {-5, 1, 60}, {8, 0, 0}, false, {0, 0, 0}, true, true},
+      {"the player stands beside it, letting the car by", {6, 1, 60}, {0, 0, 0}, false, {0, 0, 0}, false, false},
+      {"the player drives by further off", {-20, 1, 60}, {8, 0, 0}, false, {0, 0, 0}, false, false},
+      {"a car drives through", {40, 1, 0}, {0, 0, 0}, false, {12, 0, 0}, true, false},
+      {"a car waiting at its own line", {40, 1, 0}, {0, 0, 0}, true, {2, 0, 0}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -133,7 +134,7 @@ TEST(GiveWay, TheCrossingIsBusyOnlyWhileSomethingMovesThroughItThatDoesNotItself
     other.getComponent<RigidBody>()->setVelocity(c.otherVelocity);
     other.givingWayAt = c.otherWaits ? line : nullptr;
     EXPECT_EQ(line->crossingBusy(car), c.busy);
-    EXPECT_FALSE(line->crossingBusy(other) && !c.busy && c.otherWaits) << "a car never waits for itself";
+    EXPECT_EQ(line->crossingBusy(other), c.busyForOther);
   }
 }
 
