@@ -65,7 +65,7 @@ void Autopilot::land(Scene& scene) {
   body_ = nullptr;
   crane_ = nullptr;
   adClose_ = Control{};
-  continueSeen_ = adSeen_ = lastRefuel_ = reverseUntil_ = stuckSince_ = -1;
+  continueSeen_ = adSeen_ = lastRefuel_ = reverseUntil_ = stuckSince_ = heldSince_ = pushOnUntil_ = -1;
   reversePull_ = brakedForReverse_ = backingOff_ = false;
   decision_ = Decision{};
   seenCount_ = seenNext_ = 0;
@@ -76,6 +76,10 @@ void Autopilot::land(Scene& scene) {
   osd_ = scene.findComponent<OnScreenDisplay>();
   marker_ = scene.findComponent<LookAtTarget>();
   rootsSeen_ = scene.roots().size();
+  // A traffic car is a body tagged "Enemy"; its body and shell carry the tag too, without a body.
+  traffic_.clear();
+  for (const SceneObject* o : scene.findAllWithTag("Enemy"))
+    if (const auto* body = o->getComponent<RigidBody>()) traffic_.push_back(body);
   // Of several objects of a name (each level's mission has its own pile), the active one.
   auto named = [](SceneObject*& slot, SceneObject* o, const char* name) {
     if (o->name() == name && (!slot || (!slot->activeInHierarchy() && o->activeInHierarchy()))) slot = o;
@@ -416,6 +420,7 @@ void Autopilot::drive() {
   if (std::abs(angle) > 25) wanted = std::min(wanted, 16.0f);
   if (std::abs(angle) > 60) wanted = std::min(wanted, 9.0f);
   if (toZone < 7) wanted = std::min(wanted, 8.0f);
+  wanted = std::min(wanted, trafficSpeed(p, forward, speed, now));
   if (novice()) wanted *= speedFactor_;
   const bool stop = toZone < 4 && past > -0.5f;
   float pedal = 0, handbrake = 0, steerNow = steer;
@@ -460,6 +465,26 @@ void Autopilot::drive() {
     stuckSince_ = -1;
   }
   driveAxes(steerNow, pedal, handbrake);
+}
+
+float Autopilot::trafficSpeed(const Vec3& p, const Vec3& forward, float speed, double now) {
+  trafficSeen_.clear();
+  for (const RigidBody* car : traffic_)
+    if (car->object().activeInHierarchy()) trafficSeen_.push_back({car->transform().position(), car->velocity()});
+  const TrafficGap gap = TrafficGap::of(p, forward, speed / kMphPerMetrePerSecond, trafficSeen_, now < pushOnUntil_);
+  const float limit = gap.speed * kMphPerMetrePerSecond;
+  // Held at a standstill behind a car for long: drive on into it for a while, which sends it
+  // back along its road.
+  if (gap.behindCar && limit < 3 && std::abs(speed) < 1) {
+    if (heldSince_ < 0) heldSince_ = now;
+    if (now - heldSince_ > 4) {
+      pushOnUntil_ = now + 3;
+      heldSince_ = -1;
+    }
+  } else {
+    heldSince_ = -1;
+  }
+  return limit;
 }
 
 void Autopilot::operateCrane() {

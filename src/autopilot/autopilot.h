@@ -10,13 +10,20 @@
 // Everything it looks at is found once, when a scene lands (and the advert when it appears); a
 // frame only reads those objects, as a player only looks at the screen.
 //
+// In traffic it keeps its distance behind a car ahead in its way, matching its speed, and stops
+// short of a crossing that a car is about to cross; it does not overtake, but a car that has
+// held it up for a few seconds at a standstill it nudges, which sends the car back to its last
+// saved spot (the traffic's respawn), as a player would.
+//
 // The novice acts on what it saw 0.3 s ago, so it stops past the zone and comes back; it
 // steers with a wobble and keeps an uneven speed, below the expert's, both drawn from a
 // generator seeded from the engine's, so a run stays a function of its seed.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "autopilot/autopilot_settings.h"
+#include "autopilot/traffic_gap.h"
 #include "autopilot/yard_entrance.h"
 #include "platform/math.h"
 #include "platform/random.h"
@@ -84,6 +91,8 @@ class Autopilot {
   Vec3 clearOfObstacles(const Vec3& position, const Vec3& aim, float speed) const;
   // How far the vehicle's width can go along `direction`, up to `reach`, before a fixed obstacle.
   float freeDistance(const Vec3& position, const Vec3& direction, float reach) const;
+  // The speed (mph) the traffic allows: behind a car in the way, and short of a car about to cross.
+  float trafficSpeed(const Vec3& position, const Vec3& forward, float speed, double now);
 
   Engine& engine_;
   AutopilotSettings settings_;
@@ -101,6 +110,10 @@ class Autopilot {
   SceneObject* mainSand_ = nullptr;
   SceneObject* sandContainer_ = nullptr;
   YardEntrance yard_;  // found from the barriers and the mission's zones
+  std::vector<const RigidBody*> traffic_;  // the traffic cars' bodies (roots tagged "Enemy")
+  std::vector<TrafficCarSeen> trafficSeen_;  // this frame's look at them, kept to reuse its room
+  double heldSince_ = -1;      // standing still for traffic since this real time
+  double pushOnUntil_ = -1;    // held too long: ignoring the car ahead until this real time
   Control left_, right_, sand_, water_, refuel_, continue_, adClose_;
   SceneObject* advert_ = nullptr;
   std::size_t rootsSeen_ = 0;

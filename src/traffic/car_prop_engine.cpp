@@ -11,7 +11,9 @@
 #include "platform/preference_store.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene.h"
+#include "traffic/give_way_zone.h"
 #include "traffic/max_speed_limiter.h"
+#include "traffic/traffic_keep_out.h"
 
 namespace wr {
 
@@ -43,6 +45,11 @@ void CarPropEngine::created() {
 void CarPropEngine::begin() {
   thisScene = &scene();
   maxSpeed += engine().prefs().getFloat("DifficultyIncrease", 0);
+  // Each car its own pace, from the run's seeded generator, so that cars catch each other up in
+  // a race; the menu's town, a backdrop, keeps its even spacing. Only ever faster than the
+  // scene's value, so every brake zone the level set below it still slows every car.
+  if (topSpeedSpread > 0 && thisScene->name() != kMainMenu)
+    maxSpeed *= 1 + engine().random().range(0.0f, topSpeedSpread);
   layerMask = ~layerMask;
   currentPosition = transform().position();
   startSequence(BeginBlinking());
@@ -79,6 +86,8 @@ void CarPropEngine::physicsTick() {
   if (!controlsEnabled) return;
   if (!canDrive()) return;
   Sensors();
+  // Held at a give-way line as when braking for an obstacle: no motor, the brakes on.
+  if (givingWayAt && givingWayAt->crossingBusy(*this)) isBraking = true;
   ApplySteer();
   if (isDrivingBackwards) DriveInverse();
   else Drive();
@@ -240,6 +249,12 @@ void CarPropEngine::triggerEnter(Collider& other) {
     maxSpeed = originalMaxSpeed * 3;
     if (found(body_, kBody)) body_->setDrag(originalDrag);
   }
+  if (auto* line = other.object().getComponent<GiveWayZone>()) givingWayAt = line;
+  // Strayed towards the yard: back on the road at once (not in the menu, whose town has no yard).
+  if (other.object().getComponent<TrafficKeepOut>() && thisScene->name() != kMainMenu) {
+    log("fuera del patio");
+    PutBack();
+  }
   if (other.tag() == "BrakeZone" && !circuitOut) {
     // A zone without its limit is not a speed zone: the top speed stays as it is.
     if (auto* limiter = other.object().getComponent<MaxSpeedLimiter>()) {
@@ -258,6 +273,7 @@ void CarPropEngine::triggerExit(Collider& other) {
     if (found(body_, kBody)) body_->setDrag(0.3f);
   }
   if (other.tag() == "BrakeZone" && !circuitOut) maxSpeed = originalMaxSpeed;
+  if (givingWayAt && other.object().getComponent<GiveWayZone>() == givingWayAt) givingWayAt = nullptr;
 }
 
 void CarPropEngine::triggerStay(Collider& other) {
@@ -267,6 +283,19 @@ void CarPropEngine::triggerStay(Collider& other) {
     awaitingRespawn = true;
     startSequence(BeginRespawn());
   }
+}
+
+void CarPropEngine::PutBack() {
+  transform().setPosition(currentPosition);
+  // Before the first save the rotation is all zero, which stands for no rotation.
+  const bool unset = currentRotation.w == 0 && currentRotation.x == 0 && currentRotation.y == 0 && currentRotation.z == 0;
+  transform().setRotation(unset ? Quat(1, 0, 0, 0) : currentRotation);
+  log("respawned! at " + positionText(transform().position()));
+  currentSpeed = 30;
+  currentNode = saveCurrentNode;
+  // The line it waited at is behind it now; the blink turns its colliders off without an exit.
+  givingWayAt = nullptr;
+  startSequence(BeginBlinking());
 }
 
 // ---- timed sequences ----
@@ -292,15 +321,8 @@ TimedSequence CarPropEngine::BeginRespawn() {
     co_await NextFrame();
   }
   if (currentSpeed < 10 && respawnTimer < 0) {
-    transform().setPosition(currentPosition);
-    // Before the first save the rotation is all zero, which stands for no rotation.
-    const bool unset = currentRotation.w == 0 && currentRotation.x == 0 && currentRotation.y == 0 && currentRotation.z == 0;
-    transform().setRotation(unset ? Quat(1, 0, 0, 0) : currentRotation);
-    log("respawned! at " + positionText(transform().position()));
-    currentSpeed = 30;
-    currentNode = saveCurrentNode;
+    PutBack();
     respawnTimer = 4;
-    startSequence(BeginBlinking());
   } else {
     respawnTimer = 4;
   }
@@ -375,7 +397,8 @@ void CarPropEngine::describe(ComponentFields<CarPropEngine>& f) {
       .inspect("respawnTimer", &CarPropEngine::respawnTimer)
       .inspect("awaitingRespawn", &CarPropEngine::awaitingRespawn)
       .field("controlsEnabled", &CarPropEngine::controlsEnabled)
-      .field("layerMask", &CarPropEngine::layerMask);
+      .field("layerMask", &CarPropEngine::layerMask)
+      .field("topSpeedSpread", &CarPropEngine::topSpeedSpread);
 }
 
 }  // namespace wr

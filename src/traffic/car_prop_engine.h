@@ -27,6 +27,9 @@
 //   "currentNode"     the first waypoint to head for: the next one ahead of where the copy
 //                     stands (0 unless set; a value outside the route counts as 0);
 // and may set "maxSpeed" (60 in the templates' car, about 16 m/s; van 50, pickup 55),
+// "topSpeedSpread" (0.1 in the templates: each car's top speed drawn up to 10 % above that, so
+// the cars of one loop catch each other up and bunch; not in the menu's town. At 0.2 a fast car
+// stuck behind a slow one in a narrow street can bounce between barriers for good),
 // "controlsEnabled" (true in the templates), "maxMotorTorque", "maxBrakeTorque", the sensor
 // geometry and "layerMask". Place a copy about 0.5 above the ground, facing along its loop.
 //
@@ -37,7 +40,10 @@
 // zones tagged "BrakeZone" with a MaxSpeedLimiter on the same object, best spanning a whole
 // curve (leaving a zone gives the begin top speed back). The templates' layerMask is
 // 1 << kRayIgnoredLayer: brake zones, finish zones and other trigger volumes that are not
-// obstacles belong on that layer, or the rays take them for obstacles.
+// obstacles belong on that layer, or the rays take them for obstacles. The player's vehicle is
+// on a layer the rays see, so a car brakes for it and steers round it as round any obstacle.
+// Before a crossing a GiveWayZone holds the car while the crossing is busy; a TrafficKeepOut
+// (over the yard) puts a car that touches it back on its road at once.
 #include <vector>
 
 #include "platform/component.h"
@@ -46,6 +52,7 @@
 
 namespace wr {
 
+class GiveWayZone;
 class WheelCollider;
 class RigidBody;
 class Scene;
@@ -80,6 +87,7 @@ class CarPropEngine : public Component {
   float frontSensorAngle = 30;  // angle of the angled rays
   bool controlsEnabled = false;  // the car drives only while true; only the scene sets it
   unsigned layerMask = 0;       // layers the rays ignore; complemented at begin
+  float topSpeedSpread = 0;     // fraction: begin draws the top speed up to this much above maxSpeed (not in the menu)
 
   // ---- run-time state ----
   Scene* thisScene = nullptr;
@@ -101,6 +109,7 @@ class CarPropEngine : public Component {
   int saveCurrentNode = 0;        // currentNode at the last save
   float respawnTimer = 4;         // real seconds of a respawn countdown left
   bool awaitingRespawn = true;    // a respawn is pending or blocked; no new one starts
+  const GiveWayZone* givingWayAt = nullptr;  // the give-way line the car is at, if any
 
   void created() override;
   void begin() override;
@@ -118,6 +127,8 @@ class CarPropEngine : public Component {
   void Braking();
   void LerpToSteerAngle();
   void SavePosition();
+  // Puts the car at its saved spot and heading, back on its saved waypoint, and starts a blink.
+  void PutBack();
 
   TimedSequence BeginReverseDriving();
   TimedSequence BeginRespawn();

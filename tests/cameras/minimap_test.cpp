@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "cameras/look_at_target.h"
 #include "cameras/minimap.h"
 #include "cameras/minimap_camera_no_shadows.h"
 #include "platform/overlay.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/scene.h"
@@ -181,6 +183,105 @@ TEST(Minimap, FramesTheNamedObjectsOfTheLevelAtBegin) {
     widest = std::max({widest, std::abs(ndc.x), std::abs(ndc.y)});
   }
   EXPECT_GT(widest, 0.8f) << "the level fills most of the map";
+}
+
+}  // namespace
+}  // namespace wr
+
+namespace wr {
+namespace {
+
+// The traffic as dots where the cars are (cars off the map left off), and the way to go as dots
+// from the vehicle along the rest of the level's route to the zone the finish marker points at.
+struct TrafficMap : MinimapFixture {
+  Scene& scene() { return *fx.engine().activeScene(); }
+  SceneObject& car;
+  SceneObject& zone;
+  LookAtTarget& marker;
+  TrafficMap()
+      : car(scene().createObject("Car")), zone(scene().createObject("Zone")),
+        marker(scene().createObject("Marker").addComponent<LookAtTarget>()) {
+    camera->transform().setPositionAndRotation({0, 100, 0}, math::euler({90, 0, 0}));
+    car.setTag("Player");
+    zone.transform().setPosition({40, 0, 40});
+  }
+  // Begins the minimap again, now that the level's objects are there.
+  void begin() {
+    map->begin();
+    marker.target = &zone;
+  }
+  // Quads drawn in the colour, dots' middles.
+  std::vector<Vec2> dots(const RecordingOverlay& o, const Color& color) const {
+    std::vector<Vec2> out;
+    for (std::size_t i = 0; i < o.quads.size(); ++i)
+      if (o.quadColors[i] == color) out.push_back((o.quads[i][0] + o.quads[i][2]) / 2.0f);
+    return out;
+  }
+  Vec2 onMap(const Vec3& p) const { return map->onMap({1024, 464, 256, 256}, p); }
+};
+
+TEST(MinimapTraffic, EachCarOnTheMapIsADotWhereItIsAndTheArrowIsDrawnOverThem) {
+  TrafficMap m;
+  const Vec3 spots[] = {{10, 0, 5}, {-30, 0, 20}, {400, 0, 0}};  // the last one off the map
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& t = m.scene().createObject("Traffic" + std::to_string(i));
+    t.setTag("Enemy");
+    t.addComponent<RigidBody>();
+    t.transform().setPosition(spots[i]);
+    m.scene().createObject("Shell", &t).setTag("Enemy");  // a car's collider, not a second car
+  }
+  m.begin();
+  RecordingOverlay overlay;
+  m.map->overlayPass(overlay);
+  const std::vector<Vec2> dots = m.dots(overlay, m.map->trafficColor);
+  ASSERT_EQ(dots.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(dots[i].x, m.onMap(spots[i]).x, 0.01f);
+    EXPECT_NEAR(dots[i].y, m.onMap(spots[i]).y, 0.01f);
+  }
+  EXPECT_EQ(overlay.quadColors.back(), m.map->markerColor) << "the arrow last, on top";
+}
+
+TEST(MinimapTraffic, TheRouteRunsFromTheVehicleOverThePointsStillAheadToTheZone) {
+  TrafficMap m;
+  SceneObject& route = m.scene().createObject("PlayerRoute");
+  const Vec3 points[] = {{0, 0, 0}, {0, 0, 30}, {30, 0, 30}};
+  for (const Vec3& p : points) m.scene().createObject("Point", &route).transform().setPosition(p);
+  m.map->routeObjects = {"OtherLevelsRoute", "PlayerRoute"};
+  m.begin();
+  struct Case {
+    const char* what;
+    Vec3 vehicle;
+    std::vector<Vec3> way;
+  } cases[] = {
+      {"behind the start", {0, 0, -1}, {{0, 0, -1}, {0, 0, 0}, {0, 0, 30}, {30, 0, 30}, {40, 0, 40}}},
+      {"just past the start", {0, 0, 1}, {{0, 0, 1}, {0, 0, 30}, {30, 0, 30}, {40, 0, 40}}},
+      {"halfway up the first leg", {0, 0, 16}, {{0, 0, 16}, {0, 0, 30}, {30, 0, 30}, {40, 0, 40}}},
+      {"past the corner", {12, 0, 30}, {{12, 0, 30}, {30, 0, 30}, {40, 0, 40}}},
+      {"at the route's end", {31, 0, 31}, {{31, 0, 31}, {30, 0, 30}, {40, 0, 40}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.car.transform().setPosition(c.vehicle);
+    const std::vector<Vec3>& way = m.map->routeAhead();
+    ASSERT_EQ(way.size(), c.way.size());
+    for (std::size_t i = 0; i < way.size(); ++i) EXPECT_LT(glm::distance(way[i], c.way[i]), 1e-3f) << i;
+  }
+  // Drawn as evenly spaced dots along those legs, on the map.
+  m.car.transform().setPosition({0, 0, 16});
+  RecordingOverlay overlay;
+  m.map->overlayPass(overlay);
+  const std::vector<Vec2> dots = m.dots(overlay, m.map->routeColor);
+  const float pxPerMetre = 128 / (100 * std::tan(30 * math::kDegToRad));
+  const float legs = (14 + 30 + std::sqrt(200.0f)) * pxPerMetre;
+  EXPECT_NEAR(static_cast<float>(dots.size()), legs / m.map->routeDotSpacing, 1.5f);
+  for (std::size_t i = 1; i < dots.size(); ++i) EXPECT_LE(glm::distance(dots[i], dots[i - 1]), m.map->routeDotSpacing + 0.01f);
+  // Without a route, straight to the zone; without a marked zone, nothing.
+  m.map->routeObjects.clear();
+  m.begin();
+  EXPECT_EQ(m.map->routeAhead().size(), 2u);
+  m.marker.target = nullptr;
+  EXPECT_TRUE(m.map->routeAhead().empty());
 }
 
 }  // namespace

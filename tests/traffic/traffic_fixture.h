@@ -25,8 +25,11 @@ inline std::string pathObject(const std::string& name, const std::vector<Vec3>& 
 }
 
 // A copy of a traffic template on `path`, with extra overrides of its CarPropEngine ("..." text).
+// Its top speed is the template's or the overrides' as it stands, unless they give a spread.
 inline std::string carObject(const std::string& name, const Vec3& at, float headingDegrees, const std::string& path,
-                             const std::string& engineFields = "", const std::string& prefab = "prefabs/traffic_car.json") {
+                             std::string engineFields = "", const std::string& prefab = "prefabs/traffic_car.json") {
+  if (engineFields.find("topSpeedSpread") == std::string::npos)
+    engineFields = "\"topSpeedSpread\": 0" + (engineFields.empty() ? "" : ", " + engineFields);
   return R"({"prefab": ")" + prefab + R"(", "name": ")" + name + R"(", "position": )" + vec(at) +
          R"(, "rotation": [0, )" + std::to_string(headingDegrees) + R"(, 0], "overrides": [{"component": "CarPropEngine", "path": ")" +
          path + "\"" + (engineFields.empty() ? "" : ", " + engineFields) + "}]}";

@@ -1,0 +1,216 @@
+// Traffic and the player's vehicle on one road: a car's rays see the vehicle as any obstacle
+// (how it steers for one is the sensors' own test), touching it starts the car's respawn, the player feels a hard hit; a car
+// holds at a give-way line while the crossing is busy, is put back on its road when it strays
+// into the yard, and the cars of one loop get top speeds of their own from the seeded generator.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cameras/camera_shake.h"
+#include "platform/effects/impact_effects.h"
+#include "platform/physics/rigid_body.h"
+#include "traffic/give_way_zone.h"
+#include "traffic/traffic_fixture.h"
+
+namespace wr::test {
+namespace {
+
+std::string playerObject(const Vec3& at, float headingDegrees = 0) {
+  return R"({"prefab": "prefabs/player_pickup.json", "name": "Player", "position": )" + vec(at) +
+         R"(, "rotation": [0, )" + std::to_string(headingDegrees) + ", 0]}";
+}
+
+std::string shakeCamera() {
+  return R"({"name": "Camera", "position": [0, 6, -17], "components": [{"type": "CameraShake"}]})";
+}
+
+// A trigger box on the rays' hidden layer carrying `component` (JSON text).
+std::string volumeObject(const std::string& name, const Vec3& at, const Vec3& size, const std::string& component) {
+  return R"({"name": ")" + name + R"(", "layer": )" + std::to_string(kRayIgnoredLayer) + R"(, "position": )" + vec(at) +
+         R"(, "components": [{"type": "BoxCollider", "isTrigger": true, "size": )" + vec(size) + "}, " + component + "]}";
+}
+
+struct RoadScene : TrafficFixture {
+  std::vector<std::string> log;
+  RoadScene() {
+    engine().log().addSink([this](const LogLine& l) { log.push_back(l.text); });
+  }
+  bool said(const std::string& prefix) const {
+    for (const std::string& l : log)
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+  RigidBody& player() { return *scene().find("Player")->getComponent<RigidBody>(); }
+  Vec3 at(const std::string& name) { return scene().find(name)->transform().position(); }
+};
+
+// A straight road north, far waypoints; the car sets off from z = 0 at 60 (about 16 m/s).
+std::vector<std::string> straightRoad() {
+  return {groundObject(), pathObject("Path", {{0, 0, 150}, {0, 0, 300}, {0, 0, 450}}),
+          carObject("Car", {0, 0.5f, 0}, 0, "Path")};
+}
+
+}  // namespace
+
+// A car that glances off the vehicle and drives on is moving when its countdown ends, so it stays
+// where it is; one that stands against the vehicle is put back (the ramming case below).
+TEST(TrafficMeetsPlayer, ACarBrakesForThePlayerInItsLaneAndTouchingItStartsTheRespawn) {
+  RoadScene s;
+  std::vector<std::string> objects = straightRoad();
+  objects.push_back(playerObject({0, 1, 60}));
+  s.load("Race", objects);
+  CarPropEngine& car = s.car("Car");
+  bool brakedNear = false;
+  float fastest = 0;
+  for (int i = 0; i < 60 * 8 && !s.said("begin respawning"); ++i) {
+    s.fx.frames(1);
+    fastest = std::max(fastest, car.currentSpeed);
+    const float gap = glm::distance(s.at("Car"), s.at("Player"));
+    if (car.isBraking && gap < 12) brakedNear = true;
+  }
+  EXPECT_GT(fastest, 40) << "the car came at speed";
+  EXPECT_TRUE(brakedNear) << "the rays saw the player's vehicle";
+  EXPECT_TRUE(s.said("begin respawning")) << "the contact with the player started no respawn";
+}
+
+TEST(TrafficMeetsPlayer, ThePlayerFeelsRammingACarThatIsThenPutBackOnItsRoad) {
+  RoadScene s;
+  std::vector<std::string> objects = {groundObject(), pathObject("Path", {{0, 0, 150}, {0, 0, 300}}),
+                                      carObject("Car", {0, 0.5f, 30}, 90, "Path", R"("controlsEnabled": false)"),
+                                      playerObject({0, 1, 0}), shakeCamera()};
+  s.load("Race", objects);
+  s.fx.runReal(1.5);                               // past the car's first blink
+  s.car("Car").currentPosition = {-20, 0.5f, 30};  // its last saved spot, off the player's way
+  auto* impact = s.scene().find("Player")->getComponent<ImpactEffects>();
+  auto* shake = s.scene().find("Camera")->getComponent<CameraShake>();
+  ASSERT_NE(impact, nullptr);
+  s.player().setVelocity({0, 0, 15});
+  bool shook = false;
+  for (int i = 0; i < 200; ++i) {
+    s.fx.frames(1);
+    shook = shook || shake->shaking();
+  }
+  EXPECT_GE(impact->hits(), 1) << "no knock";
+  EXPECT_TRUE(shook) << "no shake";
+  EXPECT_TRUE(s.said("begin respawning"));
+  EXPECT_GT(s.scene().find("Player")->transform().up().y, 0.9f) << "the player's vehicle stays on its wheels";
+  s.fx.runReal(4.5);
+  EXPECT_TRUE(s.said("respawned! at "));
+  EXPECT_LT(glm::distance(s.at("Car"), Vec3(-20, 0.5f, 30)), 1.0f) << "the way is clear again";
+}
+
+TEST(GiveWay, TheCrossingIsBusyOnlyWhileSomethingMovesThroughItThatDoesNotItselfWait) {
+  // The line on the road north stops cars short of a crossing 10 m ahead, at (0, 0, 60).
+  struct Case {
+    const char* what;
+    Vec3 playerAt, playerVelocity;
+    bool otherWaits;  // a second car crosses east, itself standing at a line of its own
+    Vec3 otherVelocity;
+    bool busy;
+    bool busyForOther;  // asked by the second car: a car never waits for itself
+  };
+  const Case cases[] = {
+      {"empty", {40, 1, 0}, {0, 0, 0}, false, {0, 0, 0}, false, false},
+      {"the player drives through", {-5, 1, 60}, {8, 0, 0}, false, {0, 0, 0}, true, true},
+      {"the player stands beside it, letting the car by", {6, 1, 60}, {0, 0, 0}, false, {0, 0, 0}, false, false},
+      {"the player drives by further off", {-20, 1, 60}, {8, 0, 0}, false, {0, 0, 0}, false, false},
+      {"a car drives through", {40, 1, 0}, {0, 0, 0}, false, {12, 0, 0}, true, false},
+      {"a car waiting at its own line", {40, 1, 0}, {0, 0, 0}, true, {2, 0, 0}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RoadScene s;
+    s.load("Race", {groundObject(), pathObject("Path", {{0, 0, 150}, {0, 0, 300}}),
+                    pathObject("Cross", {{150, 0, 60}, {300, 0, 60}}),
+                    carObject("Car", {0, 0.5f, 50}, 0, "Path", R"("controlsEnabled": false)"),
+                    carObject("Other", {-6, 0.5f, 60}, 90, "Cross", R"("controlsEnabled": false)"),
+                    volumeObject("Line", {0, 0.5f, 50}, {4, 2, 4}, R"({"type": "GiveWayZone", "crossingOffset": [0, 0, 10]})"),
+                    playerObject(c.playerAt)});
+    s.fx.frames(1);
+    auto* line = s.scene().find("Line")->getComponent<GiveWayZone>();
+    CarPropEngine& car = s.car("Car");
+    CarPropEngine& other = s.car("Other");
+    s.player().setVelocity(c.playerVelocity);
+    other.getComponent<RigidBody>()->setVelocity(c.otherVelocity);
+    other.givingWayAt = c.otherWaits ? line : nullptr;
+    EXPECT_EQ(line->crossingBusy(car), c.busy);
+    EXPECT_EQ(line->crossingBusy(other), c.busyForOther);
+  }
+}
+
+TEST(GiveWay, ACarHoldsAtTheLineWhileThePlayerCrossesAndDrivesOnOnceItIsClear) {
+  RoadScene s;
+  s.load("Race", {groundObject(), pathObject("Path", {{0, 0, 150}, {0, 0, 300}, {0, 0, 450}}),
+                  carObject("Car", {0, 0.5f, 0}, 0, "Path"),
+                  volumeObject("Line", {0, 0.5f, 33}, {6, 2, 26}, R"({"type": "GiveWayZone", "crossingOffset": [0, 0, 23]})"),
+                  playerObject({-25, 1, 56}, 90)});
+  CarPropEngine& car = s.car("Car");
+  // The player drives east through the crossing at 6 m/s, and is in it when the car reaches the line.
+  auto drivePlayer = [&] { s.player().setVelocity({6, 0, 0}); };
+  double heldFor = 0;
+  float nearestToCrossing = 1e9f;
+  for (int i = 0; i < 60 * 25; ++i) {
+    drivePlayer();
+    s.fx.frames(1);
+    const Vec3 p = s.at("Car"), q = s.at("Player");
+    if (car.givingWayAt && car.isBraking) heldFor += 1.0 / 60;
+    // While the player is in the crossing, the car stays short of it.
+    if (std::abs(q.x) < 6) nearestToCrossing = std::min(nearestToCrossing, 56 - p.z);
+  }
+  EXPECT_GT(heldFor, 1.0) << "the car never held at the line";
+  EXPECT_GT(nearestToCrossing, 4) << "the car drove into the crossing in front of the player";
+  EXPECT_GT(s.at("Car").z, 100) << "the car drove on once the crossing was clear";
+  EXPECT_EQ(car.givingWayAt, nullptr);
+  EXPECT_FALSE(s.said("begin respawning"));
+}
+
+TEST(TrafficKeepOut, ACarThatStraysIntoTheYardIsPutBackOnItsRoadAtOnce) {
+  RoadScene s;
+  s.load("Race", {groundObject(), pathObject("Path", {{0, 0, 150}, {0, 0, 300}}),
+                  carObject("Car", {0, 0.5f, 0}, 0, "Path"),
+                  volumeObject("Yard", {0, 0.5f, 80}, {30, 3, 40}, R"({"type": "TrafficKeepOut"})")});
+  float deepest = -1e9f;
+  for (int i = 0; i < 60 * 12; ++i) {
+    s.fx.frames(1);
+    deepest = std::max(deepest, s.at("Car").z - 60);  // how far past the yard's near edge the car's middle went
+  }
+  EXPECT_TRUE(s.said("respawned! at "));
+  EXPECT_LT(deepest, 2.0f) << "the car drove into the yard";
+}
+
+TEST(TrafficKeepOut, TheMenuTownHasNoYardToKeepOutOf) {
+  RoadScene s;
+  s.load("MainMenu", {groundObject(), pathObject("Path", {{0, 0, 150}, {0, 0, 300}}),
+                      carObject("Car", {0, 0.5f, 0}, 0, "Path"),
+                      volumeObject("Yard", {0, 0.5f, 40}, {30, 3, 20}, R"({"type": "TrafficKeepOut"})")});
+  s.fx.runReal(9);
+  EXPECT_FALSE(s.said("respawned! at "));
+  EXPECT_GT(s.at("Car").z, 60);
+}
+
+TEST(TrafficSpeeds, EachCarOfALoopDrawsItsOwnTopSpeedFromTheSeedAboveTheScenesValue) {
+  auto topSpeeds = [](std::uint64_t seed, float difficulty) {
+    RoadScene s;
+    s.engine().random().seed(seed);
+    s.fx.prefs().setFloat("DifficultyIncrease", difficulty);
+    std::vector<std::string> objects = {groundObject(), pathObject("Path", {{0, 0, 150}, {0, 0, 300}})};
+    for (int i = 0; i < 6; ++i)
+      objects.push_back(carObject("Car" + std::to_string(i), {0, 0.5f, 20.0f * i}, 0, "Path", R"("topSpeedSpread": 0.2)"));
+    s.load("Race", objects);
+    s.fx.frames(1);
+    std::vector<float> speeds;
+    for (int i = 0; i < 6; ++i) speeds.push_back(s.car("Car" + std::to_string(i)).originalMaxSpeed);
+    return speeds;
+  };
+  const std::vector<float> a = topSpeeds(7, 0), again = topSpeeds(7, 0), other = topSpeeds(8, 0), harder = topSpeeds(7, 15);
+  EXPECT_EQ(a, again) << "the same seed, the same speeds";
+  EXPECT_NE(a, other);
+  const auto [slowest, fastest] = std::minmax_element(a.begin(), a.end());
+  EXPECT_GE(*slowest, 60);
+  EXPECT_LE(*fastest, 72);
+  EXPECT_GT(*fastest - *slowest, 2) << "the cars of one loop drive at one pace";
+  // The difficulty is added to the scene's value before the car's own share.
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(harder[i] / a[i], 75.0f / 60, 1e-4f);
+}
+
+}  // namespace wr::test
