@@ -10,17 +10,7 @@
 #   kill     kills real runs aimed by the timing of the store's writes: runs alone, after the rest
 cmake_policy(PUSH)
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...) in ctest's script mode
-set(gl_suites OffscreenRender WindowEvents RaceScreenshots)
-set(threads_suites
-    InGameAdsTest InterstitialManagerTest SimulatedAdNetworkTest SimulatedAdNetworkTestAcrossEngines
-    AutopilotRace AutopilotRaceDeterminism MainThreadQueue HttpRequestTest
-    BootTest BootAddress BootDefaults BootWithoutAFile BootWithABadFile BootAgainstABadServer BootWithoutThePicture
-    BootHeadless BootWithAKeyLeftOut BootWorkingLabel
-    MainMenuAdsTest LoadingScreenAdsTest
-    FrontEndAutoQuality FrontEndGarage FrontEndGarageAlone FrontEndGarageVehicles FrontEndLevelSelection
-    FrontEndLoading FrontEndLoadingLabel FrontEndMainMenu FrontEndRaceWithABoughtVehicle FrontEndScreenshots
-    FrontEndShippedLoading FrontEndFlow)
-set(kill_suites KilledRaces)
+include("@CMAKE_SOURCE_DIR@/tests/test_sets.cmake")
 
 file(GLOB e2e_sources "@CMAKE_SOURCE_DIR@/tests/e2e/*.cpp")
 set(e2e_suites)

@@ -245,7 +245,9 @@ int GameWindow::run() {
       options_.autopilot ? std::make_unique<Autopilot>(engine, options_.autopilotSettings) : nullptr;
   FramePacer pacer(kFrameSeconds, clock::now());
   int drawn = 0;
-  while (!engine.quitRequested() && !quitDue()) {
+  // At least one frame, however late it comes: a loaded machine took longer than a short
+  // --quit-after to open the window, and the run ended with nothing shown or shot.
+  while (!engine.quitRequested() && !(drawn > 0 && quitDue())) {
     pacer.frameStarts(clock::now());
     pollEvents();
     if (minimised_ && !shots.takingPicture()) {
