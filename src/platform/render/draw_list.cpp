@@ -11,6 +11,7 @@
 #include "platform/render/frustum.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/model_cache.h"
 #include "platform/scene.h"
 #include "platform/transform.h"
 
@@ -52,10 +53,15 @@ void DrawList::add(const MeshRenderer& r) {
   it.renderer = &r;
   it.model = r.transform().localToWorldMatrix() * glm::translate(Mat4(1), r.offset) * glm::scale(Mat4(1), r.size);
   it.normal = glm::transpose(glm::inverse(glm::mat3(it.model)));
-  it.centre = Vec3(it.model[3]);
-  it.radius = 0.5f * std::sqrt(glm::dot(Vec3(it.model[0]), Vec3(it.model[0])) +
-                               glm::dot(Vec3(it.model[1]), Vec3(it.model[1])) +
-                               glm::dot(Vec3(it.model[2]), Vec3(it.model[2])));
+  // A primitive fills the unit cube round its origin; a model its own box.
+  Vec3 centre(0), half(0.5f);
+  if (const ModelMesh* m = r.modelMesh()) {
+    centre = 0.5f * (m->boundsMin + m->boundsMax);
+    half = 0.5f * (m->boundsMax - m->boundsMin);
+  }
+  it.centre = Vec3(it.model * Vec4(centre, 1));
+  const Vec3 x = Vec3(it.model[0]) * half.x, y = Vec3(it.model[1]) * half.y, z = Vec3(it.model[2]) * half.z;
+  it.radius = std::sqrt(glm::dot(x, x) + glm::dot(y, y) + glm::dot(z, z));
   it.viewDepth = 0;
   items_.push_back(it);
 }

@@ -1,12 +1,22 @@
 #include "platform/render/mesh_renderer.h"
 
 #include "platform/component_registry.h"
+#include "platform/engine.h"
+#include "platform/render/model_cache.h"
+#include "platform/scene_object.h"
 
 namespace wr {
 
 // The scene's colour seeds the material on first use; after that the material instance is the
 // truth, so game code that recolours it (random traffic colours) is not undone.
-void MeshRenderer::created() {}
+void MeshRenderer::created() {
+  if (model.empty()) return;
+  const ModelCache::Lookup found = ModelCache::global().find(engine().assetDir(), engine().contentRoot(), model, node);
+  modelMesh_ = found.mesh;
+  if (modelMesh_) return;
+  mesh = PrimitiveMesh::Box;
+  if (found.firstReport) engine().log().error("MeshRenderer", object().name() + ": " + found.error + "; drawn as a box");
+}
 
 Material& MeshRenderer::material() {
   if (!materialMade_) {
@@ -23,6 +33,8 @@ void MeshRenderer::describe(ComponentFields<MeshRenderer>& f) {
   f.field("offset", &MeshRenderer::offset);
   f.field("color", &MeshRenderer::color);
   f.field("castShadows", &MeshRenderer::castShadows);
+  f.field("model", &MeshRenderer::model);
+  f.field("node", &MeshRenderer::node);
   f.inspectValue("materialColor", [](const MeshRenderer& r) {
     const Color& c = r.material().color;
     return nlohmann::json{c.r, c.g, c.b, c.a};
