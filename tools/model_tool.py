@@ -13,10 +13,14 @@ file opened in another program shows each model mirrored left to right. Each nod
 built around the origin of the scene object that draws it (a vehicle's body around its "Body"
 object, a cab around its "Cab", a wheel round its axle along Y as the primitive cylinder is), so
 a template names the node and keeps its objects where they were. Paint meant to be tinted by the
-renderer's colour (a traffic car's body) is white. `--check` writes nothing and fails while a
+renderer's colour (a traffic car's body) is white. The scenery of the level tool (scenery.glb)
+is the exception: each of its nodes is fitted into the unit cube, as the primitive meshes are,
+and the level tool gives it its size; `WR_MODEL_SIZES=1 python3 tools/model_tool.py` prints
+their own sizes and centres. `--check` writes nothing and fails while a
 checked-in file differs (generated_files.py)."""
 import json
 import math
+import os
 import struct
 import sys
 
@@ -555,13 +559,13 @@ def excavator():
     m = Mesh()
     for s in (-1, 1):  # tracks with their rounded ends
         m.extrude_x([(-1.9, 0.1), (-1.7, 0.0), (1.7, 0.0), (1.9, 0.1), (1.9, 0.6), (1.7, 0.8), (-1.7, 0.8),
-                     (-1.9, 0.6)], s * 1.0, s * 1.6, DARK)
+                     (-1.9, 0.6)], s * 0.9, s * 1.45, DARK)
         for k in range(8):
-            m.box((s * 1.3, 0.82, -1.6 + k * 0.46), (0.62, 0.04, 0.12), BLACK)
+            m.box((s * 1.175, 0.82, -1.6 + k * 0.46), (0.53, 0.04, 0.12), BLACK)
     m.box((0, 0.85, 0), (1.6, 0.3, 2.4), DARK)
     m.cylinder((0, 1.05, 0), "y", 0.9, 0.1, STEEL, segments=14)
-    m.bevel_box((0, 1.55, -0.3), (2.6, 0.9, 2.8), yellow, 0.12)  # the house
-    m.bevel_box((0, 1.6, -1.65), (2.6, 0.8, 0.4), DARK, 0.15)  # counterweight
+    m.bevel_box((0, 1.55, -0.3), (2.5, 0.9, 2.8), yellow, 0.12)  # the house
+    m.bevel_box((0, 1.6, -1.65), (2.5, 0.8, 0.4), DARK, 0.15)  # counterweight
     m.box((-0.7, 2.55, 0.55), (1.0, 1.1, 1.0), yellow)  # cab
     m.box((-0.7, 2.6, 1.06), (0.85, 0.85, 0.02), GLASS)
     m.box((-1.21, 2.6, 0.55), (0.02, 0.85, 0.8), GLASS)
@@ -579,24 +583,35 @@ def excavator():
 
 
 def site_dumper():
-    """The site dumper the crane fills: a small four-wheeled dumper with its skip in front of the
-    driver, standing on its origin and facing +Z (about 2 m wide, 3.6 m long)."""
-    yellow, m = (0.95, 0.6, 0.05), Mesh()
-    m.box((0, 0.75, 0), (1.3, 0.4, 3.4), DARK)
+    """The site dumper the crane fills, as the race places it (the object stands 0.1 above the
+    ground, its frame 2.6 wide and 6.5 long from 0 to 1.4 up): a six-wheeled chassis, the cab
+    in front (its own object, 1.4 up and 2.3 forward) and the skip the sand goes into (its own
+    object, 1.9 up and 0.8 back, 2.4 x 1 x 4)."""
+    orange = (0.95, 0.55, 0.1)
+    chassis = Mesh()
+    chassis.box((0, 0.95, 0), (1.5, 0.35, 6.3), DARK)
+    chassis.bevel_box((0, 1.2, 2.3), (2.5, 0.5, 1.7), orange, 0.1)  # under the cab
+    chassis.box((0, 1.25, -0.8), (2.5, 0.2, 4.3), orange)  # the skip's bed
     for sx in (-1, 1):
-        for z in (1.1, -1.1):
-            m.cylinder((sx * 0.85, 0.55, z), "x", 0.55, 0.45, TYRE, segments=12)
-            m.cylinder((sx * 1.08, 0.55, z), "x", 0.28, 0.04, STEEL, segments=10)
-    # The skip: wide at the top, tipped towards the front.
-    m.hull([(-0.8, 1.0, 0.2), (0.8, 1.0, 0.2), (0.8, 1.0, 1.5), (-0.8, 1.0, 1.5)],
-           [(-1.05, 1.9, -0.1), (1.05, 1.9, -0.1), (1.05, 1.7, 1.9), (-1.05, 1.7, 1.9)], yellow)
-    m.bevel_box((0, 1.25, -1.1), (1.6, 0.6, 1.4), yellow, 0.1)  # the engine
-    m.box((0, 1.7, -0.7), (0.5, 0.2, 0.5), DARK)  # seat
-    for sx in (-1, 1):  # roll bar
-        m.box((sx * 0.7, 2.2, -1.45), (0.08, 1.3, 0.08), DARK)
-    m.box((0, 2.85, -1.45), (1.48, 0.08, 0.08), DARK)
-    m.cylinder((0, 2.95, -1.45), "y", 0.08, 0.12, ORANGE, segments=6)
-    return m
+        for z in (2.2, -0.6, -2.0):
+            chassis.cylinder((sx * 1.05, 0.45, z), "x", 0.55, 0.45, TYRE, segments=12)
+            chassis.cylinder((sx * 1.28, 0.45, z), "x", 0.3, 0.04, STEEL, segments=10)
+        chassis.box((sx * 1.2, 1.0, 2.2), (0.3, 0.12, 1.3), BLACK)  # mudguards
+        chassis.box((sx * 1.2, 1.0, -1.3), (0.3, 0.12, 2.5), BLACK)
+    chassis.box((0, 0.75, 3.2), (2.6, 0.25, 0.15), BLACK)
+    for s in (-1, 1):
+        chassis.box((s * 1.0, 1.1, -3.16), (0.3, 0.15, 0.04), TAILLIGHT)
+    cab = truck_cab((2.4, 1.3, 1.6), (0.92, 0.92, 0.88), roof=orange, beacon=ORANGE)
+    skip = Mesh()  # an open tub: floor and four walls, wider at the top
+    grey = (0.45, 0.45, 0.47)
+    skip.box((0, -0.45, 0), (2.2, 0.1, 3.8), shade(grey, 0.8))
+    for sx in (-1, 1):
+        skip.hull([(sx * 1.05, -0.5, -1.9), (sx * 1.2, -0.5, -1.9), (sx * 1.2, -0.5, 1.9), (sx * 1.05, -0.5, 1.9)],
+                  [(sx * 1.1, 0.5, -2.0), (sx * 1.25, 0.5, -2.0), (sx * 1.25, 0.5, 2.0), (sx * 1.1, 0.5, 2.0)], grey)
+    for sz in (-1, 1):
+        skip.box((0, 0.0, sz * 1.95), (2.4, 1.0, 0.12), grey)
+    skip.box((0, 0.55, 2.2), (2.4, 0.08, 0.5), grey)  # the lip over the cab
+    return chassis, cab, skip
 
 
 def sand_pile():
@@ -619,11 +634,17 @@ def lamp_post():
 
 
 def traffic_light():
+    """A traffic light standing on its origin: a pole, an arm reaching 2.2 m to the right and a
+    head hanging from its end with lamps on both faces."""
     m = Mesh()
-    m.cylinder((0, 1.6, 0), "y", 0.08, 3.2, DARK, segments=8)
-    m.box((0, 3.6, 0), (0.35, 0.95, 0.3), DARK)
+    m.box((0, 0.1, 0), (0.35, 0.2, 0.35), DARK)
+    m.cylinder((0, 2.1, 0), "y", 0.08, 4.2, DARK, segments=8)
+    m.box((1.1, 4.1, 0), (2.2, 0.12, 0.12), DARK)
+    m.box((2.1, 3.55, 0), (0.35, 1.0, 0.3), DARK)
     for k, c in enumerate(((0.9, 0.1, 0.05), (0.95, 0.65, 0.05), (0.1, 0.8, 0.2))):
-        m.cylinder((0, 3.9 - k * 0.3, 0.16), "z", 0.1, 0.03, c, segments=8)
+        for side in (-1, 1):
+            m.cylinder((2.1, 3.85 - k * 0.3, side * 0.16), "z", 0.1, 0.03, c, segments=8)
+            m.box((2.1, 3.97 - k * 0.3, side * 0.2), (0.26, 0.03, 0.1), BLACK)  # visor
     return m
 
 
@@ -655,6 +676,48 @@ def container():
 
 # ---- files -----------------------------------------------------------------------------------
 
+def bounds(mesh):
+    lo = [min(p[i] for p in mesh.positions) for i in range(3)]
+    hi = [max(p[i] for p in mesh.positions) for i in range(3)]
+    return lo, hi
+
+
+def fitted(mesh, box):
+    """The mesh moved and stretched from `box` (lo, hi) into the unit cube round the origin."""
+    lo, hi = box
+    out = Mesh()
+    out.merge(mesh)
+    size = [max(hi[i] - lo[i], 1e-6) for i in range(3)]
+    centre = [(hi[i] + lo[i]) / 2 for i in range(3)]
+    out.positions = [tuple((p[i] - centre[i]) / size[i] for i in range(3)) for p in mesh.positions]
+    # Normals of a stretched shape: divided by the stretch, then made unit again.
+    out.normals = [unit(tuple(n[i] * size[i] for i in range(3))) for n in mesh.normals]
+    return out
+
+
+def scenery_kit():
+    """The level tool's kinds, each fitted to the unit cube as the primitive meshes are, so the
+    level tool places them by a renderer's size and offset like any other part (and its checks
+    of the ground see them as they are drawn). A far form shares its near form's box. Name ->
+    (near, far or None)."""
+    return {"tree_round": (tree_round(False), tree_round(True)), "tree_pine": (tree_pine(False), tree_pine(True)),
+            "lamp": (lamp_post(), None), "traffic_light": (traffic_light(), None), "bench": (bench(), None),
+            "excavator": (excavator(), None), "container": (container(), None)}
+
+
+def fitted_nodes(kinds):
+    """Nodes for `kinds` and their far forms, and each kind's own size and centre (what the level
+    tool gives its renderer: tools/level_tool/scenery_kit.cpp)."""
+    nodes, boxes = [], {}
+    for name, (near, far) in kinds.items():
+        box = bounds(near)
+        nodes.append((name, fitted(near, box)))
+        if far:
+            nodes.append((name + "_far", fitted(far, box)))
+        lo, hi = box
+        boxes[name] = ([round(hi[i] - lo[i], 3) for i in range(3)], [round((hi[i] + lo[i]) / 2, 3) for i in range(3)])
+    return nodes, boxes
+
 def models():
     """File name -> [(node name, mesh)]. A far form is named after its near one with "_far"."""
     files = {}
@@ -668,11 +731,9 @@ def models():
     for name, make in (("car", traffic_car), ("pickup", traffic_pickup), ("van", traffic_van)):
         body, cab = make()
         files["traffic_" + name] = [("body", body), ("cab", cab)]
-    files["trees"] = [("round", tree_round(False)), ("round_far", tree_round(True)),
-                              ("pine", tree_pine(False)), ("pine_far", tree_pine(True))]
-    files["street"] = [("lamp", lamp_post()), ("traffic_light", traffic_light()), ("bench", bench())]
-    files["site"] = [("excavator", excavator()), ("dumper", site_dumper()), ("sand_pile", sand_pile()),
-                             ("container", container())]
+    files["scenery"], _ = fitted_nodes(scenery_kit())
+    chassis, cab, skip = site_dumper()
+    files["site"] = [("dumper", chassis), ("dumper_cab", cab), ("dumper_skip", skip), ("sand_pile", sand_pile())]
     return files
 
 
@@ -735,6 +796,10 @@ def glb(nodes):
 
 
 def main(argv=None):
+    if os.environ.get("WR_MODEL_SIZES"):
+        for name, (size, centre) in fitted_nodes(scenery_kit())[1].items():
+            print("%-14s size %s centre %s" % (name, size, centre))
+        return 0
     outputs = Outputs(__doc__.splitlines()[0])
     for name, nodes in sorted(models().items()):
         outputs.add("assets/models/%s.glb" % name, glb(nodes))

@@ -51,6 +51,7 @@ void DrawList::gather(const SceneObject& o, EffectsPainter& effects) {
 void DrawList::add(const MeshRenderer& r) {
   DrawItem it;
   it.renderer = &r;
+  it.mesh = r.modelMesh();
   it.model = r.transform().localToWorldMatrix() * glm::translate(Mat4(1), r.offset) * glm::scale(Mat4(1), r.size);
   it.normal = glm::transpose(glm::inverse(glm::mat3(it.model)));
   // A primitive fills the unit cube round its origin; a model its own box.
@@ -80,12 +81,14 @@ int DrawList::cull(const Mat4& view, const Mat4& proj, const Mat4& viewProj, int
       ++culled;
       continue;
     }
+    it.mesh = it.renderer->modelMesh();
     if (perspective) {
       const float depth = -(view * Vec4(it.centre, 1)).z;
       if (depth > it.radius && it.radius * pixelsPerUnitAtOne < minPixels * depth) {
         ++culled;
         continue;
       }
+      if (it.renderer->farMesh() && depth > it.renderer->farDistance) it.mesh = it.renderer->farMesh();
     }
     if (it.renderer->material().color.a < 0.99f) {
       it.viewDepth = (view * Vec4(it.centre, 1)).z;

@@ -11,11 +11,19 @@ namespace wr {
 // truth, so game code that recolours it (random traffic colours) is not undone.
 void MeshRenderer::created() {
   if (model.empty()) return;
-  const ModelCache::Lookup found = ModelCache::global().find(engine().assetDir(), engine().contentRoot(), model, node);
+  ModelCache& cache = ModelCache::global();
+  const ModelCache::Lookup found = cache.find(engine().assetDir(), engine().contentRoot(), model, node);
   modelMesh_ = found.mesh;
-  if (modelMesh_) return;
-  mesh = PrimitiveMesh::Box;
-  if (found.firstReport) engine().log().error("MeshRenderer", object().name() + ": " + found.error + "; drawn as a box");
+  if (!modelMesh_) {
+    mesh = PrimitiveMesh::Box;
+    if (found.firstReport) engine().log().error("MeshRenderer", object().name() + ": " + found.error + "; drawn as a box");
+    return;
+  }
+  if (farNode.empty() || farDistance <= 0) return;
+  const ModelCache::Lookup far = cache.find(engine().assetDir(), engine().contentRoot(), model, farNode);
+  farMesh_ = far.mesh;
+  if (!farMesh_ && far.firstReport)
+    engine().log().error("MeshRenderer", object().name() + ": " + far.error + "; drawn in full at every distance");
 }
 
 Material& MeshRenderer::material() {
@@ -35,6 +43,8 @@ void MeshRenderer::describe(ComponentFields<MeshRenderer>& f) {
   f.field("castShadows", &MeshRenderer::castShadows);
   f.field("model", &MeshRenderer::model);
   f.field("node", &MeshRenderer::node);
+  f.field("farNode", &MeshRenderer::farNode);
+  f.field("farDistance", &MeshRenderer::farDistance);
   f.inspectValue("materialColor", [](const MeshRenderer& r) {
     const Color& c = r.material().color;
     return nlohmann::json{c.r, c.g, c.b, c.a};

@@ -27,9 +27,14 @@ class MeshRenderer : public Component {
   // drawn as a box of `size`, so the gap shows.
   std::string model;
   std::string node;
+  // A simpler form of the model (a node of the same file) drawn instead beyond `farDistance`
+  // metres from a perspective camera; none when empty or the distance is 0.
+  std::string farNode;
+  float farDistance = 0;
 
   // The model's mesh, read when the renderer is created; null for a primitive or a fallback box.
   const ModelMesh* modelMesh() const { return modelMesh_; }
+  const ModelMesh* farMesh() const { return farMesh_; }
 
   // This renderer's own material (a copy made for it on first use).
   Material& material();
@@ -39,6 +44,7 @@ class MeshRenderer : public Component {
 
  private:
   const ModelMesh* modelMesh_ = nullptr;
+  const ModelMesh* farMesh_ = nullptr;
   mutable Material material_;
   mutable bool materialMade_ = false;
 };
