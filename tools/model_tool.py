@@ -615,10 +615,10 @@ def site_dumper():
 
 
 def sand_pile():
-    """The sand pile, filling the same box as the ellipsoid it replaces (5 x 3.2 x 5, centred on
-    its origin): a dented heap with a flattened foot."""
+    """The sand pile: a heap dented a little (its solid body, tools/sand_pile_body.py, is the smooth
+    ellipsoid of the same box, so the dents stay within a few centimetres of it)."""
     m = Mesh()
-    m.ellipsoid((0, 0, 0), (5.0, 3.2, 5.0), (0.78, 0.6, 0.33), rings=7, segments=14, jitter=0.1, seed=5)
+    m.ellipsoid((0, 0, 0), (5.0, 3.2, 5.0), (0.86, 0.66, 0.3), rings=7, segments=14, jitter=0.04, seed=5)
     return m
 
 
@@ -696,13 +696,13 @@ def fitted(mesh, box):
 
 
 def scenery_kit():
-    """The level tool's kinds, each fitted to the unit cube as the primitive meshes are, so the
+    """The level tool's kinds and the sand pile, each fitted to the unit cube as the primitive meshes are, so the
     level tool places them by a renderer's size and offset like any other part (and its checks
     of the ground see them as they are drawn). A far form shares its near form's box. Name ->
     (near, far or None)."""
     return {"tree_round": (tree_round(False), tree_round(True)), "tree_pine": (tree_pine(False), tree_pine(True)),
             "lamp": (lamp_post(), None), "traffic_light": (traffic_light(), None), "bench": (bench(), None),
-            "excavator": (excavator(), None), "container": (container(), None)}
+            "excavator": (excavator(), None), "container": (container(), None), "sand_pile": (sand_pile(), None)}
 
 
 def fitted_nodes(kinds):
@@ -733,7 +733,7 @@ def models():
         files["traffic_" + name] = [("body", body), ("cab", cab)]
     files["scenery"], _ = fitted_nodes(scenery_kit())
     chassis, cab, skip = site_dumper()
-    files["site"] = [("dumper", chassis), ("dumper_cab", cab), ("dumper_skip", skip), ("sand_pile", sand_pile())]
+    files["site"] = [("dumper", chassis), ("dumper_cab", cab), ("dumper_skip", skip)]
     return files
 
 

@@ -38,7 +38,7 @@ void MeshBatcher::useProgram(GLuint program, GLint useTexLocation) {
 
 void MeshBatcher::add(std::vector<const DrawItem*>& list, int segments, bool shaded) {
   auto key = [](const DrawItem* it) {
-    return std::make_tuple(static_cast<int>(it->renderer->mesh), it->mesh, it->renderer->material().texture);
+    return std::make_tuple(static_cast<int>(it->renderer->primitive()), it->mesh, it->renderer->material().texture);
   };
   // The list holds items in their order in the frame's items, so their addresses keep that
   // order among equal keys without a stable sort's buffer.
@@ -69,7 +69,7 @@ void MeshBatcher::record(const DrawItem* const* run, std::size_t count, int segm
     out[27] = c.b;
     out[28] = c.a;
   }
-  const GpuMesh& shape = run[0]->mesh ? mesh(*run[0]->mesh) : mesh(r.mesh, segments);
+  const GpuMesh& shape = run[0]->mesh ? mesh(*run[0]->mesh) : mesh(r.primitive(), segments);
   runs_.push_back({program_, useTexLoc_, &shape, shaded ? r.material().texture : nullptr,
                    static_cast<GLsizei>(count), first, shaded});
 }

@@ -15,7 +15,6 @@ void MeshRenderer::created() {
   const ModelCache::Lookup found = cache.find(engine().assetDir(), engine().contentRoot(), model, node);
   modelMesh_ = found.mesh;
   if (!modelMesh_) {
-    mesh = PrimitiveMesh::Box;
     if (found.firstReport) engine().log().error("MeshRenderer", object().name() + ": " + found.error + "; drawn as a box");
     return;
   }

@@ -34,6 +34,8 @@ class MeshRenderer : public Component {
 
   // The model's mesh, read when the renderer is created; null for a primitive or a fallback box.
   const ModelMesh* modelMesh() const { return modelMesh_; }
+  // The primitive drawn where there is no model mesh: `mesh`, or the box standing in for a model.
+  PrimitiveMesh primitive() const { return model.empty() ? mesh : PrimitiveMesh::Box; }
   const ModelMesh* farMesh() const { return farMesh_; }
 
   // This renderer's own material (a copy made for it on first use).

@@ -197,7 +197,7 @@ TEST(ModelRenderers, AMissingFileOrNodeIsLoggedOnceAndDrawnAsABox) {
     SCOPED_TRACE(name);
     const auto* r = scene.find(name)->getComponent<MeshRenderer>();
     EXPECT_EQ(r->modelMesh(), nullptr);
-    EXPECT_EQ(r->mesh, PrimitiveMesh::Box);
+    EXPECT_EQ(r->primitive(), PrimitiveMesh::Box);
   }
   EXPECT_NE(scene.find("Wheel")->getComponent<MeshRenderer>()->modelMesh(), nullptr);
   ASSERT_EQ(lines.size(), 3u);  // the second renderer of the missing file adds no line
