@@ -525,6 +525,29 @@ def traffic_van():
 
 # ---- scenery ---------------------------------------------------------------------------------
 
+def transformed(mesh, position, normal):
+    out = Mesh()
+    out.merge(mesh)
+    out.positions = [position(p) for p in mesh.positions]
+    out.normals = [unit(normal(n)) for n in mesh.normals]
+    return out
+
+
+def parked_car():
+    """A saloon parked on the ground: the traffic car's body and roof with its wheels under it.
+    Its paint is white, for the colour the level tool draws at random."""
+    body, roof = traffic_car()
+    m = transformed(body, lambda p: (p[0], p[1] + 0.65, p[2]), lambda n: n)
+    m.merge(transformed(roof, lambda p: (p[0], p[1] + 1.25, p[2] - 0.25), lambda n: n))
+    tyre = wheel(CHROME, STEEL, 5)
+    for x in (-0.78, 0.78):
+        for z in (1.25, -1.2):
+            # The wheel's axle turned from Y to X, sized as the traffic car's.
+            m.merge(transformed(tyre, lambda p, x=x, z=z: (x - p[1] * 0.25, 0.33 + p[0] * 0.66, z + p[2] * 0.66),
+                                lambda n: (-n[1] / 0.25, n[0] / 0.66, n[2] / 0.66)))
+    return m
+
+
 def tree_round(far):
     """A broadleaf tree standing on its origin, about 5 m tall; its far form a trunk and one crown."""
     m = Mesh()
@@ -702,7 +725,8 @@ def scenery_kit():
     (near, far or None)."""
     return {"tree_round": (tree_round(False), tree_round(True)), "tree_pine": (tree_pine(False), tree_pine(True)),
             "lamp": (lamp_post(), None), "traffic_light": (traffic_light(), None), "bench": (bench(), None),
-            "excavator": (excavator(), None), "container": (container(), None), "sand_pile": (sand_pile(), None)}
+            "excavator": (excavator(), None), "container": (container(), None), "car": (parked_car(), None),
+            "sand_pile": (sand_pile(), None)}
 
 
 def fitted_nodes(kinds):

@@ -268,11 +268,7 @@ void container(Parts& p, const Json& item, const Placement& at) {
 }
 
 void car(Parts& p, const Json& item, const Placement&) {
-  p.add(kBox, {0, 0.7, 0}, {1.8, 0.7, 4.2}, rgb(0.6, 0.6, 0.62));
-  p.add(kBox, {0, 1.35, -0.2}, {1.6, 0.6, 2.2}, kGlass);
-  Parts& wheels = p.child("Wheels", {0, 0.33, 0}, {0, 0, 90});
-  for (double x : {-0.8, 0.8})
-    for (double z : {-1.35, 1.35}) wheels.add(kCylinder, {0, x, z}, {0.66, 0.25, 0.66}, kDark, false);
+  p.model("car", {0, 0.791, 0}, {1.83, 1.569, 3.96}, rgb(0.6, 0.6, 0.62));
   p.paintAtRandom();
   if (solid(item)) p.collider({0, 0.83, 0}, {1.8, 1.66, 4.2});
 }
