@@ -198,21 +198,39 @@ def along(centre, axis, t, u, v):
 
 # ---- vehicle parts ---------------------------------------------------------------------------
 
-def wheel(rim, hub, spokes):
+def panel(m, centre, size, colour, outward):
+    """A flat rectangle on a face (a stud, a rib, a band), facing `outward` along its thin axis:
+    four corners where a thin box would take twenty-four."""
+    axis = [i for i in range(3) if size[i] == min(size)][0]
+    u, v = [i for i in range(3) if i != axis]
+    corners = []
+    for a, b in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+        p = list(centre)
+        p[u] += a * size[u] / 2
+        p[v] += b * size[v] / 2
+        corners.append(tuple(p))
+    inside = list(centre)
+    inside[axis] -= outward
+    m.face(corners, colour, tuple(inside))
+
+
+def wheel(rim, hub, spokes, far=False):
     """A wheel one unit across and one wide about Y (the template's size sets the tyre): a tyre
-    with rounded shoulders, a rim set into each face, a hub and spokes or studs that show it
-    turning."""
+    with rounded shoulders, a rim set into each face, a hub and studs that show it turning. Its
+    far form is a plain drum with the rims' colour on its faces."""
     m = Mesh()
-    m.cylinder((0, 0, 0), "y", 0.5, 0.7, TYRE, segments=16)
-    m.cylinder((0, 0.425, 0), "y", 0.5, 0.15, TYRE, segments=16, radius2=0.44)
-    m.cylinder((0, -0.425, 0), "y", 0.44, 0.15, TYRE, segments=16, radius2=0.5)
+    if far:
+        m.cylinder((0, 0, 0), "y", 0.5, 1.0, TYRE, segments=8, cap_colour=shade(rim, 0.8))
+        return m
+    m.cylinder((0, 0, 0), "y", 0.5, 0.7, TYRE, segments=12)
+    m.cylinder((0, 0.425, 0), "y", 0.5, 0.15, TYRE, segments=12, radius2=0.44)
+    m.cylinder((0, -0.425, 0), "y", 0.44, 0.15, TYRE, segments=12, radius2=0.5)
     for side in (-1, 1):
-        m.cylinder((0, side * 0.49, 0), "y", 0.32, 0.04, rim, segments=14)
-        m.cylinder((0, side * 0.52, 0), "y", 0.1, 0.04, hub, segments=8)
+        m.cylinder((0, side * 0.49, 0), "y", 0.32, 0.04, rim, segments=10)
+        m.cylinder((0, side * 0.52, 0), "y", 0.1, 0.04, hub, segments=6)
         for k in range(spokes):
             a = 2 * math.pi * k / spokes
-            c = (math.cos(a) * 0.2, side * 0.515, math.sin(a) * 0.2)
-            m.box(c, (0.07, 0.03, 0.07), hub)
+            panel(m, (math.cos(a) * 0.2, side * 0.512, math.sin(a) * 0.2), (0.07, 0.0, 0.07), hub, side)
     return m
 
 
@@ -533,13 +551,15 @@ def transformed(mesh, position, normal):
     return out
 
 
-def parked_car():
+def parked_car(far):
     """A saloon parked on the ground: the traffic car's body and roof with its wheels under it.
-    Its paint is white, for the colour the level tool draws at random."""
+    Its paint is white, for the colour the level tool draws at random; its far form has plain
+    wheels and no roof rails."""
     body, roof = traffic_car()
     m = transformed(body, lambda p: (p[0], p[1] + 0.65, p[2]), lambda n: n)
-    m.merge(transformed(roof, lambda p: (p[0], p[1] + 1.25, p[2] - 0.25), lambda n: n))
-    tyre = wheel(CHROME, STEEL, 5)
+    if not far:
+        m.merge(transformed(roof, lambda p: (p[0], p[1] + 1.25, p[2] - 0.25), lambda n: n))
+    tyre = wheel(CHROME, STEEL, 5, far)
     for x in (-0.78, 0.78):
         for z in (1.25, -1.2):
             # The wheel's axle turned from Y to X, sized as the traffic car's.
@@ -689,11 +709,11 @@ def container():
     m.box((0, 1.3, 0), (2.4, 2.6, 6.0), WHITE)
     for s in (-1, 1):
         for k in range(14):
-            m.box((s * 1.205, 1.3, -2.8 + k * 0.43), (0.02, 2.4, 0.12), shade(WHITE, 0.8))
+            panel(m, (s * 1.21, 1.3, -2.8 + k * 0.43), (0.0, 2.4, 0.12), shade(WHITE, 0.8), s)
     for z in (-3.0, 3.0):
-        m.box((0, 1.3, z + (0.01 if z > 0 else -0.01)), (2.4, 2.6, 0.02), shade(WHITE, 0.85))
-    m.box((0.6, 1.3, 3.02), (0.04, 2.4, 0.03), DARK)
-    m.box((-0.6, 1.3, 3.02), (0.04, 2.4, 0.03), DARK)
+        panel(m, (0, 1.3, z * 1.004), (2.3, 2.5, 0.0), shade(WHITE, 0.85), 1 if z > 0 else -1)
+    for x in (-0.6, 0.6):
+        panel(m, (x, 1.3, 3.02), (0.05, 2.4, 0.0), DARK, 1)
     return m
 
 
@@ -725,7 +745,7 @@ def scenery_kit():
     (near, far or None)."""
     return {"tree_round": (tree_round(False), tree_round(True)), "tree_pine": (tree_pine(False), tree_pine(True)),
             "lamp": (lamp_post(), None), "traffic_light": (traffic_light(), None), "bench": (bench(), None),
-            "excavator": (excavator(), None), "container": (container(), None), "car": (parked_car(), None),
+            "excavator": (excavator(), None), "container": (container(), None), "car": (parked_car(False), parked_car(True)),
             "sand_pile": (sand_pile(), None)}
 
 
@@ -751,7 +771,8 @@ def models():
         files[name] = [("body", body), ("cab", cab)]
     post, boom = crane_parts()
     files["crane"] = [("post", post), ("boom", boom)]
-    files["wheels"] = [("truck", wheel(STEEL, DARK, 6)), ("car", wheel(CHROME, STEEL, 5))]
+    files["wheels"] = [("truck", wheel(STEEL, DARK, 6)), ("truck_far", wheel(STEEL, DARK, 6, True)),
+                       ("car", wheel(CHROME, STEEL, 5)), ("car_far", wheel(CHROME, STEEL, 5, True))]
     for name, make in (("car", traffic_car), ("pickup", traffic_pickup), ("van", traffic_van)):
         body, cab = make()
         files["traffic_" + name] = [("body", body), ("cab", cab)]

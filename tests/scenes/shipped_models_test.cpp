@@ -1,5 +1,5 @@
 // The shipped content's models: every model file a scene or template names loads, and every
-// node it names is in it, both as the files say and as the game builds them (each player
+// node it names (its far form's too) is in it, both as the files say and as the game builds them (each player
 // vehicle in the race, the menu's town); and every file in assets/models is named somewhere.
 #include <filesystem>
 #include <fstream>
@@ -39,8 +39,10 @@ std::vector<Reference> referencesIn(const fs::path& assets) {
       std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
         if (j.is_object()) {
           const bool renderer = j.value("type", "") == "MeshRenderer" || j.value("component", "") == "MeshRenderer";
-          if (renderer && j.contains("model"))
+          if (renderer && j.contains("model")) {
             found.push_back({name, j["model"].get<std::string>(), j.value("node", ""), j.contains("node")});
+            if (j.contains("farNode")) found.push_back({name, j["model"].get<std::string>(), j["farNode"], true});
+          }
           for (const auto& [key, value] : j.items()) walk(value);
         } else if (j.is_array()) {
           for (const auto& value : j) walk(value);

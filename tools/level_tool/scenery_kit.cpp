@@ -267,8 +267,11 @@ void container(Parts& p, const Json& item, const Placement& at) {
   if (solid(item)) p.collider({0, s.y * levels / 2, 0}, {s.x, s.y * levels, s.z});
 }
 
+// Beyond this a parked car's wheels are plain drums and its roof rails are gone.
+constexpr double kCarFarDistance = 50;
+
 void car(Parts& p, const Json& item, const Placement&) {
-  p.model("car", {0, 0.791, 0}, {1.83, 1.569, 3.96}, rgb(0.6, 0.6, 0.62));
+  p.model("car", {0, 0.793, 0}, {1.83, 1.564, 3.96}, rgb(0.6, 0.6, 0.62), "car_far", kCarFarDistance);
   p.paintAtRandom();
   if (solid(item)) p.collider({0, 0.83, 0}, {1.8, 1.66, 4.2});
 }
