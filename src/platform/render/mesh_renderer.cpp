@@ -7,8 +7,8 @@
 
 namespace wr {
 
-// The scene's colour seeds the material on first use; after that the material instance is the
-// truth, so game code that recolours it (random traffic colours) is not undone.
+// The model is looked up once, when the renderer comes into being; the cache has read each file
+// at most once for the whole run, so a second copy of a template costs a map lookup.
 void MeshRenderer::created() {
   if (model.empty()) return;
   ModelCache& cache = ModelCache::global();
@@ -25,6 +25,8 @@ void MeshRenderer::created() {
     engine().log().error("MeshRenderer", object().name() + ": " + far.error + "; drawn in full at every distance");
 }
 
+// The scene's colour seeds the material on first use; after that the material instance is the
+// truth, so game code that recolours it (random traffic colours) is not undone.
 Material& MeshRenderer::material() {
   if (!materialMade_) {
     material_.color = color;

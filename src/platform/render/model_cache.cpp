@@ -2,7 +2,6 @@
 
 #include <tiny_gltf.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -123,7 +122,7 @@ std::uint8_t colourByte(double v) {
   return static_cast<std::uint8_t>(std::lround(c * 255));
 }
 
-// Appends one triangle primitive to `mesh`, moved by `place` (with `turn` for its normals).
+// Appends one triangle primitive to `mesh`, its vertices moved by `place`.
 bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, const Mat4& place, ModelMesh& mesh,
                   std::string& error) {
   if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) return error = "a primitive that is not triangles", false;
