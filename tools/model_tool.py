@@ -264,6 +264,7 @@ def truck_cab(size, paint, roof=None, beacon=None, lightbar=False):
             (-w / 2 + 0.12, b[1], b[0])], GLASS, (0, 0, 0))
     for s in (-1, 1):
         glass_band(m, s * w / 2, -l * 0.05, l / 2 - rake - 0.08, h * 0.02, h / 2 - 0.08, s)
+    panel(m, (0, h * 0.2, -l / 2 - 0.012), (w * 0.6, h * 0.3, 0.0), GLASS, -1)  # the rear window
     m.box((0, -h * 0.28, l / 2 + 0.015), (w * 0.55, h * 0.22, 0.03), DARK)  # grille
     lights_front(m, w / 2, -h * 0.28, l / 2 + 0.01, inset=0.2)
     m.box((0, -h / 2 + 0.06, l / 2 + 0.06), (w + 0.04, 0.14, 0.14), DARK)  # bumper
