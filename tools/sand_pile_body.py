@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the sand pile's solid body (assets/prefabs/sand_pile_body.json): a closed triangle mesh
-of the same ellipsoid the pile is drawn as (a sphere mesh of size 5 x 3.2 x 5 about the pile's
+of the ellipsoid the pile is drawn in (its model fills a box of 5 x 3.2 x 5 about the pile's
 origin), so that a vehicle stops against the pile or climbs its flank instead of driving through
 it, and its wheels touch the sand rather than the ground under it. The race scene places it
 under each level's "MainSand", whose scale it takes when the crane picks from the pile.
@@ -10,7 +10,7 @@ import sys
 
 from generated_files import Outputs
 
-SIZE = (5.0, 3.2, 5.0)   # as the pile's MeshRenderer
+SIZE = (5.0, 3.2, 5.0)   # the size of the pile's MeshRenderer
 AROUND = 16              # segments about the vertical axis
 RINGS = 8                # bands from the top to the bottom
 

@@ -38,8 +38,8 @@ TEST_F(LevelScreenshots, EachLevelFromTheChaseCameraAboveAndBeside) {
     shoot(prefix + "chase.png");
     // What the chase camera's frame cost, for the person looking at the pictures.
     const auto& st = renderer().stats();
-    std::printf("level %d chase frame: %d meshes drawn in %d draw calls, %d culled, %d shadow meshes\n", level, st.drawn,
-                st.drawCalls, st.culled, st.shadows);
+    std::printf("level %d chase frame: %d meshes drawn in %d draw calls (%lld triangles), %d culled, %d shadow meshes\n",
+                level, st.drawn, st.drawCalls, st.triangles, st.culled, st.shadows);
 
     SceneObject* main = engine().activeScene()->find("MainCamera");
     ASSERT_NE(main, nullptr);

@@ -12,7 +12,7 @@ import unittest
 import zlib
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-GENERATORS = ["front_end_screens.py", "race_hud.py", "game_icon.py", "sand_pile_body.py"]
+GENERATORS = ["front_end_screens.py", "race_hud.py", "game_icon.py", "sand_pile_body.py", "model_tool.py"]
 
 
 def run(generator, *args):
@@ -24,7 +24,7 @@ def run(generator, *args):
 class Generators(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="wr-generators-")
-        for folder in ("assets/scenes", "assets/prefabs", "packaging"):
+        for folder in ("assets/scenes", "assets/prefabs", "assets/models", "packaging"):
             os.makedirs(os.path.join(self.root, folder))
 
     def tearDown(self):

@@ -28,6 +28,21 @@ struct Parts {
 
   void add(int mesh, V3 at, V3 size, const Json& color, bool shadows = true) { comps.push_back(renderer(mesh, at, size, color, shadows)); }
 
+  // A kind drawn whole by its node of the scenery model, which fills its renderer's box as a
+  // primitive does: `size` and `at` are the model's own (model_tool.py prints them) scaled as
+  // the item is. With `farNode`, a simpler form of it takes over beyond `farDistance` metres.
+  void model(const char* node, V3 at, V3 size, const Json& color, const char* farNode = nullptr, double farDistance = 0) {
+    Json r = renderer(kBox, at, size, color, true);
+    r.erase("mesh");
+    r["model"] = "models/scenery.glb";
+    r["node"] = node;
+    if (farNode) {
+      r["farNode"] = farNode;
+      r["farDistance"] = farDistance;
+    }
+    comps.push_back(r);
+  }
+
   static Json renderer(int mesh, V3 at, V3 size, const Json& color, bool shadows) {
     Json r;
     r["type"] = "MeshRenderer";
@@ -169,37 +184,33 @@ void building(Parts& p, const Json& item, const Placement& at) {
   }
 }
 
+// Beyond this a tree is drawn in its simpler form: a crown of a few faces is as round as three
+// at that size on the screen.
+constexpr double kTreeFarDistance = 70;
+
+V3 scaled(V3 v, double k) { return {v.x * k, v.y * k, v.z * k}; }
+
 void tree(Parts& p, const Json& item, const Placement& at) {
   const double k = at.scale;
   const std::string style = item.value("style", at.index % 3 == 2 ? "pine" : "round");
-  const Json greens = Json::array({rgb(0.2, 0.45, 0.18), rgb(0.26, 0.5, 0.2), rgb(0.17, 0.4, 0.2), rgb(0.3, 0.48, 0.16)});
-  const Json crown = item.contains("crown") ? item["crown"] : greens[at.index % greens.size()];
-  const Json bark = rgb(0.4, 0.27, 0.15);
+  // The model's greens, a little lighter or yellower from tree to tree; "crown" tints them all.
+  const Json tints = Json::array({rgb(1, 1, 1), rgb(0.9, 1.0, 0.92), rgb(1.0, 0.96, 0.84), rgb(0.86, 0.94, 0.9)});
+  const Json tint = item.contains("crown") ? item["crown"] : tints[at.index % tints.size()];
   if (style == "pine") {
-    p.add(kCylinder, {0, 1.0 * k, 0}, {0.35 * k, 2.0 * k, 0.35 * k}, bark);
-    p.add(kCapsule, {0, 1.4 * k + 1.9 * k, 0}, {3.2 * k, 3.8 * k, 3.2 * k}, darker(crown, 0.8));
-    p.add(kCapsule, {0, 4.6 * k + 1.3 * k, 0}, {2.0 * k, 2.6 * k, 2.0 * k}, darker(crown, 0.8));
+    p.model("tree_pine", scaled({-0.053, 3.3, 0.0}, k), scaled({3.394, 6.6, 3.447}, k), tint, "tree_pine_far", kTreeFarDistance);
   } else {
-    p.add(kCylinder, {0, 1.2 * k, 0}, {0.4 * k, 2.4 * k, 0.4 * k}, bark);
-    p.add(kSphere, {0, 3.4 * k, 0}, {3.4 * k, 2.9 * k, 3.4 * k}, crown);
-    p.add(kSphere, {0.7 * k, 4.4 * k, 0.3 * k}, {2.2 * k, 2.0 * k, 2.2 * k}, darker(crown, 1.12));
+    p.model("tree_round", scaled({0.074, 2.65, 0.024}, k), scaled({3.373, 5.3, 3.358}, k), tint, "tree_round_far", kTreeFarDistance);
   }
   if (solid(item)) p.collider({0, 1.2 * k, 0}, {0.5 * k, 2.4 * k, 0.5 * k});
 }
 
 void lamp(Parts& p, const Json& item, const Placement&) {
-  p.add(kBox, {0, 0.2, 0}, {0.4, 0.4, 0.4}, kDark, false);
-  p.add(kCylinder, {0, 3.0, 0}, {0.18, 6.0, 0.18}, kSteel);
-  p.add(kBox, {0.8, 5.94, 0}, {1.6, 0.12, 0.12}, kSteel, false);
-  p.add(kBox, {1.5, 5.78, 0}, {0.7, 0.2, 0.35}, rgb(1.0, 0.95, 0.75), false);
+  p.model("lamp", {0.825, 2.995, 0}, {2.05, 5.99, 0.4}, rgb(1, 1, 1));
   if (solid(item)) p.collider({0, 3.0, 0}, {0.3, 6.0, 0.3});
 }
 
 void bench(Parts& p, const Json& item, const Placement&) {
-  const Json c = item.value("color", kWood);
-  p.add(kBox, {0, 0.45, 0}, {0.5, 0.08, 1.8}, c, false);
-  p.add(kBox, {-0.22, 0.72, 0}, {0.08, 0.5, 1.8}, c, false);
-  for (double z : {-0.75, 0.75}) p.add(kBox, {0, 0.225, z}, {0.45, 0.45, 0.08}, kDark, false);
+  p.model("bench", {-0.013, 0.465, 0}, {0.525, 0.93, 1.8}, rgb(1, 1, 1));
 }
 
 void bin(Parts& p, const Json& item, const Placement&) {
@@ -224,12 +235,7 @@ void busStop(Parts& p, const Json& item, const Placement&) {
 }
 
 void trafficLight(Parts& p, const Json& item, const Placement&) {
-  p.add(kCylinder, {0, 2.1, 0}, {0.16, 4.2, 0.16}, kDark);
-  p.add(kBox, {1.1, 4.1, 0}, {2.2, 0.12, 0.12}, kDark, false);
-  p.add(kBox, {2.1, 3.55, 0}, {0.35, 1.0, 0.3}, kDark, false);
-  const Json lights[] = {rgb(0.9, 0.1, 0.08), rgb(0.95, 0.65, 0.05), rgb(0.1, 0.8, 0.25)};
-  for (int i = 0; i < 3; ++i)
-    for (double z : {-0.17, 0.17}) p.add(kSphere, {2.1, 3.85 - 0.3 * i, z}, {0.22, 0.22, 0.08}, lights[i], false);
+  p.model("traffic_light", {1.05, 2.1, 0}, {2.45, 4.2, 0.5}, rgb(1, 1, 1));
   if (solid(item)) p.collider({0, 2.1, 0}, {0.3, 4.2, 0.3});
 }
 
@@ -253,9 +259,7 @@ void container(Parts& p, const Json& item, const Placement& at) {
   const V3 s = sizeOf(item, {2.5, 2.6, 6});
   const int levels = static_cast<int>(pickNumber(item, "levels", at.index, 1));
   auto one = [&](Parts& q, double y0) {
-    q.add(kBox, {0, y0 + s.y / 2, 0}, {s.x, s.y, s.z}, pick(item, "colors", at.index, rgb(0.7, 0.3, 0.15)));
-    q.add(kBox, {0, y0 + s.y / 2, s.z / 2 + 0.03}, {s.x - 0.15, s.y - 0.15, 0.06}, kSteel, false);
-    for (double x : {-0.5, 0.5}) q.add(kBox, {x * s.x, y0 + s.y / 2, 0}, {0.06, s.y - 0.3, s.z - 0.4}, kSteel, false);
+    q.model("container", {0, y0 + s.y / 2, 0}, {s.x, s.y, s.z}, pick(item, "colors", at.index, rgb(0.7, 0.3, 0.15)));
     q.paintAtRandom();
   };
   one(p, 0);
@@ -263,28 +267,17 @@ void container(Parts& p, const Json& item, const Placement& at) {
   if (solid(item)) p.collider({0, s.y * levels / 2, 0}, {s.x, s.y * levels, s.z});
 }
 
+// Beyond this a parked car's wheels are plain drums and its roof rails are gone.
+constexpr double kCarFarDistance = 50;
+
 void car(Parts& p, const Json& item, const Placement&) {
-  p.add(kBox, {0, 0.7, 0}, {1.8, 0.7, 4.2}, rgb(0.6, 0.6, 0.62));
-  p.add(kBox, {0, 1.35, -0.2}, {1.6, 0.6, 2.2}, kGlass);
-  Parts& wheels = p.child("Wheels", {0, 0.33, 0}, {0, 0, 90});
-  for (double x : {-0.8, 0.8})
-    for (double z : {-1.35, 1.35}) wheels.add(kCylinder, {0, x, z}, {0.66, 0.25, 0.66}, kDark, false);
+  p.model("car", {0, 0.793, 0}, {1.83, 1.564, 3.96}, rgb(0.6, 0.6, 0.62), "car_far", kCarFarDistance);
   p.paintAtRandom();
   if (solid(item)) p.collider({0, 0.83, 0}, {1.8, 1.66, 4.2});
 }
 
 void excavator(Parts& p, const Json& item, const Placement&) {
-  const Json body = item.value("color", kYellow);
-  p.add(kBox, {0, 1.3, -0.2}, {2.4, 1.0, 2.6}, body);
-  for (double x : {-1.1, 1.1}) p.add(kBox, {x, 0.4, 0}, {0.65, 0.8, 3.6}, kDark);
-  p.add(kBox, {-0.6, 2.55, 0.3}, {1.0, 1.5, 1.2}, body);
-  p.add(kBox, {-0.6, 2.75, 0.35}, {1.04, 0.8, 1.0}, kGlass, false);
-  p.add(kBox, {0, 1.4, -1.75}, {2.4, 0.8, 0.6}, kDark);
-  Parts& boom = p.child("Boom", {0.45, 1.75, 0.8}, {-40, 0, 0});
-  boom.add(kBox, {0, 0, 2.0}, {0.5, 0.55, 4.2}, body);
-  Parts& arm = p.child("Arm", {0.45, 1.75 + 4.0 * std::sin(40 * M_PI / 180), 0.8 + 4.0 * std::cos(40 * M_PI / 180)}, {50, 0, 0});
-  arm.add(kBox, {0, 0, 1.4}, {0.4, 0.4, 3.0}, body);
-  arm.add(kBox, {0, -0.2, 3.0}, {0.9, 0.8, 0.7}, kDark);
+  p.model("excavator", {0, 1.925, 1.4}, {2.9, 3.85, 6.6}, item.value("color", rgb(1, 1, 1)));
   if (solid(item)) p.collider({0, 1.4, 0}, {2.9, 2.8, 3.8});
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Compound scenery that a level names by kind and a few numbers: buildings with windows and
-// roofs, trees, street furniture and site equipment, each built from the renderer's primitive
-// meshes around one object that stands on the ground at its place.
+// roofs, trees, street furniture and site equipment, each built around one object that stands
+// on the ground at its place, from the renderer's primitive meshes or from a node of the scenery
+// model (assets/models/scenery.glb, tools/model_tool.py), which fills its renderer's box as a
+// primitive does.
 //
 // ITEM: {"name": "Shops", "kind": "building", "at": [[x, z], [x, z, yaw], ...]}
 //       or the same kind spread along a line, facing along it:

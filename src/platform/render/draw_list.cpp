@@ -11,6 +11,7 @@
 #include "platform/render/frustum.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/model_cache.h"
 #include "platform/scene.h"
 #include "platform/transform.h"
 
@@ -50,12 +51,18 @@ void DrawList::gather(const SceneObject& o, EffectsPainter& effects) {
 void DrawList::add(const MeshRenderer& r) {
   DrawItem it;
   it.renderer = &r;
+  it.mesh = r.modelMesh();
   it.model = r.transform().localToWorldMatrix() * glm::translate(Mat4(1), r.offset) * glm::scale(Mat4(1), r.size);
   it.normal = glm::transpose(glm::inverse(glm::mat3(it.model)));
-  it.centre = Vec3(it.model[3]);
-  it.radius = 0.5f * std::sqrt(glm::dot(Vec3(it.model[0]), Vec3(it.model[0])) +
-                               glm::dot(Vec3(it.model[1]), Vec3(it.model[1])) +
-                               glm::dot(Vec3(it.model[2]), Vec3(it.model[2])));
+  // A primitive fills the unit cube round its origin; a model its own box.
+  Vec3 centre(0), half(0.5f);
+  if (const ModelMesh* m = r.modelMesh()) {
+    centre = 0.5f * (m->boundsMin + m->boundsMax);
+    half = 0.5f * (m->boundsMax - m->boundsMin);
+  }
+  it.centre = Vec3(it.model * Vec4(centre, 1));
+  const Vec3 x = Vec3(it.model[0]) * half.x, y = Vec3(it.model[1]) * half.y, z = Vec3(it.model[2]) * half.z;
+  it.radius = std::sqrt(glm::dot(x, x) + glm::dot(y, y) + glm::dot(z, z));
   it.viewDepth = 0;
   items_.push_back(it);
 }
@@ -74,12 +81,14 @@ int DrawList::cull(const Mat4& view, const Mat4& proj, const Mat4& viewProj, int
       ++culled;
       continue;
     }
+    it.mesh = it.renderer->modelMesh();
     if (perspective) {
       const float depth = -(view * Vec4(it.centre, 1)).z;
       if (depth > it.radius && it.radius * pixelsPerUnitAtOne < minPixels * depth) {
         ++culled;
         continue;
       }
+      if (it.renderer->farMesh() && depth > it.renderer->farDistance) it.mesh = it.renderer->farMesh();
     }
     if (it.renderer->material().color.a < 0.99f) {
       it.viewDepth = (view * Vec4(it.centre, 1)).z;

@@ -15,9 +15,11 @@ class Light;
 class MeshRenderer;
 class Scene;
 class SceneObject;
+struct ModelMesh;
 
 struct DrawItem {
   const MeshRenderer* renderer;
+  const ModelMesh* mesh;  // the model's form for the camera last culled for; null for a primitive
   Mat4 model;
   glm::mat3 normal;
   Vec3 centre;      // of the bounding sphere, world space
@@ -37,7 +39,8 @@ class DrawList {
 
   // Sorts the items a camera sees into opaque() and transparent() (unsorted), leaving out the
   // ones outside its view and, in a perspective view, the ones smaller than `minPixels` across
-  // on a target `viewportHeight` pixels high. Returns how many were left out.
+  // on a target `viewportHeight` pixels high; a model far enough away takes its simpler form.
+  // Returns how many were left out.
   int cull(const Mat4& view, const Mat4& projection, const Mat4& viewProj, int viewportHeight, float minPixels);
   std::vector<const DrawItem*>& opaque() { return opaque_; }
   std::vector<const DrawItem*>& transparent() { return transparent_; }

@@ -201,6 +201,7 @@ struct GlRenderer::Impl {
     }
     stats.drawCalls = batcher.drawCalls();
     stats.drawn = batcher.drawn();
+    stats.triangles = batcher.triangles();
 
     stats.blits = target.toScreen(sw, sh, screenW, screenH, engine.log());
 

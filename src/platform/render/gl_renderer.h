@@ -35,6 +35,7 @@ class GlRenderer final : public FrameRenderer {
     int cameras = 0;
     int drawn = 0;    // meshes drawn, all cameras together
     int drawCalls = 0;  // GL draw calls for them (objects of one shape are drawn together)
+    long long triangles = 0;  // in those draws
     int culled = 0;   // meshes left out by a camera that could not see them, all cameras together
     int shadows = 0;  // shadow meshes drawn
     int glyphs = 0;   // UI text glyphs drawn

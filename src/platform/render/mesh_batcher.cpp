@@ -2,26 +2,32 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 #include "platform/render/gl_textures.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/model_cache.h"
 
 namespace wr {
 
 namespace {
 // Model matrix (16), normal matrix (9), colour (4).
 constexpr int kInstanceFloats = 29;
+// A model's vertex colour; the primitives have none and read the constant white set below.
+constexpr GLuint kVertexColour = 11;
 }  // namespace
 
 MeshBatcher::MeshBatcher(GlTextures& textures) : textures_(textures) { glGenBuffers(1, &instanceVbo_); }
 
 MeshBatcher::~MeshBatcher() {
-  for (auto& [k, m] : meshes_) {
+  auto release = [](GpuMesh& m) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
-  }
+  };
+  for (auto& [k, m] : meshes_) release(m);
+  for (auto& [k, m] : models_) release(m);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
 }
 
@@ -32,7 +38,7 @@ void MeshBatcher::useProgram(GLuint program, GLint useTexLocation) {
 
 void MeshBatcher::add(std::vector<const DrawItem*>& list, int segments, bool shaded) {
   auto key = [](const DrawItem* it) {
-    return std::make_pair(static_cast<int>(it->renderer->mesh), it->renderer->material().texture);
+    return std::make_tuple(static_cast<int>(it->renderer->primitive()), it->mesh, it->renderer->material().texture);
   };
   // The list holds items in their order in the frame's items, so their addresses keep that
   // order among equal keys without a stable sort's buffer.
@@ -63,7 +69,8 @@ void MeshBatcher::record(const DrawItem* const* run, std::size_t count, int segm
     out[27] = c.b;
     out[28] = c.a;
   }
-  runs_.push_back({program_, useTexLoc_, &mesh(r.mesh, segments), shaded ? r.material().texture : nullptr,
+  const GpuMesh& shape = run[0]->mesh ? mesh(*run[0]->mesh) : mesh(r.primitive(), segments);
+  runs_.push_back({program_, useTexLoc_, &shape, shaded ? r.material().texture : nullptr,
                    static_cast<GLsizei>(count), first, shaded});
 }
 
@@ -72,6 +79,7 @@ void MeshBatcher::flush() {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
                GL_STREAM_DRAW);
+  glVertexAttrib4f(kVertexColour, 1, 1, 1, 1);
   GLuint program = 0;
   for (const Run& run : runs_) {
     if (run.program != program) glUseProgram(program = run.program);
@@ -84,7 +92,10 @@ void MeshBatcher::flush() {
     pointInstances(run.firstFloat);
     glDrawElementsInstanced(GL_TRIANGLES, run.mesh->count, GL_UNSIGNED_SHORT, nullptr, run.count);
     ++drawCalls_;
-    if (run.shaded) drawn_ += run.count;
+    if (run.shaded) {
+      drawn_ += run.count;
+      triangles_ += static_cast<long long>(run.count) * (run.mesh->count / 3);
+    }
   }
   runs_.clear();
   instanceData_.clear();
@@ -96,23 +107,50 @@ const MeshBatcher::GpuMesh& MeshBatcher::mesh(PrimitiveMesh kind, int segments) 
   if (it != meshes_.end()) return it->second;
   const MeshData data = buildPrimitive(kind, segments);
   GpuMesh m;
-  glGenVertexArrays(1, &m.vao);
-  glGenBuffers(1, &m.vbo);
-  glGenBuffers(1, &m.ibo);
-  glBindVertexArray(m.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-               data.vertices.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-               data.indices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
+  upload(m, data.vertices.data(), data.vertices.size() * sizeof(MeshVertex), data.indices);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(6 * sizeof(float)));
-  // Per-object values come from the instance buffer, at each draw's place in it.
+  pointAtInstances();
+  return meshes_.emplace(key, m).first->second;
+}
+
+const MeshBatcher::GpuMesh& MeshBatcher::mesh(const ModelMesh& model) {
+  auto it = models_.find(&model);
+  if (it != models_.end()) return it->second;
+  GpuMesh m;
+  upload(m, model.vertices.data(), model.vertices.size() * sizeof(ModelVertex), model.indices);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(kVertexColour);
+  glVertexAttribPointer(kVertexColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ModelVertex),
+                        reinterpret_cast<void*>(6 * sizeof(float)));
+  pointAtInstances();
+  return models_.emplace(&model, m).first->second;
+}
+
+// Leaves the new mesh's vertex array bound with its buffers filled and position enabled.
+void MeshBatcher::upload(GpuMesh& m, const void* vertices, std::size_t vertexBytes,
+                         const std::vector<std::uint16_t>& indices) {
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ibo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)), indices.data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  m.count = static_cast<GLsizei>(indices.size());
+}
+
+// Per-object values come from the instance buffer, at each draw's place in it; unbinds the
+// vertex array it finishes.
+void MeshBatcher::pointAtInstances() {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   for (GLuint loc = 3; loc <= 10; ++loc) {
     glEnableVertexAttribArray(loc);
@@ -120,8 +158,6 @@ const MeshBatcher::GpuMesh& MeshBatcher::mesh(PrimitiveMesh kind, int segments) 
   }
   pointInstances(0);
   glBindVertexArray(0);
-  m.count = static_cast<GLsizei>(data.indices.size());
-  return meshes_.emplace(key, m).first->second;
 }
 
 void MeshBatcher::pointInstances(std::size_t firstFloat) {

@@ -18,6 +18,7 @@ namespace wr {
 
 class GlTextures;
 class Texture;
+struct ModelMesh;
 
 class MeshBatcher {
  public:
@@ -35,10 +36,14 @@ class MeshBatcher {
   // Uploads the recorded runs' per-object values at once and draws them in order.
   void flush();
 
-  // Since the last resetCounts(): GL draw calls made, and the shaded meshes they drew.
+  // Since the last resetCounts(): GL draw calls made, and the shaded meshes and triangles they drew.
   int drawCalls() const { return drawCalls_; }
   int drawn() const { return drawn_; }
-  void resetCounts() { drawCalls_ = drawn_ = 0; }
+  long long triangles() const { return triangles_; }
+  void resetCounts() {
+    drawCalls_ = drawn_ = 0;
+    triangles_ = 0;
+  }
 
  private:
   struct GpuMesh {
@@ -57,6 +62,9 @@ class MeshBatcher {
 
   void record(const DrawItem* const* run, std::size_t count, int segments, bool shaded);
   const GpuMesh& mesh(PrimitiveMesh kind, int segments);
+  const GpuMesh& mesh(const ModelMesh& model);
+  void upload(GpuMesh& m, const void* vertices, std::size_t vertexBytes, const std::vector<std::uint16_t>& indices);
+  void pointAtInstances();
   // Points the bound vertex array's per-object attributes at the instance buffer from `firstFloat`.
   void pointInstances(std::size_t firstFloat);
 
@@ -65,9 +73,11 @@ class MeshBatcher {
   std::vector<float> instanceData_;
   std::vector<Run> runs_;
   std::map<int, GpuMesh> meshes_;  // by shape and roundness
+  std::map<const ModelMesh*, GpuMesh> models_;  // the model cache's meshes live for the whole run
   GLuint program_ = 0;
   GLint useTexLoc_ = -1;
   int drawCalls_ = 0, drawn_ = 0;
+  long long triangles_ = 0;
 };
 
 }  // namespace wr

@@ -14,6 +14,7 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 iModel;   // per object: 3..6
 layout(location = 7) in mat3 iNormal;  // 7..9
 layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec4 aColor;  // a model's vertex colour; white for the primitives
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
@@ -26,7 +27,7 @@ void main() {
   vWorld = w.xyz;
   vNormal = iNormal * aNormal;
   vUv = aUv;
-  vColor = iColor;
+  vColor = iColor * aColor;
   vShadow = uLightViewProj * w;
   gl_Position = uViewProj * w;
 }
@@ -86,10 +87,11 @@ layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 iModel;
 layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
-void main() { vUv = aUv; vColor = iColor; gl_Position = uViewProj * iModel * vec4(aPos, 1.0); }
+void main() { vUv = aUv; vColor = iColor * aColor; gl_Position = uViewProj * iModel * vec4(aPos, 1.0); }
 )";
 
 const char* kUnlitFragment = R"(#version 300 es

@@ -71,7 +71,7 @@ void ShadowPass::trackCasters(const Scene& scene, const std::vector<DrawItem>& i
   stillCasters_.clear();
   movingCasters_.clear();
   for (const DrawItem& it : items) {
-    if (!it.renderer->castShadows || it.renderer->mesh == PrimitiveMesh::Plane || it.renderer->material().color.a < 0.99f)
+    if (!it.renderer->castShadows || it.renderer->primitive() == PrimitiveMesh::Plane || it.renderer->material().color.a < 0.99f)
       continue;
     Track& t = tracks_[it.renderer];
     if (t.seen + 1 != frameNumber_ || t.model != it.model) {
