@@ -622,6 +622,8 @@ def main(argv=None):
     try:
         with open(manifest_path, encoding="utf-8") as f:
             old = {r["file"]: r for r in json.load(f)["sounds"]}
+    except FileNotFoundError:
+        old = None
     except (OSError, ValueError, KeyError, TypeError):
         old = {}
     only = set(filter(None, args.only.split(",")))
@@ -631,6 +633,10 @@ def main(argv=None):
     work = tempfile.mkdtemp(prefix="wr-sounds-")
     try:
         records, stale = [], []
+        if old is None:
+            if args.check:
+                stale.append(MANIFEST + " is missing")
+            old = {}
         for name in SOUNDS:
             path = os.path.join(folder, name + ".ogg")
             rel = "assets/sounds/" + name + ".ogg"
@@ -648,9 +654,11 @@ def main(argv=None):
                 now = record(name, digest, ogg)
                 if ogg_facts(ogg) is None:
                     stale.append(rel + " is not an Ogg Vorbis file")
-                elif was is None or was["source"] != digest:
+                elif was is None and old:
+                    stale.append(rel + " is not in " + MANIFEST)
+                elif was is not None and was["source"] != digest:
                     stale.append(rel + " is stale: its source changed")
-                elif was != now:
+                elif was is not None and was != now:
                     stale.append(rel + " differs from the file the tool wrote")
                 records.append(now)
                 continue
