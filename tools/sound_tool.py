@@ -184,7 +184,7 @@ def render_midi(midi, work):
     mid, wav = os.path.join(work, "piece.mid"), os.path.join(work, "piece.wav")
     with open(mid, "wb") as f:
         f.write(midi)
-    subprocess.run(["fluidsynth", "-ni", "-q", "-g", "0.6", "-r", str(RATE), "-F", wav, SOUND_FONT, mid],
+    subprocess.run(["fluidsynth", "-ni", "-q", "-g", FLUID_GAIN, "-r", str(RATE), "-F", wav, SOUND_FONT, mid],
                    check=True, stdout=subprocess.DEVNULL)
     with wave.open(wav, "rb") as w:
         frames = w.readframes(w.getnframes())
@@ -203,9 +203,10 @@ def music_loop(piece, samples):
 
 
 def sting(samples):
-    """A one-shot rendered whole, cut where its tail has died away."""
+    """A one-shot rendered whole, cut where its tail has died 60 dB below its peak."""
+    floor = max(abs(v) for v in samples) * 1e-3
     end = len(samples)
-    while end > 0 and abs(samples[end - 1]) < 1e-4:
+    while end > 0 and abs(samples[end - 1]) < floor:
         end -= 1
     fade = min(end, RATE // 10)
     out = samples[:end]
@@ -581,21 +582,32 @@ def ogg_facts(data):
     return rate, channels, granule
 
 
+# How a source becomes its file, beyond the source itself: changing any of it makes every file
+# of that kind stale. Raise RENDERING when the rendering or cutting code changes.
+RENDERING = 2
+FLUID_GAIN = "0.6"
+
+
+def recipe(kind):
+    return repr((RENDERING, kind, LOUDNESS[kind], QUALITY[kind], PEAK_LIMIT, RATE, FLUID_GAIN)).encode()
+
+
 def make_source(name, work, fluid):
-    """(source digest, the samples or None): the samples are made only when `fluid` allows
+    """(source digest, the samples or None): the digest covers the source (the MIDI bytes, or the
+    synthesised samples) and its recipe; the samples are made only when `fluid` allows
     fluidsynth (music) or always (effects)."""
     spec = SOUNDS[name]
     if spec[0] in ("music", "sting"):
         piece = parse_notes(os.path.join(NOTES, spec[1]))
         midi = midi_file(piece, 3 if spec[0] == "music" else 1)
-        digest = hashlib.sha256(midi).hexdigest()
+        digest = hashlib.sha256(recipe(spec[0]) + midi).hexdigest()
         if not fluid:
             return digest, None
         rendered = render_midi(midi, work)
         samples = music_loop(piece, rendered) if spec[0] == "music" else sting(rendered)
         return digest, samples
     samples = spec[1]()
-    return hashlib.sha256(pcm16(samples)).hexdigest(), samples
+    return hashlib.sha256(recipe(spec[0]) + pcm16(samples)).hexdigest(), samples
 
 
 def record(name, source_digest, ogg):
