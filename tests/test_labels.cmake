@@ -19,7 +19,8 @@ set(threads_suites
     MainMenuAdsTest LoadingScreenAdsTest
     FrontEndAutoQuality FrontEndGarage FrontEndGarageAlone FrontEndGarageVehicles FrontEndLevelSelection
     FrontEndLoading FrontEndLoadingLabel FrontEndMainMenu FrontEndRaceWithABoughtVehicle FrontEndScreenshots
-    FrontEndShippedLoading FrontEndFlow)
+    FrontEndShippedLoading FrontEndFlow
+    AudioAcrossThreads)
 set(kill_suites KilledRaces)
 
 file(GLOB e2e_sources "@CMAKE_SOURCE_DIR@/tests/e2e/*.cpp")

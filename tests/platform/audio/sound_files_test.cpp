@@ -2,10 +2,13 @@
 // length, peak and loudness sit in the bands of its kind, loops join without a jump, and the
 // mixer sounds each one; a missing or broken file is a log line and silence.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
+#include <thread>
 
 #include <unistd.h>
 
@@ -199,6 +202,44 @@ TEST(SoundFileDecoding, AFailedDecodeLeavesNothingOfTheSoundDecodedBefore) {
   EXPECT_FALSE(SoundFile::decode(good.substr(0, 200), out, error));
   EXPECT_TRUE(out.samples.empty());
   EXPECT_EQ(out.sampleRate, 0);
+}
+
+// The audio device mixes on a thread of its own while the game starts and stops voices: a clip
+// read from its file when first played is read once, and the mixer only ever sees it whole.
+TEST(AudioAcrossThreads, VoicesOfFileClipsStartedWhileTheDeviceMixesAreReadOnceAndMixedWhole) {
+  const fs::path dir = fs::temp_directory_path() / ("wr-sounds-threads-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "sounds");
+  const std::vector<std::string> names = {"ui_click", "horn", "impact", "countdown_beep"};
+  for (const std::string& n : names)
+    fs::copy_file(fs::path(WR_DEFAULT_ASSET_DIR) / "sounds" / (n + ".ogg"), dir / "sounds" / (n + ".ogg"));
+  std::vector<std::unique_ptr<AudioClip>> clips;
+  for (const std::string& n : names) clips.push_back(std::make_unique<AudioClip>(n, dir, "sounds/" + n + ".ogg"));
+  AudioMixer mixer;
+  std::atomic<bool> done = false;
+  std::atomic<long> mixed = 0;
+  std::thread device([&] {
+    std::vector<float> out(2 * 256);
+    while (!done) {
+      mixer.mix(out.data(), 256, 48000);
+      for (float v : out) EXPECT_TRUE(std::isfinite(v) && std::abs(v) <= 1);
+      ++mixed;
+    }
+  });
+  for (int round = 0; round < 200; ++round) {
+    const AudioClip* clip = clips[round % clips.size()].get();
+    const AudioMixer::VoiceId id = mixer.start(clip, 0.5f, 1 + 0.01f * float(round % 7), round % 3 == 0);
+    EXPECT_NE(id, 0u);
+    if (round % 5 == 0) mixer.stop(id);
+    mixer.setPitch(id, 1.5f);
+  }
+  while (mixed < 50) std::this_thread::yield();
+  done = true;
+  device.join();
+  for (const auto& c : clips) {
+    EXPECT_TRUE(c->loaded());
+    EXPECT_EQ(c->problem(), "");
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
