@@ -22,7 +22,7 @@ std::filesystem::path& namedAssetDir() {
   return dir;
 }
 
-// Clips of named() read their file through the folder set last, when they are first played.
+// A clip of named() reads its file from the folder set when it was first named, once first played.
 class NamedClip {
  public:
   explicit NamedClip(const std::string& name) : name_(name) {}
