@@ -596,24 +596,24 @@ def make_source(name, work, fluid):
     """(source digest, the samples or None): the digest covers the source (the MIDI bytes, or the
     synthesised samples) and its recipe; the samples are made only when `fluid` allows
     fluidsynth (music) or always (effects)."""
-    spec = SOUNDS[name]
-    if spec[0] in ("music", "sting"):
-        piece = parse_notes(os.path.join(NOTES, spec[1]))
-        midi = midi_file(piece, 3 if spec[0] == "music" else 1)
-        digest = hashlib.sha256(recipe(spec[0]) + midi).hexdigest()
+    entry = SOUNDS[name]
+    if entry[0] in ("music", "sting"):
+        piece = parse_notes(os.path.join(NOTES, entry[1]))
+        midi = midi_file(piece, 3 if entry[0] == "music" else 1)
+        digest = hashlib.sha256(recipe(entry[0]) + midi).hexdigest()
         if not fluid:
             return digest, None
         rendered = render_midi(midi, work)
-        samples = music_loop(piece, rendered) if spec[0] == "music" else sting(rendered)
+        samples = music_loop(piece, rendered) if entry[0] == "music" else sting(rendered)
         return digest, samples
-    samples = spec[1]()
-    return hashlib.sha256(recipe(spec[0]) + pcm16(samples)).hexdigest(), samples
+    samples = entry[1]()
+    return hashlib.sha256(recipe(entry[0]) + pcm16(samples)).hexdigest(), samples
 
 
 def record(name, source_digest, ogg):
     facts = ogg_facts(ogg)
-    spec = SOUNDS[name]
-    return {"file": name + ".ogg", "kind": spec[0], "loop": spec[0] == "music" or (spec[0] == "effect" and spec[2]),
+    entry = SOUNDS[name]
+    return {"file": name + ".ogg", "kind": entry[0], "loop": entry[0] == "music" or (entry[0] == "effect" and entry[2]),
             "source": source_digest, "ogg": hashlib.sha256(ogg).hexdigest(),
             "rate": facts[0] if facts else None, "channels": facts[1] if facts else None,
             "seconds": round(facts[2] / facts[0], 3) if facts and facts[0] else None}
