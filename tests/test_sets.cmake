@@ -9,5 +9,6 @@ set(threads_suites
     MainMenuAdsTest LoadingScreenAdsTest
     FrontEndAutoQuality FrontEndGarage FrontEndGarageAlone FrontEndGarageVehicles FrontEndLevelSelection
     FrontEndLoading FrontEndLoadingLabel FrontEndMainMenu FrontEndRaceWithABoughtVehicle FrontEndScreenshots
-    FrontEndShippedLoading FrontEndFlow)
+    FrontEndShippedLoading FrontEndFlow
+    AudioAcrossThreads)
 set(kill_suites KilledRaces)

@@ -4,6 +4,7 @@
 
 #include "app/asset_location.h"
 #include "game/game_components.h"
+#include "platform/audio/audio_clip.h"
 
 namespace wr {
 
@@ -33,6 +34,7 @@ GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock
   Engine::Options eo;
   eo.assetDir = options_.assetDir.empty() ? defaultAssetDir() : std::filesystem::path(options_.assetDir);
   eo.seed = options_.seed;
+  AudioClip::setAssetDir(eo.assetDir);
   engine_ = std::make_unique<Engine>(eo, *prefs_, *clock_);
   // Values that waited for a full or busy file are tried again at every scene change, not only at
   // the next write.

@@ -15,6 +15,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/sdl_audio_output.h"
 #include "platform/input/device_input.h"
+#include "platform/render/font_atlas.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/gl_surface.h"
 #include "platform/scene.h"
@@ -48,6 +49,13 @@ bool GameWindow::open(std::string& error) {
   // Android's back key comes to the game as a key ("AC Back", the game's Escape: the pause)
   // instead of closing it.
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  Engine& engine = session_.engine();
+  // Every label is drawn in the font the game ships; without it there is no game to show.
+  if (std::string fontError; !FontLibrary::global().open(engine.assetDir(), fontError)) {
+    engine.log().error("Window", fontError);
+    error = "the game cannot start without its font (see the log)";
+    return false;
+  }
   GlSurface::Options so;
   so.width = options_.width;
   so.height = options_.height;
@@ -55,7 +63,6 @@ bool GameWindow::open(std::string& error) {
   surface_ = GlSurface::create(so, error);
   if (!surface_) return false;
   fullscreen_ = options_.fullscreen;
-  Engine& engine = session_.engine();
   // SDL quietly falls back to drawing offscreen when there is no display; say so.
   if (surface_->driver() == "offscreen" && options_.screenshot.empty())
     engine.log().warning("Window", "no display found: drawing offscreen, nothing will be seen");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
 #include "platform/effects/particle_system.h"
 #include "platform/engine.h"
 #include "platform/render/mesh_renderer.h"
@@ -23,6 +25,10 @@ void Hose::frameTick() {
     jet->startSpeed = m_Power;
     jet->emissionEnabled = flowing;
   }
+  if (waterSound) {
+    const float pressure = std::clamp((m_Power - minPower) / std::max(maxPower - minPower, 1e-3f), 0.0f, 1.0f);
+    waterSound->fadeTo(flowing ? waterVolume * (0.4f + 0.6f * pressure) : 0.0f, 0.2f);
+  }
 }
 
 void Hose::describe(ComponentFields<Hose>& f) {
@@ -32,6 +38,8 @@ void Hose::describe(ComponentFields<Hose>& f) {
       .field("hoseWaterSystems", &Hose::hoseWaterSystems)
       .field("systemRenderer", &Hose::systemRenderer)
       .field("waterButtonControl", &Hose::waterButtonControl)
+      .field("waterSound", &Hose::waterSound)
+      .field("waterVolume", &Hose::waterVolume)
       .inspect("m_Power", &Hose::m_Power);
 }
 

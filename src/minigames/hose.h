@@ -1,6 +1,7 @@
 #pragma once
 // Water pressure of the hose: the jets' start speed approaches maxPower while the water button
-// is held and minPower when it is released; water flows only above 1.1 x minPower.
+// is held and minPower when it is released; water flows only above 1.1 x minPower, and then
+// `waterSound` runs, louder as the pressure rises.
 #include <vector>
 
 #include "platform/component.h"
@@ -10,6 +11,7 @@ namespace wr {
 
 class ParticleSystem;
 class MeshRenderer;
+class AudioSource;
 
 class Hose : public Component {
  public:
@@ -19,6 +21,8 @@ class Hose : public Component {
   std::vector<ParticleSystem*> hoseWaterSystems;
   MeshRenderer* systemRenderer = nullptr;  // the water effect's renderer; key 1 switches it
   bool waterButtonControl = false;         // written by FireHoseControl every frame
+  AudioSource* waterSound = nullptr;       // loops "water" while the water flows; none: silent
+  float waterVolume = 0.7f;                // at full pressure
 
   void frameTick() override;
   float power() const { return m_Power; }

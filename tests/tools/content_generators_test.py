@@ -12,7 +12,8 @@ import unittest
 import zlib
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-GENERATORS = ["front_end_screens.py", "race_hud.py", "game_icon.py", "sand_pile_body.py", "model_tool.py"]
+GENERATORS = ["front_end_screens.py", "race_hud.py", "game_icon.py", "sand_pile_body.py", "model_tool.py",
+              "sound_tool.py"]
 
 
 def run(generator, *args):

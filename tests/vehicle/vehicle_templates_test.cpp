@@ -79,7 +79,7 @@ TEST(VehicleTemplates, AccelerateBrisklyUpToTheirCappedTopSpeed) {
     EXPECT_LT(zeroToThirty[i], 5);
     auto* note = d.car->getComponentInChildren<EngineSound>();
     ASSERT_NE(note, nullptr);
-    EXPECT_GT(note->getComponent<AudioSource>()->pitch, note->idlePitch) << "the engine note rises with the revs";
+    EXPECT_GT(note->rpm(), note->idleRpm) << "the engine note rises with the revs";
     d.fx.runReal(25);
     EXPECT_NEAR(d.mph(), d.drive->m_Topspeed, 1.5f);
     EXPECT_LE(d.drive->m_CurrentTorque, d.drive->m_FullTorqueOverAllWheels);

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include <stb_truetype.h>
+
+#include "platform/asset_file.h"
 
 namespace wr {
 
 namespace {
-constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // Enough sizes for every label of a screen in a couple of window sizes; older ones are dropped.
 constexpr std::size_t kMaxCachedFonts = 24;
 }  // namespace
@@ -39,10 +37,34 @@ bool FontLibrary::loadFile(bool bold) {
   bool& tried = bold ? triedBold_ : triedRegular_;
   if (!tried) {
     tried = true;
-    std::ifstream in(bold ? kBoldFont : kRegularFont, std::ios::binary);
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text, error;
+    if (readAssetFile(assetDir_, assetDir_, bold ? kBoldFile : kRegularFile, text, error)) bytes.assign(text.begin(), text.end());
   }
   return !bytes.empty();
+}
+
+bool FontLibrary::open(const std::filesystem::path& assetDir, std::string& error) {
+  assetDir_ = assetDir;
+  regular_.clear();
+  boldFile_.clear();
+  triedRegular_ = triedBold_ = false;
+  cache_.clear();
+  std::string text;
+  const std::filesystem::path where = assetDir / kRegularFile;
+  if (!readAssetFile(assetDir, assetDir, kRegularFile, text, error)) {
+    error = "the font " + where.string() + " cannot be read (" + error + "): the game ships it in its assets";
+    return false;
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  stbtt_fontinfo info;
+  const int offset = text.size() >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
+  if (offset < 0 || !stbtt_InitFont(&info, data, offset)) {
+    error = "the font " + where.string() + " is not a TrueType font";
+    return false;
+  }
+  regular_.assign(text.begin(), text.end());
+  triedRegular_ = true;
+  return true;
 }
 
 const BakedFont* FontLibrary::font(bool bold, int pixelSize) {

@@ -1,7 +1,9 @@
 #pragma once
-// Text for the UI: the DejaVu fonts rasterised with stb_truetype at the pixel size the text has
-// on screen (so it stays crisp at any window size), one atlas per font and size, kept while used.
+// Text for the UI: the DejaVu fonts the game ships (fonts/ of the asset folder) rasterised with
+// stb_truetype at the pixel size the text has on screen (so it stays crisp at any window size),
+// one atlas per font and size, kept while used.
 #include <cstdint>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <string>
@@ -55,6 +57,12 @@ class BakedFont {
 class FontLibrary {
  public:
   static FontLibrary& global();
+  static constexpr const char* kRegularFile = "fonts/DejaVuSans.ttf";
+  static constexpr const char* kBoldFile = "fonts/DejaVuSans-Bold.ttf";  // the regular face stands in without it
+  // Reads the font files from `assetDir` (the source tree's until this is called), dropping any
+  // read before; false with `error` naming the file when the regular face is missing or is not a
+  // font, in which case no label could be drawn.
+  bool open(const std::filesystem::path& assetDir, std::string& error);
   // Sizes above this are drawn from the atlas of this size, stretched.
   static constexpr int kMaxBakedSize = 160;
   // The font at a pixel size (clamped to 4..kMaxBakedSize); null when the font file is missing.
@@ -63,6 +71,7 @@ class FontLibrary {
 
  private:
   bool loadFile(bool bold);
+  std::filesystem::path assetDir_ = WR_DEFAULT_ASSET_DIR;
   std::vector<unsigned char> regular_, boldFile_;
   bool triedRegular_ = false, triedBold_ = false;
   std::list<std::unique_ptr<BakedFont>> cache_;  // most recently used first

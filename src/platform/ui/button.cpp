@@ -1,6 +1,8 @@
 #include "platform/ui/button.h"
 
+#include "platform/audio/audio_mixer.h"
 #include "platform/component_registry.h"
+#include "platform/engine.h"
 #include "platform/ui/canvas_group.h"
 
 namespace wr {
@@ -8,7 +10,10 @@ namespace wr {
 bool Button::isInteractable() const { return interactable && effectivelyInteractable(object()); }
 
 void Button::pressFromPlayer() {
-  if (isInteractable()) pressed_ = true;
+  if (!isInteractable()) return;
+  pressed_ = true;
+  // Under the game's sound switch like every source: nothing while all audio is paused.
+  if (!engine().audioPaused()) AudioMixer::global().start(clickSound, clickVolume, 1, false);
 }
 
 void Button::releaseFromPlayer() {
@@ -18,7 +23,10 @@ void Button::releaseFromPlayer() {
 }
 
 void Button::describe(ComponentFields<Button>& f) {
-  f.field("interactable", &Button::interactable).field("onClick", &Button::onClick);
+  f.field("interactable", &Button::interactable)
+      .field("onClick", &Button::onClick)
+      .field("clickSound", &Button::clickSound)
+      .field("clickVolume", &Button::clickVolume);
   f.inspect("pressed", &Button::pressed_);
 }
 

@@ -1,6 +1,8 @@
 #include "platform/ui/toggle.h"
 
+#include "platform/audio/audio_mixer.h"
 #include "platform/component_registry.h"
+#include "platform/engine.h"
 #include "platform/scene_object.h"
 #include "platform/ui/canvas_group.h"
 
@@ -24,7 +26,10 @@ void Toggle::turnSiblingsOff() {
 }
 
 void Toggle::pressFromPlayer() {
-  if (isInteractable()) pressed_ = true;
+  if (!isInteractable()) return;
+  pressed_ = true;
+  // Under the game's sound switch like every source: nothing while all audio is paused.
+  if (!engine().audioPaused()) AudioMixer::global().start(clickSound, clickVolume, 1, false);
 }
 
 void Toggle::releaseFromPlayer() {
@@ -41,7 +46,9 @@ void Toggle::describe(ComponentFields<Toggle>& f) {
   f.field("isOn", &Toggle::isOn)
       .field("interactable", &Toggle::interactable)
       .field("group", &Toggle::group)
-      .field("onValueChanged", &Toggle::onValueChanged);
+      .field("onValueChanged", &Toggle::onValueChanged)
+      .field("clickSound", &Toggle::clickSound)
+      .field("clickVolume", &Toggle::clickVolume);
   f.inspect("pressed", &Toggle::pressed_);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/action_binding.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/component.h"
 #include "platform/input.h"
 
@@ -21,6 +22,8 @@ class Toggle : public Component, public PressTarget {
   bool isOn = false;
   bool interactable = true;
   std::string group;  // empty: a free switch
+  const AudioClip* clickSound = AudioClip::named("ui_click");  // on the player's press; none: silent
+  float clickVolume = 0.5f;
   ActionBinding onValueChanged;
 
   void setIsOn(bool on);

@@ -1,5 +1,5 @@
-// The mixer checked on the samples it produces, the built-in clips, and audio sources under the
-// game's global audio pause.
+// The mixer checked on the samples it produces, and audio sources under the game's global audio
+// pause and fading. The sound files themselves: sound_files_test.cpp.
 #include <algorithm>
 #include <cmath>
 
@@ -122,49 +122,6 @@ TEST(AudioMixing, BadRequestsStartNothingAndTheVoiceListStaysBounded) {
   EXPECT_TRUE(m.playing(loop));
 }
 
-TEST(BuiltInClips, EveryNamedSoundExistsAndTheLoopsJoinWithoutAJump) {
-  for (const char* name : {"countdown_beep", "start", "siren", "engine", "skid", "delivery_chime", "water"}) {
-    const AudioClip* c = AudioClip::named(name);
-    ASSERT_NE(c, nullptr) << name;
-    EXPECT_EQ(c->name(), name);
-    EXPECT_GT(c->seconds(), 0.1f) << name;
-    const auto& s = c->samples();
-    EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](float v) { return std::isfinite(v) && std::abs(v) <= 1; })) << name;
-    EXPECT_GT(*std::max_element(s.begin(), s.end()), 0.1f) << name << " is audible";
-  }
-  for (const char* name : {"siren", "engine", "skid", "water"}) {
-    const auto& s = AudioClip::named(name)->samples();
-    // The step from the last sample back to the first is no bigger than steps inside the clip.
-    float largestStep = 0;
-    for (std::size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
-    EXPECT_LE(std::abs(s.front() - s.back()), largestStep) << name;
-  }
-  // The siren has two tones: its two halves differ.
-  const auto& siren = AudioClip::named("siren")->samples();
-  const std::size_t half = siren.size() / 4;
-  int differing = 0;
-  for (std::size_t i = 0; i < half; ++i) differing += std::abs(siren[i] - siren[i + half]) > 0.05f;
-  EXPECT_GT(differing, int(half / 2));
-  EXPECT_EQ(AudioClip::named("horn"), nullptr);
-}
-
-TEST(BuiltInClips, ASoundIsMadeOnceWhenFirstPlayedNotWhenNamed) {
-  int made = 0;
-  const AudioClip lazy("lazy", 100, [&] {
-    ++made;
-    return std::vector<float>(10, 0.5f);
-  });
-  EXPECT_EQ(made, 0);
-  EXPECT_FALSE(lazy.synthesised());
-  AudioMixer m;
-  m.start(&lazy, 1, 1, false);
-  m.start(&lazy, 1, 1, false);
-  EXPECT_EQ(made, 1);
-  EXPECT_NEAR(mixLeft(m, 1, 100)[0], 1.0f, 1e-6f);
-  EXPECT_FLOAT_EQ(lazy.seconds(), 0.1f);
-  EXPECT_EQ(made, 1);
-}
-
 class AudioSources : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,22 +149,22 @@ TEST_F(AudioSources, ClipsAreNamedInTheSceneAndAnUnknownNameFailsTheLoad) {
   EXPECT_EQ(scene.find("Voice")->getComponent<AudioSource>()->clip, AudioClip::named("delivery_chime"));
   EXPECT_GT(loudness(), 0.01f);
   EXPECT_LE(loudness(), 0.2f + 1e-4f);
-  // A scene that only names a sound does not make it (a headless run never plays one).
-  const bool madeBefore = AudioClip::named("town_ambience")->synthesised();
+  // A scene that only names a sound does not read its file (a run that plays nothing never does).
+  const bool readBefore = AudioClip::named("town_ambience")->loaded();
   fx.sceneFromText(R"({"name": "C", "objects": [
     {"name": "Street", "components": [{"type": "AudioSource", "clip": "town_ambience", "loop": true}]}]})");
   fx.frames(1);
-  EXPECT_EQ(AudioClip::named("town_ambience")->synthesised(), madeBefore);
+  EXPECT_EQ(AudioClip::named("town_ambience")->loaded(), readBefore);
 
-  const std::string error = fx.loadError(R"({"name": "B", "objects": [{"name": "X", "components": [{"type": "AudioSource", "clip": "horn"}]}]})");
-  EXPECT_NE(error.find("horn"), std::string::npos) << error;
+  const std::string error = fx.loadError(R"({"name": "B", "objects": [{"name": "X", "components": [{"type": "AudioSource", "clip": "trumpet"}]}]})");
+  EXPECT_NE(error.find("trumpet"), std::string::npos) << error;
   EXPECT_NE(fx.loadError(R"({"name": "B", "objects": [{"name": "X", "components": [{"type": "AudioSource", "clip": 3}]}]})"), "");
 }
 
 TEST_F(AudioSources, TheGlobalPauseSilencesSourcesAndTheyGoOnAfterIt) {
   Scene& scene = fx.emptyScene();
   auto& engineSound = scene.createObject("Engine").addComponent<AudioSource>();
-  engineSound.clip = AudioClip::named("engine");
+  engineSound.clip = AudioClip::named("engine_idle");
   engineSound.loop = true;
   engineSound.play();
   fx.frames(1);
@@ -259,6 +216,34 @@ TEST_F(AudioSources, VolumeFollowsTheFieldAndDisablingOrDestroyingStopsTheVoices
   EXPECT_EQ(AudioMixer::global().voiceCount(), 1u);
   fx.emptyScene("Next");  // the old scene and its sources go
   EXPECT_EQ(AudioMixer::global().voiceCount(), 0u);
+}
+
+TEST_F(AudioSources, AFadeStartsTheLoopRampsInRealTimeAndStopsTheVoiceAtZero) {
+  Scene& scene = fx.emptyScene();
+  auto& motor = scene.createObject("Motor").addComponent<AudioSource>();
+  motor.clip = &kLoud;
+  motor.loop = true;
+  fx.frames(1);
+  fx.engine().setTimeScale(0);  // paused game: the fade still runs, on real time
+  motor.fadeTo(0.8f, 0.5f);
+  EXPECT_TRUE(motor.isPlaying());
+  EXPECT_EQ(motor.volume, 0.0f);
+  fx.frames(15, 1.0 / 60);  // a quarter second
+  EXPECT_NEAR(motor.volume, 0.4f, 0.03f);
+  motor.fadeTo(0.8f, 0.5f);  // asked again every frame on the way: the same ramp
+  fx.frames(30, 1.0 / 60);
+  EXPECT_FLOAT_EQ(motor.volume, 0.8f);
+
+  motor.fadeTo(0, 0.2f);
+  fx.frames(6, 1.0 / 60);
+  EXPECT_TRUE(motor.isPlaying());
+  EXPECT_GT(motor.volume, 0.0f);
+  fx.frames(12, 1.0 / 60);
+  EXPECT_EQ(motor.volume, 0.0f);
+  EXPECT_FALSE(motor.isPlaying());
+  EXPECT_EQ(AudioMixer::global().voiceCount(), 0u);
+  motor.fadeTo(0, 0.2f);  // already silent: nothing starts
+  EXPECT_FALSE(motor.isPlaying());
 }
 
 TEST(SdlAudio, WithoutASoundDeviceOpeningFailsOrRunsButNeverHangs) {

@@ -273,34 +273,52 @@ struct FakeDriveModel : Component, EngineRevsSource {
   float acceleratorInput() const override { return accel; }
 };
 
-TEST(EngineNote, PitchFollowsTheRevsAndVolumeTheAcceleratorOfTheVehicleAbove) {
+TEST(EngineNote, TheTwoBandsAroundTheRevsCrossfadeEachPitchedToThemAndTheVolumeFollowsTheAccelerator) {
   test::EngineFixture fx;
   Scene& scene = fx.emptyScene();
   SceneObject& car = scene.createObject("Car");
   auto& drive = car.addComponent<FakeDriveModel>();
   SceneObject& engineObj = scene.createObject("Engine", &car);
-  auto& src = engineObj.addComponent<AudioSource>();
-  auto& note = engineObj.addComponent<EngineSound>();
+  std::vector<AudioSource*> bands;
+  for (int i = 0; i < 4; ++i) bands.push_back(&engineObj.addComponent<AudioSource>());
+  auto& note = engineObj.addComponent<EngineSound>();  // bands at 720, 1440, 2400, 3600 rpm; revs 0..1 is 720..3800
   fx.frames(1);
-  EXPECT_EQ(src.clip, AudioClip::named("engine"));
-  EXPECT_TRUE(src.loop);
-  EXPECT_TRUE(src.isPlaying());
-  EXPECT_FLOAT_EQ(src.pitch, note.idlePitch);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(bands[i]->clip, AudioClip::named(EngineSound::kBandClips[i]));
+    EXPECT_TRUE(bands[i]->loop);
+    EXPECT_TRUE(bands[i]->isPlaying()) << i;
+  }
 
+  const float half = std::sqrt(0.5f);
   struct Case {
-    float revs, accel, pitch, volume;
+    float revs, accel;
+    float weights[4];
+    float volume;  // before the weights
   } cases[] = {
-      {0.5f, 1, 1.4f, 0.9f},
-      {1, 0, 2.2f, 0.35f},
-      {3, -1, 2.2f, 0.9f},  // past the top, and reversing: held at the ends
-      {NAN, 0.5f, 0.6f, 0.625f},
+      {0, 0, {1, 0, 0, 0}, 0.35f},                   // idle: the idle band alone, at its own pitch
+      {1200.0f / 3080, 1, {0, half, half, 0}, 0.9f},  // 1920 rpm, halfway from 1440 to 2400
+      {1, 0, {0, 0, 0, 1}, 0.35f},                    // past the last band: that band alone
+      {3, -1, {0, 0, 0, 1}, 0.9f},                    // beyond the top and reversing: held at the ends
+      {NAN, 0.5f, {1, 0, 0, 0}, 0.625f},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.revs);
     drive.revs = c.revs;
     drive.accel = c.accel;
     fx.frames(1);
-    EXPECT_NEAR(src.pitch, c.pitch, 1e-5f) << c.revs;
-    EXPECT_NEAR(src.volume, c.volume, 1e-5f) << c.accel;
+    const float revs = std::isfinite(c.revs) ? std::clamp(c.revs, 0.0f, 1.0f) : 0;
+    const float rpm = 720 + revs * (3800 - 720);
+    EXPECT_NEAR(note.rpm(), rpm, 1e-2f);
+    float power = 0;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(note.bandWeight(i), c.weights[i], 1e-4f) << i;
+      EXPECT_NEAR(bands[i]->volume, c.volume * c.weights[i], 1e-4f) << i;
+      power += note.bandWeight(i) * note.bandWeight(i);
+      if (c.weights[i] > 0) {
+        EXPECT_NEAR(bands[i]->pitch, rpm / note.bandRpm[i], 1e-4f) << i;
+      }
+    }
+    EXPECT_NEAR(power, 1, 1e-5f);  // equal power: no dip or bump through the crossfade
   }
   AudioMixer::global().stopAll();
 }

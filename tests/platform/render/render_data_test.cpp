@@ -48,7 +48,7 @@ TEST(PrimitiveMeshes, FitTheUnitCubeAndFaceOutwards) {
 
 TEST(TextLayout, BreaksAtNewlinesAndBetweenWordsThatOverflow) {
   const BakedFont* font = FontLibrary::global().font(false, 20);
-  if (!font) GTEST_SKIP() << "DejaVu font not installed";
+  ASSERT_NE(font, nullptr) << "the font the game ships";
   const auto one = font->layout("Listo para cargar", 0, 1);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].glyphs.size(), 15u);  // spaces take room but draw nothing
@@ -69,7 +69,7 @@ TEST(TextLayout, BreaksAtNewlinesAndBetweenWordsThatOverflow) {
 // the same result as a fresh layout and, once its texts have each been laid out, no new storage.
 TEST(TextLayout, LayingOutAgainOverOldLinesGivesTheFreshLayoutWithoutNewStorage) {
   const BakedFont* font = FontLibrary::global().font(false, 20);
-  if (!font) GTEST_SKIP() << "DejaVu font not installed";
+  ASSERT_NE(font, nullptr) << "the font the game ships";
   const struct {
     std::string text;
     float maxWidth;

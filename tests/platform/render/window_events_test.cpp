@@ -41,6 +41,9 @@ class WindowEvents : public ::testing::Test {
     std::filesystem::create_directories(dir_ / "scenes");
     std::ofstream(dir_ / "build.json") << R"({"scenes": [{"name": "Controls", "file": "scenes/controls.json"}]})";
     std::ofstream(dir_ / "scenes" / "controls.json") << kControls;
+    // The window does not open without the font the game ships.
+    std::filesystem::create_directories(dir_ / "fonts");
+    std::filesystem::copy_file(std::filesystem::path(WR_DEFAULT_ASSET_DIR) / "fonts" / "DejaVuSans.ttf", dir_ / "fonts" / "DejaVuSans.ttf");
     options_.assetDir = dir_.string();
     options_.dataDir = (dir_ / "data").string();
     options_.width = W;

@@ -6,11 +6,13 @@
 
 #include "platform/render/texture.h"
 
+#include "platform/audio/audio_mixer.h"
 #include "platform/platform_components.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text_label.h"
+#include "platform/ui/toggle.h"
 #include "support/engine_fixture.h"
 
 namespace wr {
@@ -70,6 +72,34 @@ TEST(UiSceneFields, WidgetsReadTheirFieldsAndRejectBadOnes) {
   EXPECT_NE(fx.loadError(R"({"name": "B", "objects": [{"name": "X", "components": [{"type": "Toggle", "isOn": 1}]}]})"), "");
   EXPECT_NE(fx.loadError(R"({"name": "B", "objects": [{"name": "X", "components": [
     {"type": "Button", "onClick": {"target": "Nowhere", "action": "Button.Press"}}]}]})"), "");
+}
+
+TEST(UiClicks, APressOnAnInteractableButtonOrToggleClicksUnlessAllAudioIsPaused) {
+  registerUiComponents();
+  test::EngineFixture fx;
+  Scene& scene = fx.sceneFromText(R"({"name": "W", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Play", "components": [{"type": "Button"}]},
+    {"name": "Music", "components": [{"type": "Toggle"}]},
+    {"name": "Locked", "components": [{"type": "Button", "interactable": false}]},
+    {"name": "Quiet", "components": [{"type": "Button", "clickSound": ""}]}
+  ]}]})");
+  AudioMixer& mixer = AudioMixer::global();
+  mixer.stopAll();
+  auto press = [&](const char* name) {
+    SceneObject* o = scene.find(name);
+    if (auto* b = o->getComponent<Button>()) b->pressFromPlayer(), b->releaseFromPlayer();
+    if (auto* t = o->getComponent<Toggle>()) t->pressFromPlayer(), t->releaseFromPlayer();
+  };
+  press("Play");
+  press("Music");
+  EXPECT_EQ(mixer.voiceCount(), 2u);
+  press("Locked");
+  press("Quiet");
+  EXPECT_EQ(mixer.voiceCount(), 2u);
+  fx.engine().setAudioPaused(true);
+  press("Play");
+  EXPECT_EQ(mixer.voiceCount(), 2u);
+  mixer.stopAll();
 }
 
 TEST(ImageSprite, LoadsFromTheAssetsWhenCreatedAndLogsAMissingFile) {
