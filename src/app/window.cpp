@@ -48,6 +48,11 @@ bool GameWindow::open(std::string& error) {
   // Android's back key comes to the game as a key ("AC Back", the game's Escape: the pause)
   // instead of closing it.
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  // Android: the loop keeps running in the background (drawing nothing), so that it sees the
+  // lifecycle events at once and pauses and saves then, not only once the app is back.
+  SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
+  // The race is laid out for landscape; a phone turned over gets the other landscape.
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   GlSurface::Options so;
   so.width = options_.width;
   so.height = options_.height;
@@ -127,26 +132,44 @@ void GameWindow::handleEvent(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-          if (!minimised_) {
-            minimised_ = true;
-            if (audio_) audio_->setPaused(true);
-          }
+          minimised_ = true;
+          followAppState();
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
-          if (minimised_) {
-            minimised_ = false;
-            if (audio_) audio_->setPaused(false);
-            // The time spent in the background is not played catch-up with.
-            session_.clock().dropBacklog();
-          }
+          minimised_ = false;
+          followAppState();
           refreshScreenSize();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          unfocused_ = true;
+          followAppState();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          unfocused_ = false;
+          followAppState();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED: refreshScreenSize(); break;
         default: break;
       }
+      break;
+    // A phone's app leaving the screen (the home key, a call) and coming back.
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      background_ = true;
+      followAppState();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      background_ = false;
+      followAppState();
+      refreshScreenSize();
+      break;
+    // The system ends the app: whatever waits is saved now, and the loop ends.
+    case SDL_APP_TERMINATING:
+      session_.prefs().saveAll();
+      engine.quit();
       break;
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
@@ -216,6 +239,15 @@ void GameWindow::handleEvent(const SDL_Event& e) {
   }
 }
 
+// Out of sight or out of the player's attention, the game pauses (the race as its pause button
+// does) and is silent; out of sight it also draws nothing (inBackground()). The engine drops
+// the time away from its clock when it resumes.
+void GameWindow::followAppState() {
+  const bool paused = minimised_ || background_ || unfocused_;
+  if (audio_) audio_->setPaused(paused);
+  session_.engine().setApplicationPaused(paused);
+}
+
 void GameWindow::pollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(e);
@@ -248,7 +280,7 @@ int GameWindow::run() {
   while (!engine.quitRequested() && !quitDue()) {
     pacer.frameStarts(clock::now());
     pollEvents();
-    if (minimised_ && !shots.takingPicture()) {
+    if (inBackground() && !shots.takingPicture()) {
       waitInBackground();
       pacer.restart(clock::now());
       continue;
