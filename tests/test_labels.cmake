@@ -10,7 +10,7 @@
 #   kill     kills real runs aimed by the timing of the store's writes: runs alone, after the rest
 cmake_policy(PUSH)
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...) in ctest's script mode
-set(gl_suites OffscreenRender WindowEvents RaceScreenshots AppLifecycleWindow)
+set(gl_suites OffscreenRender WindowEvents WindowShapes RaceScreenshots AppLifecycleWindow)
 set(threads_suites
     InGameAdsTest InterstitialManagerTest SimulatedAdNetworkTest SimulatedAdNetworkTestAcrossEngines
     AutopilotRace AutopilotRaceDeterminism MainThreadQueue HttpRequestTest

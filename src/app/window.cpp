@@ -10,6 +10,7 @@
 #include "app/frame_log.h"
 #include "app/frame_pacer.h"
 #include "app/game_session.h"
+#include "app/safe_area.h"
 #include "app/screenshots.h"
 #include "autopilot/autopilot.h"
 #include "platform/audio/audio_mixer.h"
@@ -89,9 +90,17 @@ bool GameWindow::open(std::string& error) {
   return true;
 }
 
+// The UI's pixels are what the on-screen controls see: a letterboxed band's, less the insets.
 void GameWindow::refreshScreenSize() {
-  surface_->drawableSize(screenW_, screenH_);
-  renderer_->setScreenSize(screenW_, screenH_);
+  int w = 1, h = 1;
+  surface_->drawableSize(w, h);
+  const SafeAreaInsets system = systemSafeAreaInsets();
+  const SafeAreaInsets insets{std::max(system.left, options_.safeLeft), std::max(system.top, options_.safeTop),
+                              std::max(system.right, options_.safeRight), std::max(system.bottom, options_.safeBottom)};
+  layout_ = layoutScreen(w, h, insets);
+  renderer_->setScreenLayout(layout_);
+  screenW_ = layout_.ui.width;
+  screenH_ = layout_.ui.height;
 }
 
 void GameWindow::toggleFullscreen() {
@@ -100,12 +109,12 @@ void GameWindow::toggleFullscreen() {
   refreshScreenSize();
 }
 
-// Mouse positions come in window units; drawing (and so the UI's rectangles) is in pixels.
+// Mouse positions come in window units; drawing (and so the UI's rectangles) is in pixels, from
+// the UI area's corner.
 void GameWindow::toPixels(float wx, float wy, float& px, float& py) const {
   int ww = 1, wh = 1;
   surface_->windowSize(ww, wh);
-  px = wx * screenW_ / std::max(ww, 1);
-  py = wy * screenH_ / std::max(wh, 1);
+  layout_.toUi(wx * layout_.windowWidth / std::max(ww, 1), wy * layout_.windowHeight / std::max(wh, 1), px, py);
 }
 
 // The mouse is pointer 0; each finger gets the smallest free id above it while it is down.
@@ -206,7 +215,8 @@ void GameWindow::handleEvent(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       // Finger positions are fractions of the window.
-      const float x = e.tfinger.x * screenW_, y = e.tfinger.y * screenH_;
+      float x, y;
+      layout_.toUi(e.tfinger.x * layout_.windowWidth, e.tfinger.y * layout_.windowHeight, x, y);
       const int id = pointerFor(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
       if (id < 0) break;
       if (e.type == SDL_FINGERDOWN) pointers_->pointerDown(id, x, y, screenW_, screenH_);

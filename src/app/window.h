@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "platform/render/screen_layout.h"
 
 union SDL_Event;
 struct _SDL_GameController;
@@ -48,6 +49,7 @@ class GameWindow {
   bool inBackground() const { return minimised_ || background_; }
   bool fullscreen() const { return fullscreen_; }
   GlRenderer& renderer() { return *renderer_; }
+  const ScreenLayout& screenLayout() const { return layout_; }
 
  private:
   void pollEvents();
@@ -69,7 +71,8 @@ class GameWindow {
   std::unique_ptr<SdlAudioOutput> audio_;
   std::map<int, _SDL_GameController*> controllers_;
   std::map<std::pair<long long, long long>, int> fingers_;  // (touch device, finger) -> pointer id
-  int screenW_ = 1, screenH_ = 1;
+  ScreenLayout layout_;       // the scene's band and the UI's area in the window
+  int screenW_ = 1, screenH_ = 1;  // the UI's area
   bool minimised_ = false;
   bool background_ = false;  // a phone's app off the screen (SDL_APP_*BACKGROUND)
   bool unfocused_ = false;   // the window lost the keyboard focus
