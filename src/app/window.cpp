@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "app/frame_log.h"
 #include "app/frame_pacer.h"
@@ -13,11 +14,14 @@
 #include "app/safe_area.h"
 #include "app/screenshots.h"
 #include "autopilot/autopilot.h"
+#include "platform/asset_file.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/sdl_audio_output.h"
 #include "platform/input/device_input.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/font_atlas.h"
 #include "platform/render/gl_surface.h"
+#include "platform/render/texture.h"
 #include "platform/scene.h"
 #include "platform/ui/pointer_router.h"
 
@@ -59,17 +63,29 @@ bool GameWindow::open(std::string& error) {
   so.height = options_.height;
   so.fullscreen = options_.fullscreen;
   surface_ = GlSurface::create(so, error);
-  if (!surface_) return false;
+  if (!surface_) {
+    error = "no OpenGL ES 3.0 graphics here (" + error + ")";
+    return false;
+  }
   fullscreen_ = options_.fullscreen;
   Engine& engine = session_.engine();
-  // SDL quietly falls back to drawing offscreen when there is no display; say so.
-  if (surface_->driver() == "offscreen" && options_.screenshot.empty())
-    engine.log().warning("Window", "no display found: drawing offscreen, nothing will be seen");
+  // SDL quietly falls back to drawing offscreen when there is no display: a game nobody sees.
+  // Asked for by name (SDL_VIDEODRIVER=offscreen) or for a picture, that is the point.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (surface_->driver() == "offscreen" && options_.screenshot.empty() && !(asked && std::string(asked) == "offscreen")) {
+    error = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return false;
+  }
   SDL_GL_SetSwapInterval(1);
+  setIcon();
 
   renderer_ = std::make_unique<GlRenderer>(engine);
   if (!renderer_->ok()) {
-    error = "the renderer's shaders did not build (see the log)";
+    error = "the graphics driver did not build the game's shaders (see the log)";
+    return false;
+  }
+  if (!FontLibrary::global().font(false, 32)) {
+    error = "no font to draw the game's text with";
     return false;
   }
   refreshScreenSize();
@@ -88,6 +104,24 @@ bool GameWindow::open(std::string& error) {
   audio_ = std::make_unique<SdlAudioOutput>();
   if (!audio_->open()) engine.log().warning("Window", "no sound: " + audio_->error());
   return true;
+}
+
+// The window's icon, from the assets (tools/game_icon.py); a game without it still plays.
+void GameWindow::setIcon() {
+  Engine& engine = session_.engine();
+  std::string bytes, error;
+  std::unique_ptr<Texture> icon;
+  if (readAssetFile(engine.assetDir(), engine.contentRoot(), "icons/game_icon.png", bytes, error))
+    icon = Texture::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);
+  if (!icon) {
+    engine.log().warning("Window", "no window icon: " + error);
+    return;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels().data(), icon->width(), icon->height(), 32,
+                                                            icon->width() * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(surface_->window(), surface);
+  SDL_FreeSurface(surface);
 }
 
 // The UI's pixels are what the on-screen controls see: a letterboxed band's, less the insets.

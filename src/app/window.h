@@ -53,6 +53,7 @@ class GameWindow {
 
  private:
   void pollEvents();
+  void setIcon();
   void followAppState();
   void waitInBackground();
   bool quitDue() const;
