@@ -65,9 +65,9 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     c.at = *when;
     if (!(line >> verb >> target)) return bad("expected SECONDS VERB TARGET [VALUE]");
     static const std::pair<const char*, InputCommand::Verb> verbs[] = {
-        {"axis", InputCommand::Verb::Axis},   {"vaxis", InputCommand::Verb::VirtualAxis},
-        {"press", InputCommand::Verb::Press}, {"release", InputCommand::Verb::Release},
-        {"tap", InputCommand::Verb::Tap},     {"key", InputCommand::Verb::Key},
+        {"axis", InputCommand::Verb::Axis},       {"vaxis", InputCommand::Verb::VirtualAxis},
+        {"press", InputCommand::Verb::Press},     {"release", InputCommand::Verb::Release},
+        {"tap", InputCommand::Verb::Tap},         {"key", InputCommand::Verb::Key},
         {"keydown", InputCommand::Verb::KeyDown}, {"keyup", InputCommand::Verb::KeyUp},
         {"app", InputCommand::Verb::App}};
     auto it = std::find_if(std::begin(verbs), std::end(verbs), [&](auto& v) { return verb == v.first; });
@@ -179,7 +179,9 @@ void InputScript::apply(Engine& engine, double realTime) {
         input.releaseKey(c.target);
         std::erase_if(held_, [&](const Release& h) { return h.key && h.target == c.target; });
         break;
-      case InputCommand::Verb::App: engine.setApplicationPaused(c.target == "background"); break;
+      case InputCommand::Verb::App:
+        engine.setApplicationPaused(c.target == "background");
+        break;
       case InputCommand::Verb::Press:
       case InputCommand::Verb::Release:
       case InputCommand::Verb::Tap: {

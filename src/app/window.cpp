@@ -18,8 +18,8 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/sdl_audio_output.h"
 #include "platform/input/device_input.h"
-#include "platform/render/gl_renderer.h"
 #include "platform/render/font_atlas.h"
+#include "platform/render/gl_renderer.h"
 #include "platform/render/gl_surface.h"
 #include "platform/render/texture.h"
 #include "platform/scene.h"
@@ -72,7 +72,8 @@ bool GameWindow::open(std::string& error) {
   // SDL quietly falls back to drawing offscreen when there is no display: a game nobody sees.
   // Asked for by name (SDL_VIDEODRIVER=offscreen) or for a picture, that is the point.
   const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if (surface_->driver() == "offscreen" && options_.screenshot.empty() && !(asked && std::string(asked) == "offscreen")) {
+  if (surface_->driver() == "offscreen" && options_.screenshot.empty() &&
+      !(asked && std::string(asked) == "offscreen")) {
     error = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
     return false;
   }

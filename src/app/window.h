@@ -72,8 +72,9 @@ class GameWindow {
   std::unique_ptr<SdlAudioOutput> audio_;
   std::map<int, _SDL_GameController*> controllers_;
   std::map<std::pair<long long, long long>, int> fingers_;  // (touch device, finger) -> pointer id
-  ScreenLayout layout_;       // the scene's band and the UI's area in the window
-  int screenW_ = 1, screenH_ = 1;  // the UI's area
+  // The scene's band and the UI's area in the window; screenW_ x screenH_ is the UI's area.
+  ScreenLayout layout_;
+  int screenW_ = 1, screenH_ = 1;
   bool minimised_ = false;
   bool background_ = false;  // a phone's app off the screen (SDL_APP_*BACKGROUND)
   bool unfocused_ = false;   // the window lost the keyboard focus

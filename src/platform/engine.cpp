@@ -216,10 +216,8 @@ void Engine::setApplicationPaused(bool paused) {
     scene->forEachComponent<Component>([paused](Component& c) {
       if (c.hasBegun() && c.isEnabled()) c.applicationPaused(paused);
     });
-  if (paused)
-    prefs_.saveAll();
-  else
-    clock_.dropBacklog();
+  if (paused) prefs_.saveAll();
+  else clock_.dropBacklog();
 }
 
 void Engine::runFor(double realSeconds, double frameSeconds) {

@@ -174,7 +174,8 @@ void PreferenceStore::saveAll() {
   if (!db_ || !persistent()) return;
   // Passive: it takes no lock another program would wait for, and the game holds no readers.
   const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  if (rc != SQLITE_OK && log_) report(std::string("the store's log was not folded into its file: ") + sqlite3_errmsg(db_));
+  if (rc != SQLITE_OK && log_)
+    report(std::string("the store's log was not folded into its file: ") + sqlite3_errmsg(db_));
 }
 
 std::filesystem::path PreferenceStore::defaultFile(std::string& error) {

@@ -43,8 +43,10 @@ TEST(InputScript, RefusesBadNumbersAndUnknownAxesAndKeysWithTheLineNumber) {
     EXPECT_NE(error.find(message), std::string::npos) << text << " gave: " << error;
   }
   std::string error;
-  auto good = InputScript::parse("0 axis Jump 1\n0 vaxis Vertical -1\n0 key A\n0 keydown F11\n0 keyup 1\n0 key Escape\n"
-                                   "0 app background\n0 app foreground\n", error);
+  auto good = InputScript::parse(
+      "0 axis Jump 1\n0 vaxis Vertical -1\n0 key A\n0 keydown F11\n0 keyup 1\n0 key Escape\n"
+      "0 app background\n0 app foreground\n",
+      error);
   ASSERT_TRUE(good) << error;
   EXPECT_EQ(good->commands().size(), 8u);
 }

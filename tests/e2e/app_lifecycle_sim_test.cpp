@@ -45,7 +45,8 @@ TEST(AppLifecycleInTheSimulator, TwentySecondsInTheBackgroundLeaveTheTimeLimitAn
     paused[int(std::lround(t))] = j["values"]["GameController.pause"].get<bool>();
   }
   EXPECT_TRUE(saidPaused);
-  ASSERT_TRUE(limit.contains(19) && limit.contains(21) && limit.contains(24) && limit.contains(28)) << "samples at 19..28 s";
+  ASSERT_TRUE(limit.contains(19) && limit.contains(21) && limit.contains(24) && limit.contains(28))
+      << "samples at 19..28 s";
   EXPECT_FALSE(limit.contains(29)) << "the game's own real time leaves out the 20 s away";
   EXPECT_NEAR(limit[19] - limit[20], 1.0, 0.05) << "running before";
   EXPECT_FALSE(paused[19]);

@@ -97,7 +97,8 @@ TEST_F(AppLifecycleWindow, LeavingTheScreenPausesTheRaceSavesAndComingBackShowsT
   EXPECT_TRUE(window_->inBackground());
   EXPECT_TRUE(game().isPaused());
   EXPECT_EQ(engine().time().timeScale, 0);
-  EXPECT_EQ(mainFileAloneReads("CreditsTotal"), 4321) << "the log is folded into the file before the system may end the app";
+  EXPECT_EQ(mainFileAloneReads("CreditsTotal"), 4321)
+      << "the log is folded into the file before the system may end the app";
 
   // Whatever frames still came (the loop runs none while in the background), the limit stands.
   const float limit = race().timeLimit;

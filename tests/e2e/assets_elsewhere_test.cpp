@@ -24,7 +24,8 @@ TEST(AssetsElsewhere, TheGameDrawsItsMenuFromACopyOfItsAssets) {
   const fs::path shot = dir / "menu.png", log = dir / "out.txt";
   const std::string cmd = "cd " + (dir / "start").string() +
                           " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy WR_NO_ERROR_DIALOG=1 timeout 120 " +
-                          WR_GAME_EXECUTABLE + " --assets ../pack --data-dir ../data --start-scene MainMenu --size 320x180" +
+                          WR_GAME_EXECUTABLE +
+                          " --assets ../pack --data-dir ../data --start-scene MainMenu --size 320x180" +
                           " --screenshot " + shot.string() + " --frames 10 >" + log.string() + " 2>&1";
   const int status = std::system(cmd.c_str());
   std::ifstream in(log);

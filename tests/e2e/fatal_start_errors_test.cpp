@@ -50,8 +50,8 @@ TEST_F(FatalStartErrors, EachEndsTheGameWithItsReason) {
   } cases[] = {
       // Nowhere to show a window: once a warning and an invisible game.
       {"no display", "", data, "no display found"},
-      {"no graphics", "SDL_VIDEODRIVER=offscreen SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so WR_NO_ERROR_DIALOG=1", data,
-       "no OpenGL ES 3.0 graphics here"},
+      {"no graphics", "SDL_VIDEODRIVER=offscreen SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so WR_NO_ERROR_DIALOG=1",
+       data, "no OpenGL ES 3.0 graphics here"},
       {"no assets", "SDL_VIDEODRIVER=offscreen WR_NO_ERROR_DIALOG=1", data + " --assets " + (dir_ / "none").string(),
        "build.json: the asset folder"},
   };

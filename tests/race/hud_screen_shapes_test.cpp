@@ -69,8 +69,8 @@ TEST_F(HudScreenShapes, EveryControlInsideTheUiAreaAndNoneOnAnother) {
       {"2400x1080 cutout right", layoutScreen(2400, 1080, {0, 0, 132, 0})},
   };
   const std::vector<std::vector<std::string>> screens = {
-      {"CraneControls/Left", "CraneControls/Right", "CraneControls/SandButton", "PauseButton", "WheelControl/SteeringWheel",
-       "WheelControl/WheelGas", "WheelControl/WheelBrake", "WheelControl/WheelHandBrake"},
+      {"CraneControls/Left", "CraneControls/Right", "CraneControls/SandButton", "PauseButton",
+       "WheelControl/SteeringWheel", "WheelControl/WheelGas", "WheelControl/WheelBrake", "WheelControl/WheelHandBrake"},
       {"CraneControls/Left", "CraneControls/Right", "CraneControls/SandButton", "PauseButton", "ArrowControl/ArrowLeft",
        "ArrowControl/ArrowRight", "ArrowControl/ArrowUp", "ArrowControl/ArrowDown", "ArrowControl/HandBrake"},
       {"EndPanel/NextRaceButton", "EndPanel/RestartButton", "EndPanel/MainMenuButton", "EndPanel/QuitButton"},

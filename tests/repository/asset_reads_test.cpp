@@ -26,8 +26,8 @@ TEST(AssetReads, NoFileStreamOutsideTheRunModes) {
   for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
     if (!entry.is_regular_file()) continue;
     const std::string rel = fs::relative(entry.path(), root).generic_string();
-    if (rel.starts_with("src/app/") || std::find(std::begin(kStillReadPlainly), std::end(kStillReadPlainly), rel) !=
-                                           std::end(kStillReadPlainly))
+    if (rel.starts_with("src/app/") ||
+        std::find(std::begin(kStillReadPlainly), std::end(kStillReadPlainly), rel) != std::end(kStillReadPlainly))
       continue;
     std::ifstream in(entry.path());
     std::ostringstream text;

@@ -8,7 +8,6 @@
 
 #include "platform/asset_file.h"
 
-
 namespace wr {
 
 namespace {

@@ -159,6 +159,26 @@ TEST_F(WindowEvents, MinimisingIdlesAndQuittingEndsTheLoop) {
   EXPECT_TRUE(engine().quitRequested());
 }
 
+TEST_F(WindowEvents, InTheBackgroundTheLoopRunsNoFramesUntilTheAppIsBack) {
+  window_.reset();
+  options_.quitAfter = 0.4;
+  window_ = std::make_unique<GameWindow>(*session_, options_);
+  std::string error;
+  ASSERT_TRUE(window_->open(error)) << error;
+  SDL_Event e{};
+  e.type = SDL_APP_DIDENTERBACKGROUND;
+  SDL_PushEvent(&e);
+  const long long frames = engine().time().frameCount;
+  EXPECT_EQ(window_->run(), 0);
+  EXPECT_TRUE(window_->inBackground());
+  EXPECT_TRUE(engine().applicationPaused());
+  EXPECT_EQ(engine().time().frameCount, frames) << "frames ran while the app was off the screen";
+
+  e.type = SDL_APP_DIDENTERFOREGROUND;
+  window_->handleEvent(e);
+  EXPECT_FALSE(engine().applicationPaused());
+}
+
 TEST_F(WindowEvents, QuitAfterCountsTheWallClockNotTheEnginesRealTime) {
   // The engine's real time runs behind the wall clock wherever a scene loads or a frame takes
   // longer than its cap (300 s asked ran 377 s under Xvfb). Here each frame gives it a
