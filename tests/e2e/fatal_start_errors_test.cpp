@@ -30,8 +30,9 @@ class FatalStartErrors : public ::testing::Test {
   // Runs the game with `env` before it and `args` after it; returns its exit code and output.
   int run(const std::string& env, const std::string& args, std::string& out) {
     const fs::path log = dir_ / "out.txt";
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " timeout 60 " +
-                            WR_GAME_EXECUTABLE + " --quit-after 20 " + args + " >" + log.string() + " 2>&1";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + env +
+                            " timeout 60 " + WR_GAME_EXECUTABLE + " --quit-after 20 " + args + " >" + log.string() +
+                            " 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream in(log);
     std::ostringstream text;
