@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the game's 256x256 desktop icon (packaging/worksite-rush.png): a yellow tile with a
-truck and its crane over a road; the output is checked in. `--check` writes nothing and fails
+"""Draws the game's 256x256 icon: a yellow tile with a truck and its crane over a road, for the
+desktop's menu (packaging/worksite-rush.png), the game's window (assets/icons/game_icon.png,
+read with the other assets) and the Android launcher (android/.../mipmap-xxxhdpi/ic_launcher.png);
+the outputs are checked in. `--check` writes nothing and fails
 while the checked-in icon's pixels differ (generated_files.py)."""
 import struct
 import sys
@@ -69,5 +71,7 @@ def image(data):
 
 
 outputs = Outputs(__doc__)
-outputs.add("packaging/worksite-rush.png", png, same=lambda was, now: image(was) == image(now))
+for target in ("packaging/worksite-rush.png", "assets/icons/game_icon.png",
+               "android/app/src/main/res/mipmap-xxxhdpi/ic_launcher.png"):
+    outputs.add(target, png, same=lambda was, now: image(was) == image(now))
 sys.exit(outputs.finish())

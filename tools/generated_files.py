@@ -53,6 +53,7 @@ class Outputs:
             if args.check:
                 stale.append(path)
                 continue
+            os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "wb") as f:
                 f.write(data)
             print("wrote " + path)

@@ -32,6 +32,12 @@ void InGameAds::begin() {
   InterstitialManager::begin();
 }
 
+void InGameAds::applicationPaused(bool paused) {
+  if (!paused || !gameController || !raceController) return;
+  if (raceController->raceCompleted || gameController->isPaused()) return;
+  PauseButtonAd();
+}
+
 void InGameAds::EndRaceAd() {
   AdMobInterstitial();
   if (found(raceController, "the RaceController")) raceController->startSequence(raceController->EndRaceControl());

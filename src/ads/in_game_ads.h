@@ -16,6 +16,9 @@ class InGameAds : public InterstitialManager, public RaceAdverts {
   InGameAds();
 
   void begin() override;
+  // A race still undecided pauses, through the pause button's own action, when the app goes to
+  // the background or loses the focus; coming back finds it paused with the pause menu up.
+  void applicationPaused(bool paused) override;
 
   // Called by the race controller when the time limit is spent / as the mini-game opens.
   void EndRaceAd() override;

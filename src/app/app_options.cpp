@@ -72,7 +72,9 @@ std::string appUsage(bool windowMode) {
         "  --shots DIR [--shot-every S]   a PNG of the screen every S real seconds (default 1)\n"
         "  --quit-after S             close the game S seconds after it started (wall clock)\n"
         "  --size WxH                 window size (default 1280x720)\n"
-        "  --fullscreen               start in fullscreen (F11 toggles)\n";
+        "  --fullscreen               start in fullscreen (F11 toggles)\n"
+        "  --safe-area L,T,R,B        pixels at the left, top, right and bottom edges that the UI keeps\n"
+        "                             clear of, as of a phone's camera cutout (default 0,0,0,0)\n";
   } else {
     u +=
         "  --fps N                    simulated frames per real second (default 60)\n"
@@ -279,6 +281,27 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       }
       o.width = *w;
       o.height = *h;
+    } else if (windowMode && arg == "--safe-area") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      int* sides[] = {&o.safeLeft, &o.safeTop, &o.safeRight, &o.safeBottom};
+      std::string_view rest = *v;
+      bool good = true;
+      for (std::size_t i = 0; i < std::size(sides) && good; ++i) {
+        const auto comma = i + 1 < std::size(sides) ? rest.find(',') : std::string_view::npos;
+        if (i + 1 < std::size(sides) && comma == std::string_view::npos) {
+          good = false;
+          break;
+        }
+        const auto n = parseWhole<int>(rest.substr(0, comma));
+        good = n && *n >= 0 && *n <= 4096;
+        if (good) *sides[i] = *n;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      }
+      if (!good) {
+        error = "--safe-area expects LEFT,TOP,RIGHT,BOTTOM in pixels, each from 0 to 4096, got " + *v;
+        return std::nullopt;
+      }
     } else if (windowMode && arg == "--fullscreen") {
       o.fullscreen = true;
     } else if (arg == "--version") {

@@ -38,6 +38,9 @@ struct AppOptions {
   double quitAfter = 0;   // wall-clock seconds from the start; 0: play until closed
   int width = 1280, height = 720;
   bool fullscreen = false;
+  // --safe-area L,T,R,B: pixels at the window's edges kept clear of the UI, as a phone's cutout
+  // would be (a phone reports its own).
+  int safeLeft = 0, safeTop = 0, safeRight = 0, safeBottom = 0;
   bool showVersion = false;  // --version: print the program's version and exit
 };
 

@@ -18,6 +18,10 @@ std::filesystem::path defaultAssetDir(const std::filesystem::path& executable) {
 }
 
 std::filesystem::path defaultAssetDir() {
+#if defined(__ANDROID__)
+  // Relative paths reach the package's assets through SDL's file functions.
+  return {};
+#endif
   std::error_code ec;
   // Linux names the running program here; elsewhere the build's folder serves.
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/app_options.h"
+#include "app/fatal_error.h"
 #include "app/game_session.h"
 #include "app/window.h"
 #include "platform/ads/ad_backend.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "worksite-rush: SDL: %s\n", SDL_GetError());
+    wr::reportFatalError(std::string("SDL did not start: ") + SDL_GetError());
     return 1;
   }
   // The desktop's stand-in ad networks draw their fills from the run's seed, as in the simulator.
@@ -34,10 +35,8 @@ int main(int argc, char** argv) {
     wr::GameSession session(*options, std::make_unique<wr::RealClock>());
     wr::GameWindow window(session, *options);
     // The window comes first, so the first scene's first frame is already drawn.
-    if (!window.open(error)) {
-      std::fprintf(stderr, "worksite-rush: %s\n", error.c_str());
-    } else if (!session.start(error)) {
-      std::fprintf(stderr, "worksite-rush: %s\n", error.c_str());
+    if (!window.open(error) || !session.start(error)) {
+      wr::reportFatalError(error);
     } else {
       code = window.run();
     }

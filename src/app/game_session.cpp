@@ -19,11 +19,18 @@ GameSession::GameSession(const AppOptions& options, std::unique_ptr<Clock> clock
     else
       storeLines_.push_back(line);
   });
-  const auto file = options_.dataDir.empty() ? PreferenceStore::defaultFile() : PreferenceStore::fileIn(options_.dataDir);
-  lock_ = std::make_unique<DataDirLock>(file.parent_path());
-  // A second game on the same folder leaves the store alone: start() refuses to go on.
-  prefs_ = lock_->state() == DataDirLock::State::HeldByOther ? std::make_unique<PreferenceStore>()
-                                                              : std::make_unique<PreferenceStore>(file, &bootLog_, storeOptions);
+  const auto file = options_.dataDir.empty() ? PreferenceStore::defaultFile(noDataFolder_)
+                                             : PreferenceStore::fileIn(options_.dataDir);
+  if (file.empty()) {
+    // No folder to keep progress in: the game plays on from memory, and says so at start.
+    prefs_ = std::make_unique<PreferenceStore>();
+  } else {
+    lock_ = std::make_unique<DataDirLock>(file.parent_path());
+    // A second game on the same folder leaves the store alone: start() refuses to go on.
+    prefs_ = lock_->state() == DataDirLock::State::HeldByOther
+                 ? std::make_unique<PreferenceStore>()
+                 : std::make_unique<PreferenceStore>(file, &bootLog_, storeOptions);
+  }
   for (const PrefSetting& p : options_.prefs) {
     switch (p.kind) {
       case PrefSetting::Kind::Int: prefs_->setInt(p.key, std::atoi(p.value.c_str())); break;
@@ -45,7 +52,10 @@ bool GameSession::start(std::string& error) {
   // Lines the store wrote while opening reach the engine's log (and so the trace) now.
   for (const LogLine& line : storeLines_) engine_->log().write(line.level, line.tag, line.text);
   storeLines_.clear();
-  if (lock_->state() == DataDirLock::State::HeldByOther) {
+  if (!noDataFolder_.empty())
+    engine_->log().warning("Store",
+                           "no folder for the player's progress (" + noDataFolder_ + "): nothing is saved in this run");
+  if (lock_ && lock_->state() == DataDirLock::State::HeldByOther) {
     error = "Worksite Rush is already running with the data folder " + lock_->file().parent_path().string();
     return false;
   }

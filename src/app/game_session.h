@@ -25,7 +25,8 @@ class GameSession {
 
  private:
   AppOptions options_;
-  std::unique_ptr<DataDirLock> lock_;
+  std::unique_ptr<DataDirLock> lock_;  // none when there is no data folder
+  std::string noDataFolder_;           // why there is no data folder, if there is none
   Log bootLog_;  // the store may speak before the engine exists
   std::vector<LogLine> storeLines_;  // what it said before, kept for the engine's log
   std::unique_ptr<Clock> clock_;

@@ -65,10 +65,11 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     c.at = *when;
     if (!(line >> verb >> target)) return bad("expected SECONDS VERB TARGET [VALUE]");
     static const std::pair<const char*, InputCommand::Verb> verbs[] = {
-        {"axis", InputCommand::Verb::Axis},   {"vaxis", InputCommand::Verb::VirtualAxis},
-        {"press", InputCommand::Verb::Press}, {"release", InputCommand::Verb::Release},
-        {"tap", InputCommand::Verb::Tap},     {"key", InputCommand::Verb::Key},
-        {"keydown", InputCommand::Verb::KeyDown}, {"keyup", InputCommand::Verb::KeyUp}};
+        {"axis", InputCommand::Verb::Axis},       {"vaxis", InputCommand::Verb::VirtualAxis},
+        {"press", InputCommand::Verb::Press},     {"release", InputCommand::Verb::Release},
+        {"tap", InputCommand::Verb::Tap},         {"key", InputCommand::Verb::Key},
+        {"keydown", InputCommand::Verb::KeyDown}, {"keyup", InputCommand::Verb::KeyUp},
+        {"app", InputCommand::Verb::App}};
     auto it = std::find_if(std::begin(verbs), std::end(verbs), [&](auto& v) { return verb == v.first; });
     if (it == std::end(verbs)) return bad("unknown verb \"" + verb + "\"");
     c.verb = it->second;
@@ -89,6 +90,8 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
                          c.verb == InputCommand::Verb::KeyUp;
     if (keyVerb && !knownKey(target))
       return bad("unknown key \"" + target + "\" (keys as the keyboard names them: A, 1, Space, Escape, Left, F11)");
+    if (c.verb == InputCommand::Verb::App && target != "background" && target != "foreground")
+      return bad("app is followed by background or foreground, got \"" + target + "\"");
     if (line >> extra) return bad("unexpected \"" + extra + "\"");
     script.commands_.push_back(c);
   }
@@ -175,6 +178,9 @@ void InputScript::apply(Engine& engine, double realTime) {
       case InputCommand::Verb::KeyUp:
         input.releaseKey(c.target);
         std::erase_if(held_, [&](const Release& h) { return h.key && h.target == c.target; });
+        break;
+      case InputCommand::Verb::App:
+        engine.setApplicationPaused(c.target == "background");
         break;
       case InputCommand::Verb::Press:
       case InputCommand::Verb::Release:

@@ -5,6 +5,8 @@
 //   press SandButton        hold an on-screen control (found by object name)
 //   release SandButton      let it go                 tap ContinueButton  press, release next frame
 //   key Space               tap a key                 keydown Space / keyup Space   hold, let go
+//   app background          the app leaves the screen (a phone's home key, a call): the game is
+//                           paused and gets no frames until `app foreground`
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -16,7 +18,7 @@ class Engine;
 
 struct InputCommand {
   double at = 0;
-  enum class Verb { Axis, VirtualAxis, Press, Release, Tap, Key, KeyDown, KeyUp } verb;
+  enum class Verb { Axis, VirtualAxis, Press, Release, Tap, Key, KeyDown, KeyUp, App } verb;
   std::string target;
   float value = 0;
   int line = 0;

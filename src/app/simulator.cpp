@@ -168,13 +168,21 @@ int runSimulator(const AppOptions& given) {
   const bool handOver = autopilot && options.autopilotSettings.handOver;
   const double frame = 1.0 / options.fps;
   const double end = options.seconds - 1e-9;
+  // Seconds spent in the background (`app background` in the script): the device's time goes on
+  // and the script's with it, while the game gets no frames, as on a phone.
+  double away = 0;
   if (trace) trace->afterFrame(engine);
-  while (engine.time().realTime < end && !engine.quitRequested()) {
+  while (engine.time().realTime + away < end && !engine.quitRequested()) {
     if (script && handOver && engine.time().realTime >= options.autopilotSettings.from - 1e-9) {
       script->letGo(engine);
       script.reset();
     }
-    if (script) script->apply(engine, engine.time().realTime);
+    if (script) script->apply(engine, engine.time().realTime + away);
+    if (engine.applicationPaused()) {
+      away += frame;
+      if (signals.received()) break;
+      continue;
+    }
     if (autopilot) autopilot->beforeFrame();
     engine.frame(frame);
     if (trace) trace->afterFrame(engine);

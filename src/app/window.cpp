@@ -6,18 +6,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "app/frame_log.h"
 #include "app/frame_pacer.h"
 #include "app/game_session.h"
+#include "app/safe_area.h"
 #include "app/screenshots.h"
 #include "autopilot/autopilot.h"
+#include "platform/asset_file.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/sdl_audio_output.h"
 #include "platform/input/device_input.h"
 #include "platform/render/font_atlas.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/gl_surface.h"
+#include "platform/render/texture.h"
 #include "platform/scene.h"
 #include "platform/ui/pointer_router.h"
 
@@ -49,7 +53,19 @@ bool GameWindow::open(std::string& error) {
   // Android's back key comes to the game as a key ("AC Back", the game's Escape: the pause)
   // instead of closing it.
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  // Android: the loop keeps running in the background (drawing nothing), so that it sees the
+  // lifecycle events at once and pauses and saves then, not only once the app is back.
+  SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
+  // The race is laid out for landscape; a phone turned over gets the other landscape.
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   Engine& engine = session_.engine();
+  // The assets come first: without them there is neither a font nor a scene, and the player is
+  // told the cause rather than its first symptom.
+  std::string buildOrder, assetError;
+  if (!readAssetFile(engine.assetDir(), engine.contentRoot(), "build.json", buildOrder, assetError)) {
+    error = "build.json: " + assetError;
+    return false;
+  }
   // Every label is drawn in the font the game ships; without it there is no game to show.
   if (std::string fontError; !FontLibrary::global().open(engine.assetDir(), fontError)) {
     engine.log().error("Window", fontError);
@@ -61,16 +77,29 @@ bool GameWindow::open(std::string& error) {
   so.height = options_.height;
   so.fullscreen = options_.fullscreen;
   surface_ = GlSurface::create(so, error);
-  if (!surface_) return false;
+  if (!surface_) {
+    error = "no OpenGL ES 3.0 graphics here (" + error + ")";
+    return false;
+  }
   fullscreen_ = options_.fullscreen;
-  // SDL quietly falls back to drawing offscreen when there is no display; say so.
-  if (surface_->driver() == "offscreen" && options_.screenshot.empty())
-    engine.log().warning("Window", "no display found: drawing offscreen, nothing will be seen");
+  // SDL quietly falls back to drawing offscreen when there is no display: a game nobody sees.
+  // Asked for by name (SDL_VIDEODRIVER=offscreen) or for a picture, that is the point.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (surface_->driver() == "offscreen" && options_.screenshot.empty() &&
+      !(asked && std::string(asked) == "offscreen")) {
+    error = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return false;
+  }
   SDL_GL_SetSwapInterval(1);
+  setIcon();
 
   renderer_ = std::make_unique<GlRenderer>(engine);
   if (!renderer_->ok()) {
-    error = "the renderer's shaders did not build (see the log)";
+    error = "the graphics driver did not build the game's shaders (see the log)";
+    return false;
+  }
+  if (!FontLibrary::global().font(false, 32)) {
+    error = "no font to draw the game's text with";
     return false;
   }
   refreshScreenSize();
@@ -91,9 +120,35 @@ bool GameWindow::open(std::string& error) {
   return true;
 }
 
+// The window's icon, from the assets (tools/game_icon.py); a game without it still plays.
+void GameWindow::setIcon() {
+  Engine& engine = session_.engine();
+  std::string bytes, error;
+  std::unique_ptr<Texture> icon;
+  if (readAssetFile(engine.assetDir(), engine.contentRoot(), "icons/game_icon.png", bytes, error))
+    icon = Texture::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);
+  if (!icon) {
+    engine.log().warning("Window", "no window icon: " + error);
+    return;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels().data(), icon->width(), icon->height(), 32,
+                                                            icon->width() * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(surface_->window(), surface);
+  SDL_FreeSurface(surface);
+}
+
+// The UI's pixels are what the on-screen controls see: a letterboxed band's, less the insets.
 void GameWindow::refreshScreenSize() {
-  surface_->drawableSize(screenW_, screenH_);
-  renderer_->setScreenSize(screenW_, screenH_);
+  int w = 1, h = 1;
+  surface_->drawableSize(w, h);
+  const SafeAreaInsets system = systemSafeAreaInsets();
+  const SafeAreaInsets insets{std::max(system.left, options_.safeLeft), std::max(system.top, options_.safeTop),
+                              std::max(system.right, options_.safeRight), std::max(system.bottom, options_.safeBottom)};
+  layout_ = layoutScreen(w, h, insets);
+  renderer_->setScreenLayout(layout_);
+  screenW_ = layout_.ui.width;
+  screenH_ = layout_.ui.height;
 }
 
 void GameWindow::toggleFullscreen() {
@@ -102,12 +157,12 @@ void GameWindow::toggleFullscreen() {
   refreshScreenSize();
 }
 
-// Mouse positions come in window units; drawing (and so the UI's rectangles) is in pixels.
+// Mouse positions come in window units; drawing (and so the UI's rectangles) is in pixels, from
+// the UI area's corner.
 void GameWindow::toPixels(float wx, float wy, float& px, float& py) const {
   int ww = 1, wh = 1;
   surface_->windowSize(ww, wh);
-  px = wx * screenW_ / std::max(ww, 1);
-  py = wy * screenH_ / std::max(wh, 1);
+  layout_.toUi(wx * layout_.windowWidth / std::max(ww, 1), wy * layout_.windowHeight / std::max(wh, 1), px, py);
 }
 
 // The mouse is pointer 0; each finger gets the smallest free id above it while it is down.
@@ -134,26 +189,44 @@ void GameWindow::handleEvent(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-          if (!minimised_) {
-            minimised_ = true;
-            if (audio_) audio_->setPaused(true);
-          }
+          minimised_ = true;
+          followAppState();
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
-          if (minimised_) {
-            minimised_ = false;
-            if (audio_) audio_->setPaused(false);
-            // The time spent in the background is not played catch-up with.
-            session_.clock().dropBacklog();
-          }
+          minimised_ = false;
+          followAppState();
           refreshScreenSize();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          unfocused_ = true;
+          followAppState();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          unfocused_ = false;
+          followAppState();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED: refreshScreenSize(); break;
         default: break;
       }
+      break;
+    // A phone's app leaving the screen (the home key, a call) and coming back.
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      background_ = true;
+      followAppState();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      background_ = false;
+      followAppState();
+      refreshScreenSize();
+      break;
+    // The system ends the app: whatever waits is saved now, and the loop ends.
+    case SDL_APP_TERMINATING:
+      session_.prefs().saveAll();
+      engine.quit();
       break;
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
@@ -190,7 +263,8 @@ void GameWindow::handleEvent(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       // Finger positions are fractions of the window.
-      const float x = e.tfinger.x * screenW_, y = e.tfinger.y * screenH_;
+      float x, y;
+      layout_.toUi(e.tfinger.x * layout_.windowWidth, e.tfinger.y * layout_.windowHeight, x, y);
       const int id = pointerFor(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
       if (id < 0) break;
       if (e.type == SDL_FINGERDOWN) pointers_->pointerDown(id, x, y, screenW_, screenH_);
@@ -223,6 +297,15 @@ void GameWindow::handleEvent(const SDL_Event& e) {
   }
 }
 
+// Out of sight or out of the player's attention, the game pauses (the race as its pause button
+// does) and is silent; out of sight it also draws nothing (inBackground()). The engine drops
+// the time away from its clock when it resumes.
+void GameWindow::followAppState() {
+  const bool paused = minimised_ || background_ || unfocused_;
+  if (audio_) audio_->setPaused(paused);
+  session_.engine().setApplicationPaused(paused);
+}
+
 void GameWindow::pollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(e);
@@ -252,12 +335,13 @@ int GameWindow::run() {
       options_.autopilot ? std::make_unique<Autopilot>(engine, options_.autopilotSettings) : nullptr;
   FramePacer pacer(kFrameSeconds, clock::now());
   int drawn = 0;
-  // At least one frame, however late it comes: a loaded machine took longer than a short
-  // --quit-after to open the window, and the run ended with nothing shown or shot.
-  while (!engine.quitRequested() && !(drawn > 0 && quitDue())) {
+  // At least one frame, however late it comes (a loaded machine took longer than a short
+  // --quit-after to open the window, and the run ended with nothing shown or shot), unless the
+  // app is in the background, where no frame is drawn.
+  while (!engine.quitRequested() && !(quitDue() && (drawn > 0 || inBackground()))) {
     pacer.frameStarts(clock::now());
     pollEvents();
-    if (minimised_ && !shots.takingPicture()) {
+    if (inBackground() && !shots.takingPicture()) {
       waitInBackground();
       pacer.restart(clock::now());
       continue;

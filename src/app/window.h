@@ -3,8 +3,8 @@
 // engine's input (touch and mouse to the on-screen controls, keyboard and game controllers to the
 // named axes), sound through SDL, and the loop paced at 60 frames a second (FramePacer). Each
 // frame's work time goes to the renderer, which scales the 3D scene down while frames run late.
-// While the window is minimised the game waits and is silent, as a phone game does in the
-// background.
+// In the background (a phone's app left, a minimised window) the game waits, silent and paused;
+// a desktop window that loses the focus pauses too but goes on drawing (followAppState).
 //
 // One frame of run(): the pacer's start, the window's events, the autopilot's input, the
 // engine's frame, the pictures due (Screenshots), the end of drawing, the swap, the frame's
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "platform/render/screen_layout.h"
 
 union SDL_Event;
 struct _SDL_GameController;
@@ -44,11 +45,16 @@ class GameWindow {
   // Applies one SDL event (also used by tests to feed synthetic events).
   void handleEvent(const SDL_Event& e);
   bool minimised() const { return minimised_; }
+  // No frames are run or drawn: the app is out of sight.
+  bool inBackground() const { return minimised_ || background_; }
   bool fullscreen() const { return fullscreen_; }
   GlRenderer& renderer() { return *renderer_; }
+  const ScreenLayout& screenLayout() const { return layout_; }
 
  private:
   void pollEvents();
+  void setIcon();
+  void followAppState();
   void waitInBackground();
   bool quitDue() const;
   void toggleFullscreen();
@@ -66,8 +72,12 @@ class GameWindow {
   std::unique_ptr<SdlAudioOutput> audio_;
   std::map<int, _SDL_GameController*> controllers_;
   std::map<std::pair<long long, long long>, int> fingers_;  // (touch device, finger) -> pointer id
+  // The scene's band and the UI's area in the window; screenW_ x screenH_ is the UI's area.
+  ScreenLayout layout_;
   int screenW_ = 1, screenH_ = 1;
   bool minimised_ = false;
+  bool background_ = false;  // a phone's app off the screen (SDL_APP_*BACKGROUND)
+  bool unfocused_ = false;   // the window lost the keyboard focus
   bool fullscreen_ = false;
   bool controllersOpen_ = false;
 };

@@ -255,10 +255,12 @@ void Initialization::SaveAllIDs() {
 }
 
 void Initialization::AutoPromoOpen() {
-  // The address comes from a downloaded file: only an http(s) link is handed on, as one
-  // argument, never to a shell.
+  // The address comes from a downloaded file: only an http(s) link (or on Android a store
+  // link) is handed on, as one argument, never to a shell.
   if (!urlOpener().open(autoPromoAddress))
-    engine().log().warning(kTag, "promotional link not opened: not an http(s) address");
+    engine().log().warning(kTag, UrlOpener::kAppStoreLinks
+                                     ? "promotional link not opened: not an http(s) or market: address"
+                                     : "promotional link not opened: not an http(s) address");
   AutoPromoClose();
 }
 

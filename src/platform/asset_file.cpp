@@ -1,9 +1,34 @@
 #include "platform/asset_file.h"
 
-#include <fstream>
+#include <SDL2/SDL.h>
+
 #include <vector>
 
 namespace wr {
+
+bool readFileThroughSdl(const std::string& path, std::string& bytes, std::string& error, std::uintmax_t maxBytes) {
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  if (!file) {
+    error = "cannot open file";
+    return false;
+  }
+  const Sint64 size = SDL_RWsize(file);
+  if (size < 0 || static_cast<std::uintmax_t>(size) > maxBytes) {
+    SDL_RWclose(file);
+    error = size < 0 ? "cannot tell the file's size" : "larger than " + std::to_string(maxBytes) + " bytes";
+    return false;
+  }
+  bytes.assign(static_cast<std::size_t>(size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const std::size_t n = SDL_RWread(file, bytes.data() + got, 1, bytes.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  SDL_RWclose(file);
+  bytes.resize(got);
+  return true;
+}
 
 bool readAssetFile(const std::filesystem::path& assetDir, const std::filesystem::path& contentRoot,
                    const std::string& relative, std::string& text, std::string& error, std::uintmax_t maxBytes) {
@@ -13,6 +38,17 @@ bool readAssetFile(const std::filesystem::path& assetDir, const std::filesystem:
     error = "not a path inside the asset folder";
     return false;
   }
+#if defined(__ANDROID__)
+  // The assets are inside the package, where only SDL's file functions reach (a relative path
+  // is looked up among the package's assets) and nothing can be linked: the names alone must
+  // stay inside the folder.
+  const fs::path file = (assetDir / rel).lexically_normal();
+  const fs::path fromRoot = file.lexically_relative(contentRoot.lexically_normal());
+  if (fromRoot.empty() || *fromRoot.begin() == "..") {
+    error = "outside the asset folder";
+    return false;
+  }
+#else
   std::error_code ec;
   const fs::path root = fs::canonical(contentRoot, ec);
   if (ec) {
@@ -36,20 +72,8 @@ bool readAssetFile(const std::filesystem::path& assetDir, const std::filesystem:
     error = "not a regular file";
     return false;
   }
-  const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec || size > maxBytes) {
-    error = "larger than " + std::to_string(maxBytes) + " bytes";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open file";
-    return false;
-  }
-  text.assign(static_cast<std::size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(size));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return true;
+#endif
+  return readFileThroughSdl(file.string(), text, error, maxBytes);
 }
 
 namespace {

@@ -5,7 +5,10 @@
 //   enabled  each time it becomes active and enabled; disabled when it stops being so;
 //   begin    once, before its first physics or frame tick;
 //   then, while active and enabled: physicsTick (each 0.02 s step of game time), frameTick,
-//   lateTick, the trigger calls and overlayPass.
+//   lateTick, the trigger calls and overlayPass;
+//   applicationPaused  between frames, when the app goes to the background or its window loses
+//            the player's attention (true) and when it comes back (false), on every component
+//            that has begun and is active and enabled, in scene order.
 // Within one phase components run in scene order (depth first through the scene file; objects
 // created at run time come after the file's objects, in creation order). Each per-frame hook is
 // called only on the components whose type overrides it (see tickHooksOf).
@@ -60,6 +63,7 @@ class Component {
   virtual void triggerStay(Collider& /*other*/) {}
   virtual void triggerExit(Collider& /*other*/) {}
   virtual void overlayPass(Overlay& /*overlay*/) {}
+  virtual void applicationPaused(bool /*paused*/) {}
 
   SceneObject& object() const { return *object_; }
   Transform& transform() const;

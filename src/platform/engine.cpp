@@ -208,6 +208,18 @@ void Engine::frame(double realSeconds) {
   landPendingLoad();
 }
 
+void Engine::setApplicationPaused(bool paused) {
+  if (paused == applicationPaused_) return;
+  applicationPaused_ = paused;
+  log_.info("App", paused ? "paused (in the background or out of focus)" : "resumed");
+  if (Scene* scene = scene_.get())
+    scene->forEachComponent<Component>([paused](Component& c) {
+      if (c.hasBegun() && c.isEnabled()) c.applicationPaused(paused);
+    });
+  if (paused) prefs_.saveAll();
+  else clock_.dropBacklog();
+}
+
 void Engine::runFor(double realSeconds, double frameSeconds) {
   const double end = time_.realTime + realSeconds - 1e-9;
   while (time_.realTime < end && !quitRequested_) frame(frameSeconds);

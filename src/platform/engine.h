@@ -132,6 +132,14 @@ class Engine {
   bool audioPaused() const { return audioPaused_; }
   void setAudioPaused(bool paused) { audioPaused_ = paused; }
 
+  // The app's place on the device. Paused: in the background (a phone's home key or a call, a
+  // minimised window) or, on the desktop, a window that lost the focus. Pausing tells the scene's
+  // components (Component::applicationPaused) and then saves the store in full, since a phone may
+  // end a paused app without a word; resuming tells them and drops the time spent away from the
+  // clock, so none of it is played catch-up with. Calls that change nothing are ignored.
+  void setApplicationPaused(bool paused);
+  bool applicationPaused() const { return applicationPaused_; }
+
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -161,6 +169,7 @@ class Engine {
   double accumulator_ = 0;
   int qualityLevel_ = 2;
   bool audioPaused_ = false;
+  bool applicationPaused_ = false;
   bool quitRequested_ = false;
 };
 

@@ -1,15 +1,12 @@
 #include "platform/log.h"
 
-#include <cstdio>
+#include "platform/system_log.h"
 
 namespace wr {
 
 void Log::write(LogLevel level, std::string_view tag, std::string_view text) {
   LogLine line{level, std::string(tag), std::string(text)};
-  if (echo_) {
-    const char* prefix = level == LogLevel::Error ? "error " : level == LogLevel::Warning ? "warning " : "";
-    std::fprintf(stderr, "%s[%s] %s\n", prefix, line.tag.c_str(), line.text.c_str());
-  }
+  if (echo_) writeSystemLog(line);
   for (auto& [id, sink] : sinks_) sink(line);
 }
 

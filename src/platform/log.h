@@ -28,7 +28,8 @@ class Log {
   // Sinks are called in the order they were added. Returns an id for removeSink.
   int addSink(Sink sink);
   void removeSink(int id);
-  // Whether lines also go to standard error (on by default; tests turn it off).
+  // Whether lines also go to the system's log (standard error on the desktop, logcat on Android;
+  // on by default, tests turn it off).
   void setEcho(bool echo) { echo_ = echo; }
 
  private:

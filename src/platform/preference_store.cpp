@@ -12,6 +12,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/data_folder.h"
 #include "platform/log.h"
 
 namespace wr {
@@ -168,16 +169,18 @@ PreferenceStore::~PreferenceStore() {
   close();
 }
 
-std::filesystem::path PreferenceStore::defaultFile() {
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    base = std::filesystem::current_path();
-  }
-  return fileIn(base / "worksite-rush");
+void PreferenceStore::saveAll() {
+  flush();
+  if (!db_ || !persistent()) return;
+  // Passive: it takes no lock another program would wait for, and the game holds no readers.
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc != SQLITE_OK && log_)
+    report(std::string("the store's log was not folded into its file: ") + sqlite3_errmsg(db_));
+}
+
+std::filesystem::path PreferenceStore::defaultFile(std::string& error) {
+  const std::filesystem::path folder = gameDataFolder(error);
+  return folder.empty() ? folder : fileIn(folder);
 }
 
 PreferenceStore::Outcome PreferenceStore::classify(int code, bool reading) const {

@@ -72,8 +72,9 @@ class PreferenceStore {
   PreferenceStore(const PreferenceStore&) = delete;
   ~PreferenceStore();
 
-  // The default location: $XDG_DATA_HOME/worksite-rush/preferences.sqlite, else ~/.local/share/...
-  static std::filesystem::path defaultFile();
+  // The default location: preferences.sqlite in the game's data folder (gameDataFolder); empty,
+  // with `error` set, when the system names none.
+  static std::filesystem::path defaultFile(std::string& error);
   static std::filesystem::path fileIn(const std::filesystem::path& dataDir) { return dataDir / "preferences.sqlite"; }
 
   // A missing key, or one holding another type that does not convert without loss, reads as the default.
@@ -111,6 +112,9 @@ class PreferenceStore {
   // Tries once more to write the values waiting for the file (a disk with room again, a lock let
   // go), as every write and the end of the store do.
   void saveWaiting() { flush(); }
+  // Writes what waits and folds the write-ahead log into the main file, so that the main file
+  // alone holds every value: for an app the system may end while it is in the background.
+  void saveAll();
 
  private:
   enum class Outcome { Ok, Damaged, Busy, Unwritable };

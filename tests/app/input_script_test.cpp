@@ -34,6 +34,8 @@ TEST(InputScript, RefusesBadNumbersAndUnknownAxesAndKeysWithTheLineNumber) {
       {"nan press SandButton\n", "line 1: a time in seconds must come first, got \"nan\""},
       {"inf press SandButton\n", "a time in seconds must come first, got \"inf\""},
       {"1e999 press SandButton\n", "a time in seconds must come first"},
+      {"1 app pause\n", "line 1: app is followed by background or foreground, got \"pause\""},
+      {"1 app background now\n", "unexpected \"now\""},
   };
   for (auto [text, message] : bad) {
     std::string error;
@@ -41,9 +43,12 @@ TEST(InputScript, RefusesBadNumbersAndUnknownAxesAndKeysWithTheLineNumber) {
     EXPECT_NE(error.find(message), std::string::npos) << text << " gave: " << error;
   }
   std::string error;
-  auto good = InputScript::parse("0 axis Jump 1\n0 vaxis Vertical -1\n0 key A\n0 keydown F11\n0 keyup 1\n0 key Escape\n", error);
+  auto good = InputScript::parse(
+      "0 axis Jump 1\n0 vaxis Vertical -1\n0 key A\n0 keydown F11\n0 keyup 1\n0 key Escape\n"
+      "0 app background\n0 app foreground\n",
+      error);
   ASSERT_TRUE(good) << error;
-  EXPECT_EQ(good->commands().size(), 6u);
+  EXPECT_EQ(good->commands().size(), 8u);
 }
 
 TEST(InputScript, OnlyARegularFileOfAtMostSixteenMegabytesIsAScript) {

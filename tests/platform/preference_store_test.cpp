@@ -445,7 +445,8 @@ TEST(Store, TheDefaultFileFollowsXdgDataHome) {
   const char* old = std::getenv("XDG_DATA_HOME");
   const std::string saved = old ? old : "";
   ::setenv("XDG_DATA_HOME", "/tmp/wr-xdg", 1);
-  EXPECT_EQ(PreferenceStore::defaultFile(), std::filesystem::path("/tmp/wr-xdg/worksite-rush/preferences.sqlite"));
+  std::string error;
+  EXPECT_EQ(PreferenceStore::defaultFile(error), std::filesystem::path("/tmp/wr-xdg/worksite-rush/preferences.sqlite"));
   if (old)
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else

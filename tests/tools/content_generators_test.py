@@ -68,7 +68,7 @@ class Generators(unittest.TestCase):
                 self.assertEqual(run(generator, "--check", "--root", self.root).returncode, 0)
 
     def test_the_icon_is_compared_by_its_pixels_not_by_how_zlib_packed_them(self):
-        (path,) = self.written("game_icon.py")
+        path = next(p for p in self.written("game_icon.py") if p.startswith("packaging/"))
         full = os.path.join(self.root, path)
         with open(full, "rb") as f:
             data = f.read()

@@ -17,7 +17,7 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 }  // namespace
 
-bool UrlOpener::isOpenable(std::string_view url) {
+bool UrlOpener::isOpenable(std::string_view url, bool appStoreLinks) {
   // Long enough for any real link, short enough that nothing odd is handed to the desktop.
   constexpr std::size_t kMaxLength = 8192;
   if (url.size() > kMaxLength) return false;
@@ -26,6 +26,8 @@ bool UrlOpener::isOpenable(std::string_view url) {
     rest = url.substr(8);
   } else if (startsWithNoCase(url, "http://")) {
     rest = url.substr(7);
+  } else if (appStoreLinks && startsWithNoCase(url, "market://")) {
+    rest = url.substr(9);
   } else {
     return false;
   }

@@ -54,7 +54,8 @@ struct GlRenderer::Impl {
   Stats stats;
   bool ok = false;
   double lastWork = 0;
-  int screenW = 1280, screenH = 720;
+  int screenW = 1280, screenH = 720;  // the UI's area (layout.ui), in pixels
+  ScreenLayout layout = layoutScreen(1280, 720);
   std::vector<const DrawItem*> scratchLit, scratchUnlit, batch;
 
   explicit Impl(Engine& e) : engine(e) {
@@ -147,8 +148,9 @@ struct GlRenderer::Impl {
     const QualityProfile q = qualityProfile(engine.qualityLevel());
     const float scale = q.renderScale * scaleControl.scale();
     stats.renderScale = scaleControl.scale();
-    const int sw = std::max(1, static_cast<int>(std::lround(screenW * scale)));
-    const int sh = std::max(1, static_cast<int>(std::lround(screenH * scale)));
+    const PixelRect& band = layout.scene;
+    const int sw = std::max(1, static_cast<int>(std::lround(band.width * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(band.height * scale)));
     const int samples = q.samples;
     target.ensure(sw, sh, samples);
     stats.sceneWidth = sw;
@@ -203,8 +205,18 @@ struct GlRenderer::Impl {
     stats.drawn = batcher.drawn();
     stats.triangles = batcher.triangles();
 
-    stats.blits = target.toScreen(sw, sh, screenW, screenH, engine.log());
+    if (!layout.fillsWindow()) {
+      // The bars beside a letterboxed band, and under the insets outside it, stay black.
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, layout.windowWidth, layout.windowHeight);
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    stats.blits = target.toScreen(sw, sh, band.width, band.height, engine.log(), band.x,
+                                  layout.windowHeight - band.y - band.height);
 
+    painter.setOrigin(layout.ui.x, layout.windowHeight - layout.ui.y - layout.ui.height);
     painter.begin(screenW, screenH);
     ui.resetGlyphCount();
     ui.draw(scene, screenW, screenH, std::numeric_limits<int>::min(), Canvas::kAboveOverlay);
@@ -241,10 +253,21 @@ GlRenderer::~GlRenderer() = default;
 bool GlRenderer::ok() const { return impl_->ok; }
 
 void GlRenderer::setScreenSize(int width, int height) {
-  impl_->screenW = std::max(width, 1);
-  impl_->screenH = std::max(height, 1);
+  ScreenLayout whole;
+  whole.windowWidth = std::max(width, 1);
+  whole.windowHeight = std::max(height, 1);
+  whole.scene = whole.ui = {0, 0, whole.windowWidth, whole.windowHeight};
+  setScreenLayout(whole);
+}
+
+void GlRenderer::setScreenLayout(const ScreenLayout& layout) {
+  impl_->layout = layout;
+  impl_->screenW = std::max(layout.ui.width, 1);
+  impl_->screenH = std::max(layout.ui.height, 1);
   impl_->overlay.setScreenSize(impl_->screenW, impl_->screenH);
 }
+
+const ScreenLayout& GlRenderer::screenLayout() const { return impl_->layout; }
 
 void GlRenderer::render(Scene& scene) {
   if (impl_->ok) impl_->render(scene);
@@ -255,8 +278,8 @@ void GlRenderer::present() {
 }
 
 std::vector<std::uint8_t> GlRenderer::readScreen(int& width, int& height) const {
-  width = impl_->screenW;
-  height = impl_->screenH;
+  width = impl_->layout.windowWidth;
+  height = impl_->layout.windowHeight;
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 4);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/render/screen_layout.h"
 
 namespace wr {
 
@@ -53,8 +54,13 @@ class GlRenderer final : public FrameRenderer {
   // False when the shaders did not build (the reason went to the engine's log).
   bool ok() const;
 
-  // The size of the window's framebuffer in pixels; call when it changes.
+  // The size of the window's framebuffer in pixels, the scene and the UI filling it; call when
+  // it changes.
   void setScreenSize(int width, int height);
+  // The window's size and where the scene and the UI go in it (a letterboxed band, the UI clear
+  // of safe-area insets).
+  void setScreenLayout(const ScreenLayout& layout);
+  const ScreenLayout& screenLayout() const;
   void render(Scene& scene) override;
   Overlay& overlay() override;
   // Draws what the overlay pass asked for. The window swaps buffers afterwards.

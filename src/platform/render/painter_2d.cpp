@@ -75,7 +75,7 @@ Painter2D::~Painter2D() {
 
 void Painter2D::begin(int width, int height) {
   if (!program_) return;
-  glViewport(0, 0, width, height);
+  glViewport(originX_, originY_, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);

@@ -21,8 +21,13 @@ class Painter2D {
   ~Painter2D();
   bool ok() const { return program_ != 0; }
 
-  // Starts drawing into the bound framebuffer, whose size is given in pixels.
+  // Starts drawing into the bound framebuffer: an area of `width` x `height` pixels whose lower
+  // left corner is at the origin (setOrigin; the framebuffer's corner unless set).
   void begin(int width, int height);
+  void setOrigin(int x, int y) {
+    originX_ = x;
+    originY_ = y;
+  }
   void end();
 
   // A rectangle filled with `color`, or with `texture` tinted by it (null for a plain colour).
@@ -58,6 +63,7 @@ class Painter2D {
   const Texture* current_ = nullptr;
   bool currentBottomUp_ = false;
   std::unique_ptr<Texture> white_, disc_;
+  int originX_ = 0, originY_ = 0;  // GL pixels, from the lower left
 };
 
 }  // namespace wr

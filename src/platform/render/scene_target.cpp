@@ -53,12 +53,14 @@ void SceneTarget::ensure(int w, int h, int samples) {
 
 // A multisampled framebuffer can only be resolved into a target of its own size, so a scaled
 // scene takes a second copy.
-int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, Log& log) {
+int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, Log& log, int screenX, int screenY) {
   const bool sameSize = sw == screenW && sh == screenH;
+  // A resolving copy keeps its rectangle: one at an offset (a letterboxed band) resolves first.
+  const bool atCorner = screenX == 0 && screenY == 0;
   int blits = 0;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  if (resolveFbo_ && sameSize && directResolve_) {
+  if (resolveFbo_ && sameSize && atCorner && directResolve_) {
     while (glGetError() != GL_NO_ERROR) {
     }
     glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -76,7 +78,8 @@ int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, Log& log) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     ++blits;
   }
-  glBlitFramebuffer(0, 0, sw, sh, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+  glBlitFramebuffer(0, 0, sw, sh, screenX, screenY, screenX + screenW, screenY + screenH, GL_COLOR_BUFFER_BIT,
+                    sameSize ? GL_NEAREST : GL_LINEAR);
   ++blits;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return blits;

@@ -21,7 +21,7 @@ class SceneTarget {
   GLuint framebuffer() const { return sceneFbo_; }
   // Copies the scene (`width` x `height` of it) onto the window's framebuffer of the screen's
   // size and leaves that bound; returns the copies it took.
-  int toScreen(int width, int height, int screenWidth, int screenHeight, Log& log);
+  int toScreen(int width, int height, int screenWidth, int screenHeight, Log& log, int screenX = 0, int screenY = 0);
 
  private:
   void release();

@@ -3,11 +3,10 @@
 #include <atomic>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <stb_image.h>
 
+#include "platform/asset_file.h"
 
 namespace wr {
 
@@ -67,14 +66,13 @@ const Texture* TextureLibrary::load(const std::string& path, const std::string& 
     error.clear();  // reported the first time
     return nullptr;
   }
-  std::ifstream in(key, std::ios::binary);
-  if (!in) {
-    error = "no texture file " + key;
+  std::string bytes;
+  if (!readFileThroughSdl(key, bytes, error, kMaxEncodedBytes)) {
+    error = "no texture file " + key + " (" + error + ")";
     failed_.push_back(key);
     return nullptr;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto tex = Texture::decode(bytes.data(), bytes.size(), error);
+  auto tex = Texture::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);
   if (!tex) {
     error = key + ": " + error;
     failed_.push_back(key);

@@ -40,8 +40,33 @@ TEST(UrlOpenerTest, OnlyHttpAndHttpsAddressesReachTheSystem) {
     RecordingUrlOpener recorder;
     EXPECT_EQ(recorder.open(c.url), c.opened);
     EXPECT_EQ(recorder.opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{});
-    EXPECT_EQ(UrlOpener::isOpenable(c.url), c.opened);
+    EXPECT_EQ(UrlOpener::isOpenable(c.url, false), c.opened);
   }
+}
+
+// On Android a promotion may link to the store's own app; nothing else beyond http(s) opens.
+TEST(UrlOpenerTest, AppStoreLinksOpenOnlyWhereTheyAreAllowed) {
+  struct Case {
+    std::string url;
+    bool opened;
+  };
+  const std::vector<Case> cases = {
+      {"market://details?id=com.example.game", true},
+      {"MARKET://details?id=com.example.game", true},
+      {"https://example.com", true},
+      {"market://", false},
+      {"market:///details", false},
+      {"market:details?id=x", false},
+      {"market://details?id=a b", false},
+      {"intent://details#Intent;scheme=market;end", false},
+      {"file:///sdcard/x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(UrlOpener::isOpenable(c.url, true), c.opened);
+    EXPECT_EQ(UrlOpener::isOpenable(c.url, false), c.opened && c.url.starts_with("http"));
+  }
+  EXPECT_EQ(UrlOpener::isOpenable("market://details?id=com.example.game"), UrlOpener::kAppStoreLinks);
 }
 
 TEST(UrlOpenerTest, TheInstalledOpenerTakesTheGamesLinksForItsScope) {

@@ -1,10 +1,12 @@
 // The window's translation of SDL events into the game's input, with synthetic events on an
 // offscreen window: keys and controllers to the named axes, touches and the mouse to the
-// on-screen controls, quitting, and idling while minimised.
+// on-screen controls, quitting, idling while minimised, and where the game goes in a window taller
+// than wide or with safe-area insets.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +16,9 @@
 #include "app/window.h"
 #include "platform/input/touch_axis_control.h"
 #include "platform/input/touch_button_control.h"
+#include "platform/render/gl_renderer.h"
 #include "platform/scene.h"
+#include "platform/ui/ui_rect.h"
 #include "support/gl_context.h"
 
 namespace wr {
@@ -158,6 +162,26 @@ TEST_F(WindowEvents, MinimisingIdlesAndQuittingEndsTheLoop) {
   EXPECT_TRUE(engine().quitRequested());
 }
 
+TEST_F(WindowEvents, InTheBackgroundTheLoopRunsNoFramesUntilTheAppIsBack) {
+  window_.reset();
+  options_.quitAfter = 0.4;
+  window_ = std::make_unique<GameWindow>(*session_, options_);
+  std::string error;
+  ASSERT_TRUE(window_->open(error)) << error;
+  SDL_Event e{};
+  e.type = SDL_APP_DIDENTERBACKGROUND;
+  SDL_PushEvent(&e);
+  const long long frames = engine().time().frameCount;
+  EXPECT_EQ(window_->run(), 0);
+  EXPECT_TRUE(window_->inBackground());
+  EXPECT_TRUE(engine().applicationPaused());
+  EXPECT_EQ(engine().time().frameCount, frames) << "frames ran while the app was off the screen";
+
+  e.type = SDL_APP_DIDENTERFOREGROUND;
+  window_->handleEvent(e);
+  EXPECT_FALSE(engine().applicationPaused());
+}
+
 TEST_F(WindowEvents, QuitAfterCountsTheWallClockNotTheEnginesRealTime) {
   // The engine's real time runs behind the wall clock wherever a scene loads or a frame takes
   // longer than its cap (300 s asked ran 377 s under Xvfb). Here each frame gives it a
@@ -190,6 +214,87 @@ TEST_F(WindowEvents, AnUnmadePicturesFolderIsMadeForTheSeries) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(options_.shotDir, ec)) pictures += entry.path().extension() == ".png";
   EXPECT_GT(pictures, 0) << "no picture in " << options_.shotDir;
+}
+
+// Reopens the window at another size and safe area, and runs a frame there.
+class WindowShapes : public WindowEvents {
+ protected:
+  void reopen(int w, int h, int safeLeft = 0) {
+    window_.reset();
+    options_.width = w;
+    options_.height = h;
+    options_.safeLeft = safeLeft;
+    window_ = std::make_unique<GameWindow>(*session_, options_);
+    std::string error;
+    ASSERT_TRUE(window_->open(error)) << error;
+    engine().frame();
+  }
+  // The centre of a control in window pixels, from where the UI is laid out.
+  void centreOf(const char* name, float& x, float& y) {
+    const ScreenLayout& l = window_->screenLayout();
+    const ScreenRect r = uiScreenRect(*engine().activeScene()->find(name), l.ui.width, l.ui.height);
+    x = l.ui.x + r.x + r.width / 2;
+    y = l.ui.y + r.y + r.height / 2;
+  }
+  void touch(Uint32 type, float x, float y) {
+    const ScreenLayout& l = window_->screenLayout();
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 7;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = x / l.windowWidth;
+    e.tfinger.y = y / l.windowHeight;
+    window_->handleEvent(e);
+  }
+  std::array<int, 3> pixel(int x, int y) {
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> rgba = window_->renderer().readScreen(w, h);
+    const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+};
+
+TEST_F(WindowShapes, ATallWindowShowsTheGameInALandscapeBandWhereTouchesLand) {
+  reopen(180, 390);
+  const ScreenLayout& l = window_->screenLayout();
+  EXPECT_EQ(l.scene, (PixelRect{0, 144, 180, 101}));
+  EXPECT_EQ(l.ui, l.scene);
+  int w = 0, h = 0;
+  window_->renderer().readScreen(w, h);
+  EXPECT_EQ(w, 180);
+  EXPECT_EQ(h, 390);
+  EXPECT_EQ(pixel(90, 10), (std::array<int, 3>{0, 0, 0})) << "the bar above the band";
+  EXPECT_EQ(pixel(90, 380), (std::array<int, 3>{0, 0, 0})) << "the bar below";
+  EXPECT_NE(pixel(90, 194), (std::array<int, 3>{0, 0, 0})) << "the band itself";
+
+  float x, y;
+  centreOf("Hand", x, y);
+  EXPECT_GT(y, 144);
+  EXPECT_LT(y, 245);
+  touch(SDL_FINGERDOWN, x, 20);
+  EXPECT_FALSE(control<TouchButtonControl>("Hand").isPressed()) << "a touch on the bar above the control";
+  touch(SDL_FINGERUP, x, 20);
+  touch(SDL_FINGERDOWN, x, y);
+  EXPECT_TRUE(control<TouchButtonControl>("Hand").isPressed());
+  touch(SDL_FINGERUP, x, y);
+}
+
+TEST_F(WindowShapes, TheControlsKeepClearOfASafeAreaInsetWhileTheSceneFillsIt) {
+  reopen(W, H, 40);
+  const ScreenLayout& l = window_->screenLayout();
+  EXPECT_EQ(l.scene, (PixelRect{0, 0, W, H}));
+  EXPECT_EQ(l.ui, (PixelRect{40, 0, W - 40, H}));
+  float x, y;
+  centreOf("Hand", x, y);
+  const ScreenRect hand = uiScreenRect(*engine().activeScene()->find("Hand"), l.ui.width, l.ui.height);
+  EXPECT_GE(l.ui.x + hand.x, 40) << "the control under the inset";
+  touch(SDL_FINGERDOWN, x, y);
+  EXPECT_TRUE(control<TouchButtonControl>("Hand").isPressed()) << "the touch at the control's place on the screen";
+  touch(SDL_FINGERUP, x, y);
+  touch(SDL_FINGERDOWN, l.ui.x + hand.x - 5, y);
+  EXPECT_FALSE(control<TouchButtonControl>("Hand").isPressed()) << "just left of the control";
+  touch(SDL_FINGERUP, l.ui.x + hand.x - 5, y);
+  EXPECT_NE(pixel(20, 20), (std::array<int, 3>{0, 0, 0})) << "the scene goes on under the inset";
 }
 
 }  // namespace wr
