@@ -42,6 +42,9 @@ class Scene {
   const std::string& name() const { return name_; }
   int buildIndex() const { return buildIndex_; }
   bool isLive() const { return live_; }
+  // Unique to this scene among every scene the process made: a handle that remembers it tells a
+  // later scene at the same address from this one without looking at its objects.
+  std::uint64_t serial() const { return serial_; }
   // The engine's real seconds since start (what activation times count in).
   double realTime() const;
 
@@ -107,6 +110,7 @@ class Scene {
   Engine& engine_;
   std::string name_;
   int buildIndex_;
+  std::uint64_t serial_;
   bool live_ = false;
   SequenceScheduler sequences_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
