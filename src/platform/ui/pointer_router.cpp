@@ -54,8 +54,8 @@ Component* livePressTarget(const SceneObject& o) {
 // For an object that carries a UiRect and is active in the hierarchy.
 bool isRaycastTarget(const SceneObject& o) {
   if (livePressTarget(o)) return true;
-  for (const Image* img : o.getComponents<Image>())
-    if (img->raycastTarget && img->isActiveAndEnabled()) return true;
+  for (const auto& c : o.components())
+    if (const auto* img = dynamic_cast<const Image*>(c.get()); img && img->raycastTarget && img->isActiveAndEnabled()) return true;
   return false;
 }
 
