@@ -47,6 +47,7 @@ void BM_PointerRouterWheelDrag(benchmark::State& state) {
   const float cx = t.wheel.x + t.wheel.width / 2, cy = t.wheel.y + t.wheel.height / 2;
   const float reach = 0.4f * std::min(t.wheel.width, t.wheel.height);
   t.router->pointerDown(1, cx, cy - reach, kWidth, kHeight);
+  t.router->pointerMove(1, cx + reach, cy, kWidth, kHeight);  // the wheel's first write makes its axis
   int step = 0;
   std::uint64_t allocations = 0;
   for (auto _ : state) {
