@@ -19,7 +19,9 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex)
       name_(std::move(name)),
       buildIndex_(buildIndex),
       serial_(++gLastSceneSerial),
-      sequences_(engine.time(), engine.log()) {}
+      sequences_(engine.time(), engine.log()) {
+  movedPoses_.reserve(256);  // a race's moving fixed colliders never grow it in a frame
+}
 
 Scene::~Scene() {
   // Sequences first (their frames point into components), then the objects with their

@@ -94,6 +94,10 @@ class Scene {
     ++structureGeneration_;
   }
   std::vector<SceneObject*>& rootsForReparent() { return roots_; }
+  // Watched transforms (Transform::watchPose) whose local pose changed since the watcher last
+  // took the list, each once; the watcher clears it.
+  void poseMoved(Transform& t) { movedPoses_.push_back(&t); }
+  std::vector<Transform*>& movedPoses() { return movedPoses_; }
 
  private:
   void rebuildTickLists();
@@ -129,6 +133,7 @@ class Scene {
   std::vector<Component*> pendingBegin_;
   std::vector<Component*> beginBatch_;
   std::vector<std::pair<std::type_index, std::unique_ptr<SceneService>>> services_;
+  std::vector<Transform*> movedPoses_;
 };
 
 template <class T> T* Scene::findComponent() const {

@@ -8,8 +8,9 @@
 //    test per trigger after each step; a body's triggers follow the body after each step.
 //  - objects that Bullet does not move (statics, triggers) sleep and are re-bounded only when we
 //    move them, so a large static world costs Bullet nothing per step. A static collider whose
-//    object code moves (a swinging barrier) follows it at the next step; only its pose is
-//    compared each step.
+//    object code moves (a swinging barrier) follows it at the next step: its object and parents
+//    watch their poses (Transform::watchPose), and the step looks only at the statics at or below
+//    the transforms whose poses changed, never at every static's chain of parents.
 // Every joined part has a world-wide id in joining order; maps keyed by id keep the order of
 // work and of trigger calls the same from run to run.
 // PhysicsWorld::Impl is one state whose work is in one file each: the world and its lookups
@@ -51,16 +52,6 @@ struct Collider::Impl {
   btTransform offset = btTransform::getIdentity();  // a body's trigger: pose in the body object's frame
   Vec3 placedPosition{0};                  // a static's object pose when last placed, to see it moved
   Quat placedRotation{1, 0, 0, 0};
-  // A static's object and its parents as they were when last looked at: while none of their
-  // local poses or parents changed, the world pose did not either and need not be worked out.
-  struct PoseLink {
-    const Transform* transform;
-    const Transform* parent;
-    Vec3 position;
-    Quat rotation;
-    Vec3 scale;
-  };
-  std::vector<PoseLink> chain;
   bool staticTrigger = false;  // placed as a trigger on no body (counted in the world)
   bool inTriggerBroadphase = false;  // its object is filed with the triggers
   // A generated tiled grid is flat: the rectangle of these half extents (x, z) in the shape's
@@ -223,6 +214,8 @@ struct PhysicsWorld::Impl {
   void removeObject(Collider& c);
   void updateObjectBounds(Collider& c);
   void followMovedStatics();
+  void followStatic(Collider& c);  // a static whose object or a parent moved
+  std::vector<Transform*> movedPoses;  // followMovedStatics' working list, kept for its memory
   void dropContacts(std::uint32_t colliderId);
   // The collider a ray or contact touched on a Bullet object (a compound child by index).
   Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
@@ -245,8 +238,8 @@ btTransform colliderWorldPose(const Collider& c);
 const Collider::Impl* flatGridOf(const btCollisionObject* o, const btCollisionShape* shape);
 // Whether a world point lies inside a collider's volume (meshes enclose nothing).
 bool containsPoint(const Collider& c, const btTransform& shapeWorld, const btVector3& point);
-// Keeps a static's object and its parents' local poses, to see later whether any of them moved.
-void rememberChain(Collider::Impl& ci, const Transform& t);
+// Has a static's object and its parents report their pose changes (to followMovedStatics).
+void watchChain(Transform& t);
 inline int clampLayer(int layer) { return layer < 0 ? 0 : layer > 31 ? 31 : layer; }
 inline unsigned layerBit(int layer) { return 1u << clampLayer(layer); }
 // The centre-of-mass offset of a body, as a transform from its object's frame.

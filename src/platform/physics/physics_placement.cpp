@@ -37,10 +37,8 @@ void triggerBounds(const btCollisionObject& o, btVector3& low, btVector3& high) 
 
 }  // namespace
 
-void physics::rememberChain(Collider::Impl& ci, const Transform& t) {
-  ci.chain.clear();
-  for (const Transform* link = &t; link; link = link->parent())
-    ci.chain.push_back({link, link->parent(), link->localPosition(), link->localRotation(), link->localScale()});
+void physics::watchChain(Transform& t) {
+  for (Transform* link = &t; link; link = link->parent()) link->watchPose();
 }
 
 RigidBody* PhysicsWorld::Impl::bodyFor(const SceneObject& o) const {
@@ -246,7 +244,7 @@ void PhysicsWorld::Impl::place(Collider& c) {
   } else {
     ci.placedPosition = c.transform().position();
     ci.placedRotation = c.transform().rotation();
-    physics::rememberChain(ci, c.transform());
+    physics::watchChain(c.transform());
     insertById(statics, &c);
     if (c.isTrigger) {
       ci.staticTrigger = true;

@@ -103,6 +103,7 @@ PhysicsWorld::Impl::Impl(Scene& s) : scene(s), pairFilter(std::make_unique<PairF
   // Bullet's blocks come from the pool, installed as the program started (the call keeps its
   // file in every program that makes a world).
   static_cast<void>(physics::BulletMemoryPool::slabsTaken());
+  movedPoses.reserve(256);  // as the scene's own list: swapped with it, neither grows in a race
   // No pairs are ever searched among the triggers: none are made when one is filed or moved.
   triggerBroadphase.m_deferedcollide = true;
   // Moved bodies are paired in one walk of the tree against itself and the fixed objects at
