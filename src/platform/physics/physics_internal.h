@@ -30,6 +30,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/spatial_grid.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene_object.h"
 
@@ -53,6 +54,7 @@ struct Collider::Impl {
   Vec3 placedPosition{0};                  // a static's object pose when last placed, to see it moved
   Quat placedRotation{1, 0, 0, 0};
   bool staticTrigger = false;  // placed as a trigger on no body (counted in the world)
+  bool moves = false;          // a static that code has moved: filed with the moving objects
   bool inTriggerBroadphase = false;  // its object is filed with the triggers
   // A generated tiled grid is flat: the rectangle of these half extents (x, z) in the shape's
   // plane y = 0, which rays and trigger tests take exactly instead of triangle by triangle.
@@ -178,21 +180,29 @@ struct PhysicsWorld::Impl {
   // Places everything that waits; cheap when nothing does.
   void sync();
 
-  // ---- rays ----
+  // ---- rays and queries ----
   // A ray from..to through the objects that the callback accepts; boxes are tested exactly at
-  // any size, other shapes by Bullet. Rays close to each other between two changes of the
-  // broadphase (a car's sensors, its wheels) share one broadphase query: the objects around the
-  // first ray are kept and the next rays inside that region only test those.
+  // any size, other shapes by Bullet. The objects are found in two grids (spatial_grid.h): the
+  // fixed one of the statics, rebuilt only when a static is placed, removed or first moves, and
+  // the moving one of the bodies, their triggers and the statics that move, rebuilt after any
+  // change of the broadphase (each step).
   void castRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result);
-  // Counts changes of the broadphase (objects in or out, bounds moved); the ray region is valid
-  // only in the count it was taken in.
+  // Calls f(object) for each object of either grid whose bounds meet low..high, each once.
+  // The grids hold the bounds of the broadphase as they were at their last rebuild: current,
+  // since every change of the broadphase makes them stale.
+  template <class F> void forEachObjectMeeting(const btVector3& low, const btVector3& high, F&& f);
+  // Counts changes of the broadphase (objects in or out, bounds moved), and of the statics'
+  // part of it; a grid is current while its count is.
   std::uint64_t layout = 1;
+  std::uint64_t fixedLayout = 1;
   void layoutChanged() { ++layout; }
-  struct RayRegion {
-    std::uint64_t layout = 0;
-    btVector3 low{0, 0, 0}, high{0, 0, 0};
-    std::vector<const btBroadphaseProxy*> proxies;
-  } rayRegion;
+  void fixedLayoutChanged() {
+    ++fixedLayout;
+    ++layout;
+  }
+  physics::SpatialGrid fixedGrid, movingGrid;
+  std::uint64_t fixedGridLayout = 0, movingGridLayout = 0;
+  void refreshGrids();
 
   // ---- the step ----
   void step(float dt);
@@ -263,5 +273,15 @@ struct NearestRayHit : btCollisionWorld::RayResultCallback {
   btVector3 normal{0, 0, 0};
 };
 }  // namespace physics
+
+template <class F> void PhysicsWorld::Impl::forEachObjectMeeting(const btVector3& low, const btVector3& high, F&& f) {
+  refreshGrids();
+  auto meets = [&](const btCollisionObject* o, const btVector3& objectLow, const btVector3& objectHigh) {
+    if (TestAabbAgainstAabb2(low, high, objectLow, objectHigh)) f(o);
+    return true;
+  };
+  fixedGrid.forEachNear(low, high, meets);
+  movingGrid.forEachNear(low, high, meets);
+}
 
 }  // namespace wr

@@ -194,7 +194,11 @@ void PhysicsWorld::Impl::unplace(Collider& c) {
   if (ci.object) {
     removeObject(c);
     ci.object.reset();
-    if (!ci.body) eraseItem(statics, &c);
+    if (!ci.body) {
+      eraseItem(statics, &c);
+      fixedLayoutChanged();
+    }
+    ci.moves = false;
     if (ci.staticTrigger) --staticTriggers;
     ci.staticTrigger = false;
   }
@@ -246,6 +250,7 @@ void PhysicsWorld::Impl::place(Collider& c) {
     ci.placedRotation = c.transform().rotation();
     physics::watchChain(c.transform());
     insertById(statics, &c);
+    fixedLayoutChanged();
     if (c.isTrigger) {
       ci.staticTrigger = true;
       ++staticTriggers;

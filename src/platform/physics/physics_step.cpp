@@ -58,6 +58,10 @@ void PhysicsWorld::Impl::followStatic(Collider& c) {
   if (p == ci.placedPosition && q == ci.placedRotation) return;
   ci.placedPosition = p;
   ci.placedRotation = q;
+  if (!ci.moves) {
+    ci.moves = true;  // from now on filed with the moving objects, so its moves leave the fixed grid be
+    fixedLayoutChanged();
+  }
   ci.object->setWorldTransform(physics::colliderWorldPose(c));
   updateObjectBounds(c);
 }
