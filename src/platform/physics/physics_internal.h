@@ -115,8 +115,8 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   // Triggers live in a broadphase of their own that Bullet's step never sees: they form no
-  // contact pairs, so the step's pair search and its loops over objects leave them out, and our
-  // overlap tests and rays ask both.
+  // contact pairs, so the step's pair search and its loops over objects leave them out. Our
+  // overlap tests and rays find the objects of both in our grids (fixedGrid, movingGrid).
   btDbvtBroadphase triggerBroadphase;
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btOverlapFilterCallback> pairFilter;
