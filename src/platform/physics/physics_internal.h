@@ -127,6 +127,7 @@ struct PhysicsWorld::Impl {
   std::map<std::uint32_t, RigidBody*> bodies;
   std::map<std::uint32_t, WheelCollider*> wheels;
   std::vector<Collider*> statics;  // colliders on no body, in id order
+  std::vector<Collider*> movers;   // the statics that code has moved, in the order they first moved
   bool dirty = false;  // some placement or shape waits for sync()
   // Per layer, the layers it collides with (bit per layer); every pair collides unless a
   // scene's own components say otherwise.

@@ -196,6 +196,7 @@ void PhysicsWorld::Impl::unplace(Collider& c) {
     ci.object.reset();
     if (!ci.body) {
       eraseItem(statics, &c);
+      if (ci.moves) eraseItem(movers, &c);
       fixedLayoutChanged();
     }
     ci.moves = false;

@@ -60,6 +60,7 @@ void PhysicsWorld::Impl::followStatic(Collider& c) {
   ci.placedRotation = q;
   if (!ci.moves) {
     ci.moves = true;  // from now on filed with the moving objects, so its moves leave the fixed grid be
+    movers.push_back(&c);
     fixedLayoutChanged();
   }
   ci.object->setWorldTransform(physics::colliderWorldPose(c));

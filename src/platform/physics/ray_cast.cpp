@@ -217,9 +217,9 @@ void PhysicsWorld::Impl::refreshGrids() {
         if (filed(to)) movingGrid.add(to, physics::proxyLow(*to), physics::proxyHigh(*to));
       }
     }
-    for (Collider* c : statics) {
+    for (Collider* c : movers) {
       const btCollisionObject* o = c->impl()->object.get();
-      if (filed(o) && c->impl()->moves) movingGrid.add(o, physics::proxyLow(*o), physics::proxyHigh(*o));
+      if (filed(o)) movingGrid.add(o, physics::proxyLow(*o), physics::proxyHigh(*o));
     }
     movingGridLayout = layout;
   }
