@@ -6,16 +6,18 @@
 // Two grounds: the road as a flat tiled grid (ours knows it is one and tests the plane) and the
 // same tiles given as a general triangle mesh (ours walks Bullet's triangle tree as Bullet does);
 // Bullet always has the triangle tree. Both run in the same process, alternating step by step,
-// so the machine's state weighs on both alike. Each run reports both costs per car and their
+// so the machine's state weighs on both alike; each side's step is timed on the thread's CPU
+// clock, so a busy machine that takes the processor away mid-step does not land on either side's
+// figure. Each run reports both costs per car and their
 // ratio; at 200 cars a line sums up all three car counts of that ground, with how our total grew
 // from 20 cars (10x the cars: 10 is linear).
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -266,6 +268,13 @@ struct PlainBullet {
   float speed(int i) const { return cars[i].body->getLinearVelocity().length(); }
 };
 
+// CPU seconds this thread has run.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 // Step costs per car of both worlds, by ground and car count, for the summary lines.
 struct Costs {
   double oursStep, bulletStep;
@@ -288,17 +297,16 @@ void BM_YardstickAgainstBullet(benchmark::State& state) {
     ours.step();
     bullet.step();
   }
-  using Clock = std::chrono::steady_clock;
   double oursSeconds = 0, bulletSeconds = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const double t0 = threadSeconds();
     ours.step();
-    const auto t1 = Clock::now();
+    const double t1 = threadSeconds();
     bullet.step();
-    const auto t2 = Clock::now();
-    oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-    bulletSeconds += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    const double t2 = threadSeconds();
+    oursSeconds += t1 - t0;
+    bulletSeconds += t2 - t1;
+    state.SetIterationTime(t1 - t0);
   }
   const double steps = static_cast<double>(state.iterations());
   const double oursStep = oursSeconds / steps, bulletStep = bulletSeconds / steps;
