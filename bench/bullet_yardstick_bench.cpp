@@ -173,7 +173,8 @@ struct PlainBullet {
   btCompoundShape chassis;
   // The nearest hit of a ray that does not see its own car's chassis.
   struct NotSelf : btCollisionWorld::ClosestRayResultCallback {
-    NotSelf(const btVector3& a, const btVector3& b, const btCollisionObject* self) : ClosestRayResultCallback(a, b), self(self) {}
+    NotSelf(const btVector3& a, const btVector3& b, const btCollisionObject* self)
+        : ClosestRayResultCallback(a, b), self(self) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       return proxy->m_clientObject != self && ClosestRayResultCallback::needsCollision(proxy);
     }
@@ -333,11 +334,13 @@ struct Summary {
       for (int cars : {20, 50, 200}) {
         auto it = m.find({static_cast<int>(ground), cars});
         if (it == m.end()) continue;
-        std::printf("  %d cars: ours %.2f us/car, Bullet %.2f us/car, ratio %.2f;", cars, it->second.oursStep / cars * 1e6,
-                    it->second.bulletStep / cars * 1e6, it->second.oursStep / it->second.bulletStep);
+        std::printf("  %d cars: ours %.2f us/car, Bullet %.2f us/car, ratio %.2f;", cars,
+                    it->second.oursStep / cars * 1e6, it->second.bulletStep / cars * 1e6,
+                    it->second.oursStep / it->second.bulletStep);
       }
       if (first != m.end() && last != m.end())
-        std::printf("  ours grew %.2fx from 20 to 200 cars (linear 10x)", last->second.oursStep / first->second.oursStep);
+        std::printf("  ours grew %.2fx from 20 to 200 cars (linear 10x)",
+                    last->second.oursStep / first->second.oursStep);
       std::printf("\n");
     }
   }

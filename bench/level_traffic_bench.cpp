@@ -64,7 +64,8 @@ struct LevelScene {
       const Vec3 a = nodes[from]->transform().position(), b = nodes[to]->transform().position();
       const Vec3 at = glm::mix(a, b, 0.5f) + Vec3(0, 0.5f, 0);
       const float heading = std::atan2(b.x - a.x, b.z - a.z) * math::kRadToDeg;
-      SceneObject* car = scene.instantiate(engine.sceneLoader().prefab(templates[i % 3]), at, math::euler({0, heading, 0}));
+      SceneObject* car =
+          scene.instantiate(engine.sceneLoader().prefab(templates[i % 3]), at, math::euler({0, heading, 0}));
       if (!car) continue;
       auto* engineOfCar = car->getComponent<CarPropEngine>();
       engineOfCar->path = path;
@@ -99,8 +100,9 @@ void BM_Level1FramePerTrafficCar(benchmark::State& state) {
   double speed = 0;
   for (CarPropEngine* c : level.cars) speed += c->currentSpeed;
   state.counters["cars"] = static_cast<double>(level.cars.size());
-  state.counters["per_car"] = benchmark::Counter(static_cast<double>(level.cars.size()),
-                                                 benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_car"] =
+      benchmark::Counter(static_cast<double>(level.cars.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["mean_speed"] = speed / level.cars.size();
 }
 BENCHMARK(BM_Level1FramePerTrafficCar)->Arg(8)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);

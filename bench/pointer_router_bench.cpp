@@ -77,7 +77,8 @@ void BM_PointerRouterPedalPressRelease(benchmark::State& state) {
     t.router->pointerUp(2, x, y, kWidth, kHeight);
     allocations += scope.count();
   }
-  state.counters["allocs_per_press_and_release"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_press_and_release"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PointerRouterPedalPressRelease)->Unit(benchmark::kMicrosecond);
 

@@ -134,18 +134,22 @@ TEST(RaceFrameAllocations, ASteadyRaceFrameDrivenByTouchAllocatesNothing) {
     AllocationScope scope;
     // The wheel swings over a third of a turn each way, once every four seconds.
     const float angle = 2.2f * std::sin(counted * 2 * 3.14159265f / 240);
-    router.pointerMove(kWheelFinger, wheelX + reach * std::sin(angle), wheelY - reach * std::cos(angle), kWidth, kHeight);
+    router.pointerMove(kWheelFinger, wheelX + reach * std::sin(angle), wheelY - reach * std::cos(angle), kWidth,
+                       kHeight);
     // Every two seconds the foot goes over to the brake for half a second and back.
     if (counted % 120 == 90) {
       router.pointerUp(kPedalFinger, gasRect.x + gasRect.width / 2, gasRect.y + gasRect.height / 2, kWidth, kHeight);
-      router.pointerDown(kPedalFinger, brakeRect.x + brakeRect.width / 2, brakeRect.y + brakeRect.height / 2, kWidth, kHeight);
+      router.pointerDown(kPedalFinger, brakeRect.x + brakeRect.width / 2, brakeRect.y + brakeRect.height / 2, kWidth,
+                         kHeight);
     } else if (counted % 120 == 119) {
-      router.pointerUp(kPedalFinger, brakeRect.x + brakeRect.width / 2, brakeRect.y + brakeRect.height / 2, kWidth, kHeight);
+      router.pointerUp(kPedalFinger, brakeRect.x + brakeRect.width / 2, brakeRect.y + brakeRect.height / 2, kWidth,
+                       kHeight);
       router.pointerDown(kPedalFinger, gasRect.x + gasRect.width / 2, gasRect.y + gasRect.height / 2, kWidth, kHeight);
     }
     // SAND tapped once a second, as a player tries it on the way.
     if (counted % 60 == 30) {
-      router.pointerDown(kSandFinger, sandRect.x + sandRect.width / 2, sandRect.y + sandRect.height / 2, kWidth, kHeight);
+      router.pointerDown(kSandFinger, sandRect.x + sandRect.width / 2, sandRect.y + sandRect.height / 2, kWidth,
+                         kHeight);
       ++sandPresses;
     } else if (counted % 60 == 36) {
       router.pointerUp(kSandFinger, sandRect.x + sandRect.width / 2, sandRect.y + sandRect.height / 2, kWidth, kHeight);

@@ -14,17 +14,17 @@ namespace {
 // Each block is preceded by its header, which says which free list it goes back to (or, for a
 // block from the heap, where the heap's own block starts).
 struct alignas(16) Header {
-  void* heapBlock;   // the heap's pointer, for blocks too large or too aligned for the lists
+  void* heapBlock;  // the heap's pointer, for blocks too large or too aligned for the lists
   std::uint32_t sizeClass;
   std::uint32_t check;
 };
 constexpr std::uint32_t kFromHeap = ~0u;
 constexpr std::uint32_t kCheck = 0x5eedb10c;
-constexpr int kClasses = 13;                 // 16 B ... 64 KB of payload
+constexpr int kClasses = 13;  // 16 B ... 64 KB of payload
 constexpr std::size_t kSmallest = 16;
 constexpr std::size_t kSlabBytes = 64 * 1024;
 constexpr int kMinBlocksPerSlab = 4;
-constexpr std::size_t kAlignment = 16;       // what the lists give; Bullet asks 16
+constexpr std::size_t kAlignment = 16;  // what the lists give; Bullet asks 16
 
 std::size_t payloadOf(int sizeClass) { return kSmallest << sizeClass; }
 
@@ -89,7 +89,8 @@ void* fromHeap(std::size_t size, std::size_t alignment) {
 
 void* allocateAligned(std::size_t size, int alignment) {
   const int c = classFor(size);
-  if (c >= kClasses || static_cast<std::size_t>(alignment) > kAlignment) return fromHeap(size, static_cast<std::size_t>(alignment));
+  if (c >= kClasses || static_cast<std::size_t>(alignment) > kAlignment)
+    return fromHeap(size, static_cast<std::size_t>(alignment));
   Pool& p = pool();
   std::lock_guard lock(p.mutex);
   if (!p.free[c]) p.grow(c);

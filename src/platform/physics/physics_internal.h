@@ -225,7 +225,7 @@ struct PhysicsWorld::Impl {
   void removeObject(Collider& c);
   void updateObjectBounds(Collider& c);
   void followMovedStatics();
-  void followStatic(Collider& c);  // a static whose object or a parent moved
+  void followStatic(Collider& c);      // a static whose object or a parent moved
   std::vector<Transform*> movedPoses;  // followMovedStatics' working list, kept for its memory
   void dropContacts(std::uint32_t colliderId);
   // The collider a ray or contact touched on a Bullet object (a compound child by index).

@@ -396,6 +396,7 @@ void PhysicsWorld::Impl::removeObject(Collider& c) {
 }
 
 void PhysicsWorld::Impl::updateObjectBounds(Collider& c) {
+  layoutChanged();
   btCollisionObject* o = c.impl()->object.get();
   if (!c.impl()->inTriggerBroadphase) {
     world->updateSingleAabb(o);

@@ -90,14 +90,16 @@ void PhysicsWorld::Impl::step(float dt) {
       rb.setInterpolationWorldTransform(pose);
       rb.activate(true);
       world->updateSingleAabb(&rb);
+      layoutChanged();
       bi.writtenPosition = p;
       bi.writtenRotation = q;
       moveBodyTriggers(*b);
     }
   }
 
+  // Bounds that moved so far (a teleport, a static that followed its object) made the grids
+  // stale; otherwise the wheels' rays use the grids of the last step's trigger pass.
   followMovedStatics();
-  layoutChanged();
 
   for (auto& [id, w] : wheels)
     if (w->impl()->body) stepWheel(*w, dt);

@@ -172,7 +172,8 @@ void PhysicsWorld::Impl::findContactsOf(Collider& trigger) {
   const btBroadphaseProxy* proxy = self->getBroadphaseHandle();
   if (!proxy) return;
   candidates.clear();
-  forEachObjectMeeting(proxy->m_aabbMin, proxy->m_aabbMax, [&](const btCollisionObject* o) { candidates.push_back(o); });
+  forEachObjectMeeting(proxy->m_aabbMin, proxy->m_aabbMax,
+                       [&](const btCollisionObject* o) { candidates.push_back(o); });
   const btTransform& pose = self->getWorldTransform();
   for (const btCollisionObject* o : candidates) {
     if (o == self) continue;
@@ -197,7 +198,8 @@ void PhysicsWorld::Impl::findStaticTriggersOf(RigidBody& body) {
   const btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
   if (!proxy) return;
   candidates.clear();
-  forEachObjectMeeting(proxy->m_aabbMin, proxy->m_aabbMax, [&](const btCollisionObject* o) { candidates.push_back(o); });
+  forEachObjectMeeting(proxy->m_aabbMin, proxy->m_aabbMax,
+                       [&](const btCollisionObject* o) { candidates.push_back(o); });
   for (const btCollisionObject* o : candidates) {
     if (static_cast<OwnerKind>(o->getUserIndex()) != OwnerKind::Collider) continue;
     auto* trigger = static_cast<Collider*>(o->getUserPointer());

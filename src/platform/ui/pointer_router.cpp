@@ -55,7 +55,8 @@ Component* livePressTarget(const SceneObject& o) {
 bool isRaycastTarget(const SceneObject& o) {
   if (livePressTarget(o)) return true;
   for (const auto& c : o.components())
-    if (const auto* img = dynamic_cast<const Image*>(c.get()); img && img->raycastTarget && img->isActiveAndEnabled()) return true;
+    if (const auto* img = dynamic_cast<const Image*>(c.get()); img && img->raycastTarget && img->isActiveAndEnabled())
+      return true;
   return false;
 }
 

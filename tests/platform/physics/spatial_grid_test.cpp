@@ -22,9 +22,9 @@ TEST(SpatialGrid, AQueryVisitsEachObjectItsBoxReachesOnceWhereverTheObjectLies) 
   // Over 0..80 m, 8 m cells.
   const Filed filed[] = {
       {"crate", {10, 0, 10}, {11, 1, 11}},
-      {"barrier", {0, 0, 30}, {40, 1, 31}},          // across five cells: visited once all the same
-      {"yard", {-500, -1, -500}, {500, 0, 500}},     // wider than any cell list: visited by every query
-      {"far west", {-200, 0, 10}, {-199, 1, 11}},    // beyond the extent: filed at its edge
+      {"barrier", {0, 0, 30}, {40, 1, 31}},        // across five cells: visited once all the same
+      {"yard", {-500, -1, -500}, {500, 0, 500}},   // wider than any cell list: visited by every query
+      {"far west", {-200, 0, 10}, {-199, 1, 11}},  // beyond the extent: filed at its edge
       {"far north", {40, 0, 300}, {41, 1, 301}},
   };
   std::vector<btCollisionObject> objects(std::size(filed));
@@ -53,13 +53,14 @@ TEST(SpatialGrid, AQueryVisitsEachObjectItsBoxReachesOnceWhereverTheObjectLies) 
       {"an empty corner", {70, 0, 70}, {75, 0, 75}, "yard"},
   };
   for (const Case& c : cases) EXPECT_EQ(visited(c.low, c.high), c.expected) << c.query;
-  EXPECT_EQ(visited({-5, 0, 5}, {45, 0, 35}), "yard,far west,crate,barrier") << "the wide first, then cell by cell, row by row";
+  EXPECT_EQ(visited({-5, 0, 5}, {45, 0, 35}), "yard,far west,crate,barrier")
+      << "the wide first, then cell by cell, row by row";
   EXPECT_EQ(visited({-5, 0, 5}, {45, 0, 35}), "yard,far west,crate,barrier") << "the same order a second time";
 
   int calls = 0;
-  EXPECT_FALSE(grid.forEachNear({-1000, 0, -1000}, {1000, 0, 1000}, [&](const btCollisionObject*, const btVector3&, const btVector3&) {
-    return ++calls < 2;
-  }));
+  EXPECT_FALSE(
+      grid.forEachNear({-1000, 0, -1000}, {1000, 0, 1000},
+                       [&](const btCollisionObject*, const btVector3&, const btVector3&) { return ++calls < 2; }));
   EXPECT_EQ(calls, 2) << "stops at the first false";
 
   grid.clear();
