@@ -1,17 +1,23 @@
 // Our physics against plain Bullet on the same work: N cars driving slow circles on one tiled
-// triangle-mesh road, each with four suspension wheels and seven sensor rays per step. Ours is
-// the traffic-car template in our physics world; Bullet's is its own btRaycastVehicle with a
-// chassis box of the template's size, its mass, springs and grip as near as the two models
-// allow, and seven rayTest calls. Both run in the same process, alternating step by step, so
-// the machine's state weighs on both alike. Each run reports both costs per car, their ratio
-// and, at 200 cars, how the total grew from 20 cars (10x the cars: 10 is linear).
+// road, each with four suspension wheels and seven sensor rays per step. Ours is the
+// traffic-car template in our physics world; Bullet's is its own btRaycastVehicle with a chassis
+// box of the template's size, its mass, springs and grip as near as the two models allow, and
+// seven rayTest calls that skip the car's own chassis, as ours do (the rays start inside it).
+// Two grounds: the road as a flat tiled grid (ours knows it is one and tests the plane) and the
+// same tiles given as a general triangle mesh (ours walks Bullet's triangle tree as Bullet does);
+// Bullet always has the triangle tree. Both run in the same process, alternating step by step,
+// so the machine's state weighs on both alike; each side's step is timed on the thread's CPU
+// clock, so a busy machine that takes the processor away mid-step does not land on either side's
+// figure. Each run reports both costs per car and their
+// ratio; at 200 cars a line sums up all three car counts of that ground, with how our total grew
+// from 20 cars (10x the cars: 10 is linear).
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +26,7 @@
 #include "game/game_components.h"
 #include "platform/clock.h"
 #include "platform/engine.h"
+#include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/wheel_collider.h"
@@ -70,10 +77,29 @@ const std::vector<SensorRay>& sensorRays() {
 
 // ---- ours: the traffic-car template on a mesh road ----
 
-std::string oursScene(int cars) {
-  std::string s = R"({"name": "Yardstick", "objects": [
-    {"name": "Road", "tag": "Terrain", "components": [{"type": "MeshCollider", "size": [)" +
-                  std::to_string(kRoadSize) + ", " + std::to_string(kRoadSize) + R"(], "tileSize": )" + std::to_string(kTile) + "}]}";
+enum class Ground { FlatGrid = 0, GeneralMesh = 1 };
+const char* nameOf(Ground g) { return g == Ground::FlatGrid ? "flat grid" : "general mesh"; }
+
+// The road's tiles, two triangles each, wound to face up: what Bullet is given on both grounds
+// and ours on the general one.
+template <class F> void forEachTile(F&& triangle) {
+  const int tiles = static_cast<int>(kRoadSize / kTile);
+  const float h = kRoadSize / 2;
+  for (int x = 0; x < tiles; ++x)
+    for (int z = 0; z < tiles; ++z) {
+      const Vec3 a(-h + x * kTile, 0, -h + z * kTile), b = a + Vec3(kTile, 0, 0), c = a + Vec3(0, 0, kTile),
+                 d = a + Vec3(kTile, 0, kTile);
+      triangle(a, c, b);
+      triangle(b, c, d);
+    }
+}
+
+std::string oursScene(int cars, Ground ground) {
+  std::string s = R"({"name": "Yardstick", "objects": [{"name": "Road", "tag": "Terrain")";
+  if (ground == Ground::FlatGrid)
+    s += R"(, "components": [{"type": "MeshCollider", "size": [)" + std::to_string(kRoadSize) + ", " +
+         std::to_string(kRoadSize) + R"(], "tileSize": )" + std::to_string(kTile) + "}]";
+  s += "}";
   for (int i = 0; i < cars; ++i) {
     const Vec3 p = startOf(i);
     s += R"(, {"prefab": "prefabs/traffic_car.json", "name": "Car)" + std::to_string(i) + R"(", "position": [)" +
@@ -91,11 +117,20 @@ struct Ours {
   PhysicsWorld* world = nullptr;
   std::string error;
 
-  explicit Ours(int n) {
+  Ours(int n, Ground ground) {
     engine.log().setEcho(false);
     registerGameComponents();
-    auto scene = engine.sceneLoader().loadFromText(oursScene(n), "yardstick.json", 0, error);
+    auto scene = engine.sceneLoader().loadFromText(oursScene(n, ground), "yardstick.json", 0, error);
     if (!scene) return;
+    if (ground == Ground::GeneralMesh) {
+      auto& mesh = scene->findByPath("Road")->addComponent<MeshCollider>();
+      forEachTile([&](const Vec3& a, const Vec3& b, const Vec3& c) {
+        for (const Vec3& v : {a, b, c}) {
+          mesh.triangles.push_back(static_cast<int>(mesh.vertices.size()));
+          mesh.vertices.push_back(v);
+        }
+      });
+    }
     engine.setActiveScene(std::move(scene));
     // Past the template's blink on arrival (colliders off, no gravity) and settled.
     engine.runFor(1.5, 0.02);
@@ -136,18 +171,21 @@ struct PlainBullet {
   std::unique_ptr<btCollisionObject> road;
   btBoxShape chassisBox{btVector3(0.85f, 0.35f, 1.9f)};
   btCompoundShape chassis;
+  // The nearest hit of a ray that does not see its own car's chassis.
+  struct NotSelf : btCollisionWorld::ClosestRayResultCallback {
+    NotSelf(const btVector3& a, const btVector3& b, const btCollisionObject* self)
+        : ClosestRayResultCallback(a, b), self(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return proxy->m_clientObject != self && ClosestRayResultCallback::needsCollision(proxy);
+    }
+    const btCollisionObject* self;
+  };
   // Bullet's default wheel ray, but blind to the car's own chassis: the template's wheel tops
   // lie inside its body box, as ours ignore their own body.
   struct WheelRay : btVehicleRaycaster {
     WheelRay(btDynamicsWorld& world, const btCollisionObject* self) : world(world), self(self) {}
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-      struct NotSelf : btCollisionWorld::ClosestRayResultCallback {
-        NotSelf(const btVector3& a, const btVector3& b, const btCollisionObject* self) : ClosestRayResultCallback(a, b), self(self) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-          return proxy->m_clientObject != self && ClosestRayResultCallback::needsCollision(proxy);
-        }
-        const btCollisionObject* self;
-      } hit(from, to, self);
+      NotSelf hit(from, to, self);
       world.rayTest(from, to, hit);
       if (!hit.hasHit() || !hit.m_collisionObject->hasContactResponse()) return nullptr;
       result.m_hitPointInWorld = hit.m_hitPointWorld;
@@ -168,15 +206,9 @@ struct PlainBullet {
 
   explicit PlainBullet(int n) {
     world.setGravity(btVector3(0, -9.81f, 0));
-    const int tiles = static_cast<int>(kRoadSize / kTile);
-    const float h = kRoadSize / 2;
-    for (int x = 0; x < tiles; ++x)
-      for (int z = 0; z < tiles; ++z) {
-        const btVector3 a(-h + x * kTile, 0, -h + z * kTile), b = a + btVector3(kTile, 0, 0), c = a + btVector3(0, 0, kTile),
-                        d = a + btVector3(kTile, 0, kTile);
-        triangles.addTriangle(a, c, b);
-        triangles.addTriangle(b, c, d);
-      }
+    forEachTile([&](const Vec3& a, const Vec3& b, const Vec3& c) {
+      triangles.addTriangle(btVector3(a.x, a.y, a.z), btVector3(b.x, b.y, b.z), btVector3(c.x, c.y, c.z));
+    });
     roadShape = std::make_unique<btBvhTriangleMeshShape>(&triangles, true);
     road = std::make_unique<btCollisionObject>();
     road->setCollisionShape(roadShape.get());
@@ -228,7 +260,7 @@ struct PlainBullet {
         // Our rays start from the car's own frame, 0.1 m below its centre of mass.
         const btVector3 from = t(btVector3(r.origin.x, r.origin.y - 0.1f, r.origin.z));
         const btVector3 to = from + t.getBasis() * btVector3(r.direction.x, r.direction.y, r.direction.z) * r.length;
-        btCollisionWorld::ClosestRayResultCallback hit(from, to);
+        NotSelf hit(from, to, car.body.get());
         world.rayTest(from, to, hit);
       }
     }
@@ -237,15 +269,26 @@ struct PlainBullet {
   float speed(int i) const { return cars[i].body->getLinearVelocity().length(); }
 };
 
-// Total step cost of each world by car count, for the growth line.
-std::map<int, double>& oursTotals() {
-  static std::map<int, double> m;
+// CPU seconds this thread has run.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// Step costs per car of both worlds, by ground and car count, for the summary lines.
+struct Costs {
+  double oursStep, bulletStep;
+};
+std::map<std::pair<int, int>, Costs>& measured() {
+  static std::map<std::pair<int, int>, Costs> m;
   return m;
 }
 
 void BM_YardstickAgainstBullet(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  Ours ours(n);
+  const auto ground = static_cast<Ground>(state.range(1));
+  Ours ours(n, ground);
   if (!ours.world) {
     state.SkipWithError(ours.error.c_str());
     return;
@@ -255,20 +298,20 @@ void BM_YardstickAgainstBullet(benchmark::State& state) {
     ours.step();
     bullet.step();
   }
-  using Clock = std::chrono::steady_clock;
   double oursSeconds = 0, bulletSeconds = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const double t0 = threadSeconds();
     ours.step();
-    const auto t1 = Clock::now();
+    const double t1 = threadSeconds();
     bullet.step();
-    const auto t2 = Clock::now();
-    oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-    bulletSeconds += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    const double t2 = threadSeconds();
+    oursSeconds += t1 - t0;
+    bulletSeconds += t2 - t1;
+    state.SetIterationTime(t1 - t0);
   }
   const double steps = static_cast<double>(state.iterations());
   const double oursStep = oursSeconds / steps, bulletStep = bulletSeconds / steps;
+  state.SetLabel(nameOf(ground));
   state.counters["cars"] = n;
   state.counters["ours_us_per_car"] = oursStep / n * 1e6;
   state.counters["bullet_us_per_car"] = bulletStep / n * 1e6;
@@ -276,14 +319,37 @@ void BM_YardstickAgainstBullet(benchmark::State& state) {
   // Proof that both fleets were moving.
   state.counters["ours_speed"] = ours.speed(n - 1);
   state.counters["bullet_speed"] = bullet.speed(n - 1);
-  oursTotals()[n] = oursStep;
-  if (n == 200 && oursTotals().count(20)) {
-    const double growth = oursStep / oursTotals()[20];
-    state.counters["growth_20_to_200"] = growth;
-    std::printf("yardstick: ours/Bullet per car %.3f at 200 cars; ours grew %.2fx from 20 to 200 cars (linear 10x)\n",
-                oursStep / bulletStep, growth);
-  }
+  measured()[{static_cast<int>(ground), n}] = {oursStep, bulletStep};
 }
-BENCHMARK(BM_YardstickAgainstBullet)->Arg(20)->Arg(50)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The summary, once every run has finished: the last (reported) run of each case counts.
+struct Summary {
+  Summary() { measured(); }  // made first, so that it outlives this
+  ~Summary() {
+    const auto& m = measured();
+    for (Ground ground : {Ground::FlatGrid, Ground::GeneralMesh}) {
+      auto first = m.find({static_cast<int>(ground), 20}), last = m.find({static_cast<int>(ground), 200});
+      if (first == m.end() && last == m.end()) continue;
+      std::printf("yardstick, %s:", nameOf(ground));
+      for (int cars : {20, 50, 200}) {
+        auto it = m.find({static_cast<int>(ground), cars});
+        if (it == m.end()) continue;
+        std::printf("  %d cars: ours %.2f us/car, Bullet %.2f us/car, ratio %.2f;", cars,
+                    it->second.oursStep / cars * 1e6, it->second.bulletStep / cars * 1e6,
+                    it->second.oursStep / it->second.bulletStep);
+      }
+      if (first != m.end() && last != m.end())
+        std::printf("  ours grew %.2fx from 20 to 200 cars (linear 10x)",
+                    last->second.oursStep / first->second.oursStep);
+      std::printf("\n");
+    }
+  }
+} summary;
+
+BENCHMARK(BM_YardstickAgainstBullet)
+    ->ArgNames({"cars", "ground"})
+    ->ArgsProduct({{20, 50, 200}, {static_cast<int>(Ground::FlatGrid), static_cast<int>(Ground::GeneralMesh)}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

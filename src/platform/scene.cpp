@@ -9,8 +9,19 @@ namespace wr {
 
 double Scene::realTime() const { return engine_.time().realTime; }
 
+namespace {
+// Scenes are made on the main thread only.
+std::uint64_t gLastSceneSerial = 0;
+}  // namespace
+
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
-    : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex), sequences_(engine.time(), engine.log()) {}
+    : engine_(engine),
+      name_(std::move(name)),
+      buildIndex_(buildIndex),
+      serial_(++gLastSceneSerial),
+      sequences_(engine.time(), engine.log()) {
+  movedPoses_.reserve(256);  // a race's moving fixed colliders never grow it in a frame
+}
 
 Scene::~Scene() {
   // Sequences first (their frames point into components), then the objects with their

@@ -42,6 +42,9 @@ class Scene {
   const std::string& name() const { return name_; }
   int buildIndex() const { return buildIndex_; }
   bool isLive() const { return live_; }
+  // Unique to this scene among every scene the process made: a handle that remembers it tells a
+  // later scene at the same address from this one without looking at its objects.
+  std::uint64_t serial() const { return serial_; }
   // The engine's real seconds since start (what activation times count in).
   double realTime() const;
 
@@ -91,6 +94,10 @@ class Scene {
     ++structureGeneration_;
   }
   std::vector<SceneObject*>& rootsForReparent() { return roots_; }
+  // Watched transforms (Transform::watchPose) whose local pose changed since the watcher last
+  // took the list, each once; the watcher clears it.
+  void poseMoved(Transform& t) { movedPoses_.push_back(&t); }
+  std::vector<Transform*>& movedPoses() { return movedPoses_; }
 
  private:
   void rebuildTickLists();
@@ -107,6 +114,7 @@ class Scene {
   Engine& engine_;
   std::string name_;
   int buildIndex_;
+  std::uint64_t serial_;
   bool live_ = false;
   SequenceScheduler sequences_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
@@ -125,6 +133,7 @@ class Scene {
   std::vector<Component*> pendingBegin_;
   std::vector<Component*> beginBatch_;
   std::vector<std::pair<std::type_index, std::unique_ptr<SceneService>>> services_;
+  std::vector<Transform*> movedPoses_;
 };
 
 template <class T> T* Scene::findComponent() const {

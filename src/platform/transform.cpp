@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/scene.h"
 #include "platform/scene_object.h"
 
 namespace wr {
@@ -26,14 +27,21 @@ Vec3 Transform::lossyScale() const {
   return p ? p->lossyScale() * localScale_ : localScale_;
 }
 
+void Transform::listPoseChange() {
+  poseListed_ = true;
+  owner_.scene().poseMoved(*this);
+}
+
 void Transform::setPosition(const Vec3& world) {
   const Transform* p = parent();
   localPosition_ = p ? p->inverseTransformPoint(world) : world;
+  poseChanged();
 }
 
 void Transform::setRotation(const Quat& world) {
   const Transform* p = parent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+  poseChanged();
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -68,6 +76,7 @@ void Transform::rotate(const Vec3& eulerDegrees, Space space) {
   const Quat q = math::euler(eulerDegrees);
   if (space == Space::Self) {
     localRotation_ = glm::normalize(localRotation_ * q);
+    poseChanged();
   } else {
     setRotation(q * rotation());
   }
@@ -77,6 +86,7 @@ void Transform::rotate(const Vec3& axis, float degrees, Space space) {
   const Quat q = math::angleAxis(degrees, axis);
   if (space == Space::Self) {
     localRotation_ = glm::normalize(localRotation_ * q);
+    poseChanged();
   } else {
     setRotation(q * rotation());
   }

@@ -1,6 +1,8 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent. World values are
-// computed from the parent chain when asked for.
+// computed from the parent chain when asked for. A transform whose pose something watches (the
+// physics world, for one that a fixed collider stands on or below) puts itself once on its
+// scene's list of moved poses when its local pose changes, so the watcher looks only at those.
 #include "platform/math.h"
 
 namespace wr {
@@ -21,9 +23,18 @@ class Transform {
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    poseChanged();
+  }
+  void setLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    poseChanged();
+  }
+  void setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    poseChanged();
+  }
   Vec3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
   void setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::euler(e)); }
 
@@ -56,8 +67,21 @@ class Transform {
   void rotate(const Vec3& axis, float degrees, Space space = Space::Self);
   void translate(const Vec3& delta, Space space = Space::Self);
 
+  // From now on, changes of the local pose (or of the parent: a re-parent sets it) are listed in
+  // the scene's movedPoses(). For the physics world; it never stops.
+  void watchPose() { poseWatched_ = true; }
+  // The watcher took this transform off the scene's list: its next change lists it again.
+  void poseSeen() { poseListed_ = false; }
+
  private:
+  void poseChanged() {
+    if (poseWatched_ && !poseListed_) listPoseChange();
+  }
+  void listPoseChange();
+
   SceneObject& owner_;
+  bool poseWatched_ = false;
+  bool poseListed_ = false;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};

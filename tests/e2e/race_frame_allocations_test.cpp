@@ -4,11 +4,19 @@
 // frame). The autopilot's input step is counted with the frame, as the simulator runs it. The
 // physics world's step (simulation and trigger contacts) is also counted apart: a component that
 // ticks last in each physics step and a scene service that runs after the world fence it in.
+// The same holds with a finger on the screen instead of the autopilot: the wheel dragged, the
+// pedals and SAND pressed through the pointer router, its own calls counted with the frame.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
+#include "platform/input/touch_axis_control.h"
+#include "platform/input/touch_button_control.h"
 #include "platform/physics/physics_world.h"
+#include "platform/ui/pointer_router.h"
+#include "platform/ui/ui_rect.h"
 #include "race/finish_trigger.h"
 #include "race/race_controller.h"
 #include "support/allocation_counter.h"
@@ -74,6 +82,88 @@ TEST(RaceFrameAllocations, ASteadyRaceFrameWithTrafficAllocatesNothingOutsideThe
   EXPECT_EQ(inFrames - fence.inWorld, 0u) << "heap allocations in " << counted << " race frames outside the physics world's steps ("
                                           << fence.inWorld << " inside them)";
   EXPECT_EQ(fence.inWorld, 0u) << "heap allocations in the physics world's steps of " << counted << " race frames";
+}
+
+TEST(RaceFrameAllocations, ASteadyRaceFrameDrivenByTouchAllocatesNothing) {
+  if (!countsAllocations()) GTEST_SKIP() << "no allocation counter in this build";
+  constexpr int kWidth = 1280, kHeight = 720;
+  AutopilotRace race(1, 0, {}, 1, {{"ControlsSelected", PrefSetting::Kind::Int, "0"}});  // the steering wheel
+  ASSERT_TRUE(race.started()) << race.error();
+  Engine& engine = race.engine();
+  // The countdown without the autopilot: from its end only the fingers drive.
+  for (int i = 0; i < 15 * 60; ++i) engine.frame(AutopilotRace::kFrameSeconds);
+  RaceController* rc = race.race();
+  ASSERT_NE(rc, nullptr);
+  ASSERT_TRUE(rc->startClock);
+  Scene& scene = *engine.activeScene();
+  for (AudioSource* source : scene.findComponents<AudioSource>())
+    if (source->clip) source->clip->samples();
+  AudioClip::named("impact")->samples();  // knocks against barriers are likely on the way
+
+  auto rectOf = [&](const char* path) {
+    SceneObject* o = scene.findByPath(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->getComponent<UiRect>()->screenRect(kWidth, kHeight) : ScreenRect{};
+  };
+  const ScreenRect wheelRect = rectOf("HUD/WheelControl/SteeringWheel");
+  const ScreenRect gasRect = rectOf("HUD/WheelControl/WheelGas");
+  const ScreenRect brakeRect = rectOf("HUD/WheelControl/WheelBrake");
+  const ScreenRect sandRect = rectOf("HUD/CraneControls/SandButton");
+  auto* wheel = scene.findByPath("HUD/WheelControl/SteeringWheel")->getComponent<TouchAxisControl>();
+  auto* gas = scene.findByPath("HUD/WheelControl/WheelGas")->getComponent<TouchAxisControl>();
+  ASSERT_NE(wheel, nullptr);
+  ASSERT_NE(gas, nullptr);
+
+  PointerRouter router(engine);
+  const float wheelX = wheelRect.x + wheelRect.width / 2, wheelY = wheelRect.y + wheelRect.height / 2;
+  const float reach = 0.4f * std::min(wheelRect.width, wheelRect.height);
+  enum Finger { kWheelFinger = 1, kPedalFinger = 2, kSandFinger = 3 };
+  // The first touches of each control, outside the count: the router's lists take their room.
+  router.pointerDown(kWheelFinger, wheelX, wheelY - reach, kWidth, kHeight);
+  router.pointerMove(kWheelFinger, wheelX + reach, wheelY, kWidth, kHeight);
+  router.pointerUp(kWheelFinger, wheelX + reach, wheelY, kWidth, kHeight);
+  router.pointerDown(kPedalFinger, gasRect.x + gasRect.width / 2, gasRect.y + gasRect.height / 2, kWidth, kHeight);
+  ASSERT_EQ(router.controlAt(wheelX, wheelY - reach, kWidth, kHeight), wheel);
+  ASSERT_TRUE(gas->getValue() > 0) << "the gas pedal answers the finger";
+  router.pointerDown(kWheelFinger, wheelX, wheelY - reach, kWidth, kHeight);
+
+  std::uint64_t allocations = 0;
+  float topSpeed = 0, mostSteer = 0;
+  int counted = 0, sandPresses = 0;
+  for (; counted < 600 && rc->missionPart == 0 && !rc->zone(0)->activateFinishTimer; ++counted) {
+    AllocationScope scope;
+    // The wheel swings over a third of a turn each way, once every four seconds.
+    const float angle = 2.2f * std::sin(counted * 2 * 3.14159265f / 240);
+    router.pointerMove(kWheelFinger, wheelX + reach * std::sin(angle), wheelY - reach * std::cos(angle), kWidth,
+                       kHeight);
+    // Every two seconds the foot goes over to the brake for half a second and back.
+    if (counted % 120 == 90) {
+      router.pointerUp(kPedalFinger, gasRect.x + gasRect.width / 2, gasRect.y + gasRect.height / 2, kWidth, kHeight);
+      router.pointerDown(kPedalFinger, brakeRect.x + brakeRect.width / 2, brakeRect.y + brakeRect.height / 2, kWidth,
+                         kHeight);
+    } else if (counted % 120 == 119) {
+      router.pointerUp(kPedalFinger, brakeRect.x + brakeRect.width / 2, brakeRect.y + brakeRect.height / 2, kWidth,
+                       kHeight);
+      router.pointerDown(kPedalFinger, gasRect.x + gasRect.width / 2, gasRect.y + gasRect.height / 2, kWidth, kHeight);
+    }
+    // SAND tapped once a second, as a player tries it on the way.
+    if (counted % 60 == 30) {
+      router.pointerDown(kSandFinger, sandRect.x + sandRect.width / 2, sandRect.y + sandRect.height / 2, kWidth,
+                         kHeight);
+      ++sandPresses;
+    } else if (counted % 60 == 36) {
+      router.pointerUp(kSandFinger, sandRect.x + sandRect.width / 2, sandRect.y + sandRect.height / 2, kWidth, kHeight);
+    }
+    engine.frame(AutopilotRace::kFrameSeconds);
+    allocations += scope.count();
+    topSpeed = std::max(topSpeed, rc->car()->speed);
+    mostSteer = std::max(mostSteer, std::abs(wheel->getValue()));
+  }
+  EXPECT_GE(counted, 300) << "frames of driving before the first zone";
+  EXPECT_GT(topSpeed, 5.0f) << "the pedal drove the vehicle";
+  EXPECT_GT(mostSteer, 0.5f) << "the dragged wheel steered";
+  EXPECT_GE(sandPresses, 5);
+  EXPECT_EQ(allocations, 0u) << "heap allocations in " << counted << " touch-driven race frames";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The heap allocation counter that the frame tests and benchmarks rely on: each form of
-// operator new counts once, on the thread that allocates only.
+// operator new and of the C allocator counts once, on the thread that allocates only.
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -36,6 +38,34 @@ TEST(AllocationCounter, EveryFormOfNewCountsOnce) {
     run();
     EXPECT_EQ(scope.count(), 1u) << name;
   }
+}
+
+TEST(AllocationCounter, EveryFormOfTheCAllocatorCountsOnceAndFreeingNone) {
+  if (!countsMalloc()) GTEST_SKIP() << "the C allocator is not counted in this build";
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"malloc", [] { gSink = std::malloc(24); std::free(gSink); }},
+      {"calloc", [] { gSink = std::calloc(4, 8); std::free(gSink); }},
+      {"realloc from null", [] { gSink = std::realloc(nullptr, 16); std::free(gSink); }},
+      {"aligned_alloc", [] { gSink = std::aligned_alloc(64, 128); std::free(gSink); }},
+      {"posix_memalign", [] {
+         void* p = nullptr;
+         if (posix_memalign(&p, 32, 40) == 0) gSink = p;
+         std::free(p);
+       }},
+      {"strdup (the C library's own call)", [] { gSink = strdup("sand"); std::free(gSink); }},
+  };
+  for (const auto& [name, run] : cases) {
+    AllocationScope scope;
+    run();
+    EXPECT_EQ(scope.count(), 1u) << name;
+  }
+  void* p = std::malloc(8);
+  AllocationScope scope;
+  p = std::realloc(p, 4096);  // growth may move: a new allocation
+  EXPECT_EQ(scope.count(), 1u) << "realloc growing";
+  gSink = p;
+  std::free(p);
+  EXPECT_EQ(scope.count(), 1u) << "free";
 }
 
 TEST(AllocationCounter, CountsOnlyTheCallingThreadAndRestarts) {

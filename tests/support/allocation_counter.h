@@ -1,7 +1,9 @@
 #pragma once
-// Counts the heap allocations (every form of global operator new) made by the calling thread.
-// allocation_counter.cpp replaces the global operator new and delete; it is linked only into the
-// test and benchmark binaries, never into the game.
+// Counts the heap allocations made by the calling thread: every form of global operator new and,
+// outside the sanitizer builds, the C allocator too (malloc, calloc, realloc, aligned_alloc,
+// posix_memalign, memalign), so that what the libraries allocate counts as well.
+// allocation_counter.cpp replaces them; it is linked only into the test and benchmark binaries,
+// never into the game.
 //
 //   wr::test::AllocationScope scope;
 //   engine.frame(1.0 / 60);
@@ -15,6 +17,8 @@ std::uint64_t threadAllocationCount();
 // False where the global operator new cannot be replaced (clang's static ThreadSanitizer
 // runtime owns it): the count stays 0 there and tests of it skip.
 bool countsAllocations();
+// False where the C allocator belongs to the address sanitizer: only operator new counts there.
+bool countsMalloc();
 
 // Allocations made by this thread since the scope was made (or last restarted).
 class AllocationScope {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_options.h"
 #include "autopilot/autopilot.h"
@@ -24,7 +25,9 @@ class AutopilotRace {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
 
-  explicit AutopilotRace(int level = 1, int vehicle = 0, AutopilotSettings settings = {}, std::uint64_t seed = 1)
+  // `prefs`: further settings written before the race scene loads (the steering method, ...).
+  explicit AutopilotRace(int level = 1, int vehicle = 0, AutopilotSettings settings = {}, std::uint64_t seed = 1,
+                         const std::vector<PrefSetting>& prefs = {})
       : dir_(freshDir()) {
     ads::SimulatedAdSettings ads;
     ads::configureSimulatedAds(ads);
@@ -33,6 +36,7 @@ class AutopilotRace {
     options.dataDir = dir_.string();
     options.prefs = {{"LevelChosen", PrefSetting::Kind::Int, std::to_string(level)},
                      {"ActiveCar", PrefSetting::Kind::Int, std::to_string(vehicle)}};
+    options.prefs.insert(options.prefs.end(), prefs.begin(), prefs.end());
     options.autopilot = true;
     options.seed = seed;
     session_ = std::make_unique<GameSession>(options, std::make_unique<SimulatedClock>(60));

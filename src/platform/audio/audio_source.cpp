@@ -50,6 +50,9 @@ bool AudioSource::isPlaying() const {
 }
 
 void AudioSource::begin() {
+  // Room for a few sounds at once before the race starts, so that a knock in a frame does not
+  // grow the list (a sound that finishes leaves its place at the next one).
+  oneShots_.reserve(4);
   if (playOnAwake && clip) play();
 }
 

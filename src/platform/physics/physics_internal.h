@@ -8,8 +8,9 @@
 //    test per trigger after each step; a body's triggers follow the body after each step.
 //  - objects that Bullet does not move (statics, triggers) sleep and are re-bounded only when we
 //    move them, so a large static world costs Bullet nothing per step. A static collider whose
-//    object code moves (a swinging barrier) follows it at the next step; only its pose is
-//    compared each step.
+//    object code moves (a swinging barrier) follows it at the next step: its object and parents
+//    watch their poses (Transform::watchPose), and the step looks only at the statics at or below
+//    the transforms whose poses changed, never at every static's chain of parents.
 // Every joined part has a world-wide id in joining order; maps keyed by id keep the order of
 // work and of trigger calls the same from run to run.
 // PhysicsWorld::Impl is one state whose work is in one file each: the world and its lookups
@@ -29,6 +30,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/spatial_grid.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene_object.h"
 
@@ -51,17 +53,8 @@ struct Collider::Impl {
   btTransform offset = btTransform::getIdentity();  // a body's trigger: pose in the body object's frame
   Vec3 placedPosition{0};                  // a static's object pose when last placed, to see it moved
   Quat placedRotation{1, 0, 0, 0};
-  // A static's object and its parents as they were when last looked at: while none of their
-  // local poses or parents changed, the world pose did not either and need not be worked out.
-  struct PoseLink {
-    const Transform* transform;
-    const Transform* parent;
-    Vec3 position;
-    Quat rotation;
-    Vec3 scale;
-  };
-  std::vector<PoseLink> chain;
   bool staticTrigger = false;  // placed as a trigger on no body (counted in the world)
+  bool moves = false;          // a static that code has moved: filed with the moving objects
   bool inTriggerBroadphase = false;  // its object is filed with the triggers
   // A generated tiled grid is flat: the rectangle of these half extents (x, z) in the shape's
   // plane y = 0, which rays and trigger tests take exactly instead of triangle by triangle.
@@ -122,8 +115,8 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   // Triggers live in a broadphase of their own that Bullet's step never sees: they form no
-  // contact pairs, so the step's pair search and its loops over objects leave them out, and our
-  // overlap tests and rays ask both.
+  // contact pairs, so the step's pair search and its loops over objects leave them out. Our
+  // overlap tests and rays find the objects of both in our grids (fixedGrid, movingGrid).
   btDbvtBroadphase triggerBroadphase;
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btOverlapFilterCallback> pairFilter;
@@ -134,6 +127,7 @@ struct PhysicsWorld::Impl {
   std::map<std::uint32_t, RigidBody*> bodies;
   std::map<std::uint32_t, WheelCollider*> wheels;
   std::vector<Collider*> statics;  // colliders on no body, in id order
+  std::vector<Collider*> movers;   // the statics that code has moved, in the order they first moved
   bool dirty = false;  // some placement or shape waits for sync()
   // Per layer, the layers it collides with (bit per layer); every pair collides unless a
   // scene's own components say otherwise.
@@ -187,21 +181,29 @@ struct PhysicsWorld::Impl {
   // Places everything that waits; cheap when nothing does.
   void sync();
 
-  // ---- rays ----
+  // ---- rays and queries ----
   // A ray from..to through the objects that the callback accepts; boxes are tested exactly at
-  // any size, other shapes by Bullet. Rays close to each other between two changes of the
-  // broadphase (a car's sensors, its wheels) share one broadphase query: the objects around the
-  // first ray are kept and the next rays inside that region only test those.
+  // any size, other shapes by Bullet. The objects are found in two grids (spatial_grid.h): the
+  // fixed one of the statics, rebuilt only when a static is placed, removed or first moves, and
+  // the moving one of the bodies, their triggers and the statics that move, rebuilt after any
+  // change of the broadphase (each step).
   void castRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result);
-  // Counts changes of the broadphase (objects in or out, bounds moved); the ray region is valid
-  // only in the count it was taken in.
+  // Calls f(object) for each object of either grid whose bounds meet low..high, each once.
+  // The grids hold the bounds of the broadphase as they were at their last rebuild: current,
+  // since every change of the broadphase makes them stale.
+  template <class F> void forEachObjectMeeting(const btVector3& low, const btVector3& high, F&& f);
+  // Counts changes of the broadphase (objects in or out, bounds moved), and of the statics'
+  // part of it; a grid is current while its count is.
   std::uint64_t layout = 1;
+  std::uint64_t fixedLayout = 1;
   void layoutChanged() { ++layout; }
-  struct RayRegion {
-    std::uint64_t layout = 0;
-    btVector3 low{0, 0, 0}, high{0, 0, 0};
-    std::vector<const btBroadphaseProxy*> proxies;
-  } rayRegion;
+  void fixedLayoutChanged() {
+    ++fixedLayout;
+    ++layout;
+  }
+  physics::SpatialGrid fixedGrid, movingGrid;
+  std::uint64_t fixedGridLayout = 0, movingGridLayout = 0;
+  void refreshGrids();
 
   // ---- the step ----
   void step(float dt);
@@ -223,6 +225,8 @@ struct PhysicsWorld::Impl {
   void removeObject(Collider& c);
   void updateObjectBounds(Collider& c);
   void followMovedStatics();
+  void followStatic(Collider& c);      // a static whose object or a parent moved
+  std::vector<Transform*> movedPoses;  // followMovedStatics' working list, kept for its memory
   void dropContacts(std::uint32_t colliderId);
   // The collider a ray or contact touched on a Bullet object (a compound child by index).
   Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
@@ -245,8 +249,8 @@ btTransform colliderWorldPose(const Collider& c);
 const Collider::Impl* flatGridOf(const btCollisionObject* o, const btCollisionShape* shape);
 // Whether a world point lies inside a collider's volume (meshes enclose nothing).
 bool containsPoint(const Collider& c, const btTransform& shapeWorld, const btVector3& point);
-// Keeps a static's object and its parents' local poses, to see later whether any of them moved.
-void rememberChain(Collider::Impl& ci, const Transform& t);
+// Has a static's object and its parents report their pose changes (to followMovedStatics).
+void watchChain(Transform& t);
 inline int clampLayer(int layer) { return layer < 0 ? 0 : layer > 31 ? 31 : layer; }
 inline unsigned layerBit(int layer) { return 1u << clampLayer(layer); }
 // The centre-of-mass offset of a body, as a transform from its object's frame.
@@ -270,5 +274,15 @@ struct NearestRayHit : btCollisionWorld::RayResultCallback {
   btVector3 normal{0, 0, 0};
 };
 }  // namespace physics
+
+template <class F> void PhysicsWorld::Impl::forEachObjectMeeting(const btVector3& low, const btVector3& high, F&& f) {
+  refreshGrids();
+  auto meets = [&](const btCollisionObject* o, const btVector3& objectLow, const btVector3& objectHigh) {
+    if (TestAabbAgainstAabb2(low, high, objectLow, objectHigh)) f(o);
+    return true;
+  };
+  fixedGrid.forEachNear(low, high, meets);
+  movingGrid.forEachNear(low, high, meets);
+}
 
 }  // namespace wr

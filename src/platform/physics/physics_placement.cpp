@@ -37,10 +37,8 @@ void triggerBounds(const btCollisionObject& o, btVector3& low, btVector3& high) 
 
 }  // namespace
 
-void physics::rememberChain(Collider::Impl& ci, const Transform& t) {
-  ci.chain.clear();
-  for (const Transform* link = &t; link; link = link->parent())
-    ci.chain.push_back({link, link->parent(), link->localPosition(), link->localRotation(), link->localScale()});
+void physics::watchChain(Transform& t) {
+  for (Transform* link = &t; link; link = link->parent()) link->watchPose();
 }
 
 RigidBody* PhysicsWorld::Impl::bodyFor(const SceneObject& o) const {
@@ -196,7 +194,12 @@ void PhysicsWorld::Impl::unplace(Collider& c) {
   if (ci.object) {
     removeObject(c);
     ci.object.reset();
-    if (!ci.body) eraseItem(statics, &c);
+    if (!ci.body) {
+      eraseItem(statics, &c);
+      if (ci.moves) eraseItem(movers, &c);
+      fixedLayoutChanged();
+    }
+    ci.moves = false;
     if (ci.staticTrigger) --staticTriggers;
     ci.staticTrigger = false;
   }
@@ -246,8 +249,9 @@ void PhysicsWorld::Impl::place(Collider& c) {
   } else {
     ci.placedPosition = c.transform().position();
     ci.placedRotation = c.transform().rotation();
-    physics::rememberChain(ci, c.transform());
+    physics::watchChain(c.transform());
     insertById(statics, &c);
+    fixedLayoutChanged();
     if (c.isTrigger) {
       ci.staticTrigger = true;
       ++staticTriggers;
@@ -392,6 +396,7 @@ void PhysicsWorld::Impl::removeObject(Collider& c) {
 }
 
 void PhysicsWorld::Impl::updateObjectBounds(Collider& c) {
+  layoutChanged();
   btCollisionObject* o = c.impl()->object.get();
   if (!c.impl()->inTriggerBroadphase) {
     world->updateSingleAabb(o);

@@ -12,13 +12,11 @@ namespace {
 using physics::comShift;
 using physics::objectPose;
 
-bool chainUnchanged(const Collider::Impl& ci) {
-  for (const Collider::Impl::PoseLink& l : ci.chain) {
-    const Transform& t = *l.transform;
-    if (t.parent() != l.parent || t.localPosition() != l.position || t.localRotation() != l.rotation || t.localScale() != l.scale)
-      return false;
-  }
-  return !ci.chain.empty();
+// Calls f on every collider at or below an object, inactive ones included.
+template <class F> void forEachColliderBelow(SceneObject& o, F& f) {
+  for (const auto& c : o.components())
+    if (auto* collider = dynamic_cast<Collider*>(c.get())) f(*collider);
+  for (SceneObject* child : o.children()) forEachColliderBelow(*child, f);
 }
 
 }  // namespace
@@ -38,19 +36,35 @@ void PhysicsWorld::Impl::moveBodyTriggers(RigidBody& b) {
 }
 
 void PhysicsWorld::Impl::followMovedStatics() {
-  for (Collider* c : statics) {
-    Collider::Impl& ci = *c->impl();
-    if (chainUnchanged(ci)) continue;
-    const Transform& t = c->transform();
-    physics::rememberChain(ci, t);
-    const Vec3 p = t.position();
-    const Quat q = t.rotation();
-    if (p == ci.placedPosition && q == ci.placedRotation) continue;
-    ci.placedPosition = p;
-    ci.placedRotation = q;
-    ci.object->setWorldTransform(physics::colliderWorldPose(*c));
-    updateObjectBounds(*c);
+  std::vector<Transform*>& listed = scene.movedPoses();
+  if (listed.empty()) return;
+  movedPoses.swap(listed);  // a static's move below may list more: those wait for the next step
+  listed.clear();
+  for (Transform* t : movedPoses) t->poseSeen();
+  auto follow = [&](Collider& c) {
+    const Collider::Impl& ci = *c.impl();
+    if (ci.world && &ci.world->impl() == this && ci.object && !ci.body) followStatic(c);
+  };
+  for (Transform* t : movedPoses) forEachColliderBelow(t->object(), follow);
+  movedPoses.clear();
+}
+
+void PhysicsWorld::Impl::followStatic(Collider& c) {
+  Collider::Impl& ci = *c.impl();
+  Transform& t = c.transform();
+  physics::watchChain(t);  // a re-parent brings new parents to watch
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  if (p == ci.placedPosition && q == ci.placedRotation) return;
+  ci.placedPosition = p;
+  ci.placedRotation = q;
+  if (!ci.moves) {
+    ci.moves = true;  // from now on filed with the moving objects, so its moves leave the fixed grid be
+    movers.push_back(&c);
+    fixedLayoutChanged();
   }
+  ci.object->setWorldTransform(physics::colliderWorldPose(c));
+  updateObjectBounds(c);
 }
 
 void PhysicsWorld::Impl::step(float dt) {
@@ -76,14 +90,16 @@ void PhysicsWorld::Impl::step(float dt) {
       rb.setInterpolationWorldTransform(pose);
       rb.activate(true);
       world->updateSingleAabb(&rb);
+      layoutChanged();
       bi.writtenPosition = p;
       bi.writtenRotation = q;
       moveBodyTriggers(*b);
     }
   }
 
+  // Bounds that moved so far (a teleport, a static that followed its object) made the grids
+  // stale; otherwise the wheels' rays use the grids of the last step's trigger pass.
   followMovedStatics();
-  layoutChanged();
 
   for (auto& [id, w] : wheels)
     if (w->impl()->body) stepWheel(*w, dt);

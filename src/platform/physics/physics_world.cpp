@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/physics/bullet_memory_pool.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -99,6 +100,10 @@ void PhysicsWorld::physicsStep(float fixedDeltaTime) { impl_->step(fixedDeltaTim
 // physics_placement.cpp, the step in physics_step.cpp)
 
 PhysicsWorld::Impl::Impl(Scene& s) : scene(s), pairFilter(std::make_unique<PairFilter>()) {
+  // Bullet's blocks come from the pool, installed as the program started (the call keeps its
+  // file in every program that makes a world).
+  static_cast<void>(physics::BulletMemoryPool::slabsTaken());
+  movedPoses.reserve(256);  // as the scene's own list: swapped with it, neither grows in a race
   // No pairs are ever searched among the triggers: none are made when one is filed or moved.
   triggerBroadphase.m_deferedcollide = true;
   // Moved bodies are paired in one walk of the tree against itself and the fixed objects at

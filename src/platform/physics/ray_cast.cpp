@@ -1,4 +1,5 @@
-// Ray tests through Bullet's broadphase with our own test against boxes. Bullet casts a ray at a
+// Ray tests through our grids of the physics objects (spatial_grid.h) with our own test against
+// boxes. Bullet casts a ray at a
 // box with its general convex cast, whose float tolerances grow with the shape: against a box of
 // a few kilometres (a whole yard as one ground box) a short wheel ray misses or lands tens of
 // centimetres off. A box is a slab test in its own frame, worked in double, exact at any size.
@@ -134,40 +135,46 @@ void testShape(const btCollisionObject* object, const btCollisionShape* shape, c
   }
 }
 
-// The broadphase objects whose bounds meet a box.
-struct RegionQuery : btBroadphaseAabbCallback {
-  explicit RegionQuery(std::vector<const btBroadphaseProxy*>& out) : out(out) { out.clear(); }
-  bool process(const btBroadphaseProxy* proxy) override {
-    out.push_back(proxy);
+// The segment from..to against boxes of world axes (slab tests; touching counts), its
+// reciprocals worked out once for the many boxes one ray passes.
+struct SegmentSlabs {
+  SegmentSlabs(const btVector3& from, const btVector3& to) {
+    for (int i = 0; i < 3; ++i) {
+      origin[i] = from[i];
+      const double d = static_cast<double>(to[i]) - from[i];
+      flat[i] = d == 0;
+      inverse[i] = flat[i] ? 0 : 1 / d;
+    }
+  }
+  // Whether the part of the segment up to `reach` (0..1 of its length) meets the box.
+  bool meets(const btVector3& low, const btVector3& high, double reach) const {
+    double enter = 0, leave = reach;
+    for (int i = 0; i < 3; ++i) {
+      if (flat[i]) {
+        if (origin[i] < low[i] || origin[i] > high[i]) return false;
+        continue;
+      }
+      double t0 = (low[i] - origin[i]) * inverse[i], t1 = (high[i] - origin[i]) * inverse[i];
+      if (t0 > t1) std::swap(t0, t1);
+      enter = std::max(enter, t0);
+      leave = std::min(leave, t1);
+      if (enter > leave) return false;
+    }
     return true;
   }
-  std::vector<const btBroadphaseProxy*>& out;
+  double origin[3], inverse[3];
+  bool flat[3];
 };
 
-// Whether the segment from..to crosses a box of world axes (slab test; touching counts).
-bool segmentMeetsBox(const btVector3& from, const btVector3& to, const btVector3& low, const btVector3& high) {
-  double enter = 0, leave = 1;
-  for (int i = 0; i < 3; ++i) {
-    const double f = from[i], d = static_cast<double>(to[i]) - f;
-    if (d == 0) {
-      if (f < low[i] || f > high[i]) return false;
-      continue;
-    }
-    double t0 = (low[i] - f) / d, t1 = (high[i] - f) / d;
-    if (t0 > t1) std::swap(t0, t1);
-    enter = std::max(enter, t0);
-    leave = std::min(leave, t1);
-    if (enter > leave) return false;
-  }
-  return true;
-}
+// The grids' cells: a car's sensor ray crosses a handful, the level's few hundred metres fit in
+// a few thousand.
+constexpr float kCellMetres = 8;
+constexpr int kMaxCellsPerSide = 512;
+// Statics wider than this (x or z) leave the extent to the others: the grids' wide lists hold them.
+constexpr float kWideMetres = 64;
 
-// Rays up to this long share a region of the broadphase; longer ones query it alone.
-constexpr btScalar kRegionRayLength = 25;
-// The region around a first ray: its origin, out to this far or the ray's length (whichever is
-// more) and this margin, so that the other rays of the same car fall inside.
-constexpr btScalar kRegionReach = 10;
-constexpr btScalar kRegionMargin = 3;
+btVector3 proxyLow(const btCollisionObject& o) { return o.getBroadphaseHandle()->m_aabbMin; }
+btVector3 proxyHigh(const btCollisionObject& o) { return o.getBroadphaseHandle()->m_aabbMax; }
 
 }  // namespace
 
@@ -175,38 +182,66 @@ constexpr btScalar kRegionMargin = 3;
 
 namespace wr {
 
+void PhysicsWorld::Impl::refreshGrids() {
+  auto filed = [](const btCollisionObject* o) { return o && o->getBroadphaseHandle(); };
+  const bool fixedStale = fixedGridLayout != fixedLayout;
+  if (fixedStale) {
+    // The extent of the fixed objects (the wide ones aside) and of the bodies as they stand.
+    btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
+    auto extend = [&](const btCollisionObject* o) {
+      const btVector3 l = physics::proxyLow(*o), h = physics::proxyHigh(*o);
+      if (h.x() - l.x() > physics::kWideMetres || h.z() - l.z() > physics::kWideMetres) return;
+      low.setMin(l);
+      high.setMax(h);
+    };
+    for (Collider* c : statics)
+      if (filed(c->impl()->object.get())) extend(c->impl()->object.get());
+    for (auto& [id, b] : bodies)
+      if (filed(b->impl()->body.get())) extend(b->impl()->body.get());
+    if (low.x() > high.x()) low = high = btVector3(0, 0, 0);
+    fixedGrid.reset(low, high, physics::kCellMetres, physics::kMaxCellsPerSide);
+    movingGrid.reset(low, high, physics::kCellMetres, physics::kMaxCellsPerSide);
+    for (Collider* c : statics) {
+      const btCollisionObject* o = c->impl()->object.get();
+      if (filed(o) && !c->impl()->moves) fixedGrid.add(o, physics::proxyLow(*o), physics::proxyHigh(*o));
+    }
+    fixedGridLayout = fixedLayout;
+  }
+  if (fixedStale || movingGridLayout != layout) {
+    movingGrid.clear();
+    for (auto& [id, b] : bodies) {
+      const btCollisionObject* o = b->impl()->body.get();
+      if (filed(o)) movingGrid.add(o, physics::proxyLow(*o), physics::proxyHigh(*o));
+      for (Collider* t : b->impl()->triggers) {
+        const btCollisionObject* to = t->impl()->object.get();
+        if (filed(to)) movingGrid.add(to, physics::proxyLow(*to), physics::proxyHigh(*to));
+      }
+    }
+    for (Collider* c : movers) {
+      const btCollisionObject* o = c->impl()->object.get();
+      if (filed(o)) movingGrid.add(o, physics::proxyLow(*o), physics::proxyHigh(*o));
+    }
+    movingGridLayout = layout;
+  }
+}
+
 void PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) {
   if ((to - from).length2() == 0) return;
+  refreshGrids();
   btVector3 low = from, high = from;
   low.setMin(to);
   high.setMax(to);
-  RayRegion& region = rayRegion;
-  const btScalar length = (to - from).length();
-  const bool inside = region.layout == layout && region.low.x() <= low.x() && region.low.y() <= low.y() &&
-                      region.low.z() <= low.z() && high.x() <= region.high.x() && high.y() <= region.high.y() &&
-                      high.z() <= region.high.z();
-  if (!inside) {
-    if (length <= physics::kRegionRayLength) {
-      const btScalar reach = std::max(length, physics::kRegionReach) + physics::kRegionMargin;
-      region.low = from - btVector3(reach, reach, reach);
-      region.high = from + btVector3(reach, reach, reach);
-    } else {
-      region.low = low;
-      region.high = high;
-    }
-    physics::RegionQuery query(region.proxies);
-    broadphase.aabbTest(region.low, region.high, query);
-    triggerBroadphase.aabbTest(region.low, region.high, query);
-    region.layout = layout;
-  }
+  const physics::SegmentSlabs segment(from, to);
   // Nearest hits shorten the ray as Bullet's own walk does.
-  for (const btBroadphaseProxy* proxy : region.proxies) {
-    if (result.m_closestHitFraction == 0) return;
-    if (!physics::segmentMeetsBox(from, from.lerp(to, result.m_closestHitFraction), proxy->m_aabbMin, proxy->m_aabbMax)) continue;
-    if (!result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  auto test = [&](const btCollisionObject* o, const btVector3& boxLow, const btVector3& boxHigh) {
+    if (result.m_closestHitFraction == 0) return false;
+    if (!segment.meets(boxLow, boxHigh, result.m_closestHitFraction)) return true;
+    const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    if (!proxy || !result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
     physics::testShape(o, o->getCollisionShape(), o->getWorldTransform(), -1, from, to, result);
-  }
+    return true;
+  };
+  if (fixedGrid.forEachNear(low, high, test)) movingGrid.forEachNear(low, high, test);
 }
 
 }  // namespace wr

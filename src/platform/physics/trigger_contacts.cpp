@@ -133,16 +133,6 @@ struct PairContact : btCollisionWorld::ContactResultCallback {
   bool hit = false;
 };
 
-// The broadphase objects whose bounds meet a box, into a reused list.
-struct Candidates : btBroadphaseAabbCallback {
-  explicit Candidates(std::vector<const btCollisionObject*>& out) : out(out) { out.clear(); }
-  bool process(const btBroadphaseProxy* proxy) override {
-    out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return true;
-  }
-  std::vector<const btCollisionObject*>& out;
-};
-
 btCollisionObject* bulletObjectOf(Collider& c) {
   if (c.impl()->object) return c.impl()->object.get();
   return c.impl()->body ? c.impl()->body->impl()->body.get() : nullptr;
@@ -181,9 +171,9 @@ void PhysicsWorld::Impl::findContactsOf(Collider& trigger) {
   const RigidBody* mine = trigger.impl()->body;
   const btBroadphaseProxy* proxy = self->getBroadphaseHandle();
   if (!proxy) return;
-  Candidates found(candidates);
-  broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);
-  triggerBroadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);
+  candidates.clear();
+  forEachObjectMeeting(proxy->m_aabbMin, proxy->m_aabbMax,
+                       [&](const btCollisionObject* o) { candidates.push_back(o); });
   const btTransform& pose = self->getWorldTransform();
   for (const btCollisionObject* o : candidates) {
     if (o == self) continue;
@@ -207,8 +197,9 @@ void PhysicsWorld::Impl::findStaticTriggersOf(RigidBody& body) {
   const btRigidBody& rb = *body.impl()->body;
   const btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
   if (!proxy) return;
-  Candidates found(candidates);
-  triggerBroadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, found);  // fixed triggers are filed there
+  candidates.clear();
+  forEachObjectMeeting(proxy->m_aabbMin, proxy->m_aabbMax,
+                       [&](const btCollisionObject* o) { candidates.push_back(o); });
   for (const btCollisionObject* o : candidates) {
     if (static_cast<OwnerKind>(o->getUserIndex()) != OwnerKind::Collider) continue;
     auto* trigger = static_cast<Collider*>(o->getUserPointer());

@@ -51,11 +51,12 @@ Component* livePressTarget(const SceneObject& o) {
   return nullptr;
 }
 
+// For an object that carries a UiRect and is active in the hierarchy.
 bool isRaycastTarget(const SceneObject& o) {
-  if (!o.activeInHierarchy() || !o.getComponent<UiRect>()) return false;
   if (livePressTarget(o)) return true;
-  for (const Image* img : o.getComponents<Image>())
-    if (img->raycastTarget && img->isActiveAndEnabled()) return true;
+  for (const auto& c : o.components())
+    if (const auto* img = dynamic_cast<const Image*>(c.get()); img && img->raycastTarget && img->isActiveAndEnabled())
+      return true;
   return false;
 }
 
@@ -79,19 +80,27 @@ TouchAxisControl* asWheel(Component* c) {
 
 }  // namespace
 
+PointerRouter::PointerRouter(Engine& engine) : engine_(engine) {
+  held_.reserve(16);  // more fingers than a hand has, so a press never grows it
+}
+
 Component* PointerRouter::controlAt(float x, float y, int screenWidth, int screenHeight) const {
   Scene* scene = engine_.activeScene();
   if (!scene) return nullptr;
-  std::vector<SceneObject*> targets;
-  for (SceneObject* o : scene->allObjects())
-    if (isRaycastTarget(*o)) targets.push_back(o);
-  std::stable_sort(targets.begin(), targets.end(), [](const SceneObject* a, const SceneObject* b) {
-    const Canvas* ca = canvasOf(*a);
-    const Canvas* cb = canvasOf(*b);
-    return (ca ? ca->sortOrder : 0) < (cb ? cb->sortOrder : 0);
+  candidates_.clear();
+  int order = 0;
+  scene->forEachComponent<UiRect>([&](UiRect& rect) {
+    const SceneObject& o = rect.object();
+    if (!isRaycastTarget(o)) return;
+    const Canvas* canvas = canvasOf(o);
+    candidates_.push_back({&o, canvas ? canvas->sortOrder : 0, order++});
   });
-  for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-    const SceneObject& o = **it;
+  // Draw order: canvases by sort order, then scene order; the last drawn is on top.
+  std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
+    return a.sortOrder != b.sortOrder ? a.sortOrder < b.sortOrder : a.sceneOrder < b.sceneOrder;
+  });
+  for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it) {
+    const SceneObject& o = *it->object;
     if (effectiveAlpha(o) <= 0 || !effectivelyBlocksRaycasts(o)) continue;
     if (!rectContains(uiScreenRect(o, screenWidth, screenHeight), x, y)) continue;
     for (const SceneObject* p = &o; p; p = p->parent())
@@ -101,17 +110,24 @@ Component* PointerRouter::controlAt(float x, float y, int screenWidth, int scree
   return nullptr;
 }
 
+PointerRouter::Held* PointerRouter::heldBy(int id) {
+  for (Held& h : held_)
+    if (h.id == id) return &h;
+  return nullptr;
+}
+
 void PointerRouter::pointerDown(int id, float x, float y, int screenWidth, int screenHeight) {
   // A lost "up" (the window lost focus mid-press) must not leave the old control held; it lets
   // go as if lifted elsewhere, so a button pressed back then does not click now.
-  if (auto it = held_.find(id); it != held_.end()) {
-    const Held h = it->second;
-    held_.erase(it);
+  if (Held* held = heldBy(id)) {
+    const Held h = *held;
+    std::erase_if(held_, [id](const Held& other) { return other.id == id; });
     release(id, h, false);
   }
   Component* c = controlAt(x, y, screenWidth, screenHeight);
   if (!c || justAppeared(c->object())) return;
-  Held h{c, engine_.activeScene(), x, y, 0, 0, 0, false};
+  Scene* scene = engine_.activeScene();
+  Held h{id, c, scene, scene->serial(), x, y, 0, 0, 0, false};
   if (TouchAxisControl* wheel = asWheel(c)) {
     const ScreenRect r = uiScreenRect(c->object(), screenWidth, screenHeight);
     float distance = 0;
@@ -120,19 +136,19 @@ void PointerRouter::pointerDown(int id, float x, float y, int screenWidth, int s
     // Grabbing a wheel that is still springing back takes it where it is.
     h.wheelAngle = wheel->wheelAngle();
   }
-  held_[id] = h;
+  held_.push_back(h);
   dynamic_cast<PressTarget*>(c)->pressFromPlayer();
   forOtherTargets(*c, [](PressTarget& t) { t.pressFromPlayer(); });
 }
 
 void PointerRouter::pointerMove(int id, float x, float y, int screenWidth, int screenHeight) {
-  auto it = held_.find(id);
-  if (it == held_.end()) return;
-  if (!stillThere(it->second)) {
-    held_.erase(it);
+  Held* h = heldBy(id);
+  if (!h) return;
+  if (!stillThere(*h)) {
+    std::erase_if(held_, [id](const Held& other) { return other.id == id; });
     return;
   }
-  if (asWheel(it->second.control)) dragWheel(it->second, x, y, screenWidth, screenHeight);
+  if (asWheel(h->control)) dragWheel(*h, x, y, screenWidth, screenHeight);
 }
 
 void PointerRouter::dragWheel(Held& h, float x, float y, int screenWidth, int screenHeight) {
@@ -153,10 +169,10 @@ void PointerRouter::dragWheel(Held& h, float x, float y, int screenWidth, int sc
 }
 
 void PointerRouter::pointerUp(int id, float x, float y, int screenWidth, int screenHeight) {
-  auto it = held_.find(id);
-  if (it == held_.end()) return;
-  const Held h = it->second;
-  held_.erase(it);
+  Held* held = heldBy(id);
+  if (!held) return;
+  const Held h = *held;
+  std::erase_if(held_, [id](const Held& other) { return other.id == id; });
   if (!stillThere(h)) return;
   release(id, h, h.control->isActiveAndEnabled() && controlAt(x, y, screenWidth, screenHeight) == h.control);
 }
@@ -174,16 +190,14 @@ void PointerRouter::release(int id, const Held& h, bool over) {
 }
 
 bool PointerRouter::stillThere(const Held& h) const {
-  if (h.scene != engine_.activeScene() || !h.scene) return false;
-  for (SceneObject* o : h.scene->allObjects())
-    for (auto& c : o->components())
-      if (c.get() == h.control) return true;
-  return false;
+  // Components are destroyed only with their scene: while it is the active one, so is the control.
+  const Scene* active = engine_.activeScene();
+  return active && active == h.scene && active->serial() == h.sceneSerial;
 }
 
 bool PointerRouter::heldByAnother(int id, const Component* control) const {
-  for (auto& [otherId, h] : held_)
-    if (otherId != id && h.control == control) return true;
+  for (const Held& h : held_)
+    if (h.id != id && h.control == control) return true;
   return false;
 }
 

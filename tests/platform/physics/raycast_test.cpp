@@ -186,6 +186,38 @@ TEST(Raycast, AStaticColliderMovedByCodeIsFoundWhereItNowIsAfterTheNextStep) {
   EXPECT_NEAR(hit.distance, 9, 1e-3f) << "turned side-on, 2 m deep";
 }
 
+// Only the transforms whose poses changed are looked at: a parent's move, a grandparent's turn and
+// a move after a re-parent must each reach the static below them.
+TEST(Raycast, AStaticColliderFollowsItsMovedParentsAndANewParentAfterAReparent) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& yard = scene.createObject("Yard");
+  SceneObject& fence = scene.createObject("Fence", &yard);
+  test::box(scene, "Gate", {0, 0, 10}, {2, 2, 0.5f}, &fence);
+  SceneObject& trailer = scene.createObject("Trailer");
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  fx.frames(1, kStep);
+  auto gateAt = [&](const Vec3& from) {
+    RaycastHit hit;
+    return world.raycast(from, {0, 0, 1}, hit, 50) && hit.collider->object().name() == "Gate" ? hit.distance : -1.0f;
+  };
+  ASSERT_NEAR(gateAt({0, 0, 0}), 9.75f, 1e-3f);
+
+  fence.transform().setLocalPosition({20, 0, 0});
+  fx.frames(1, kStep);
+  EXPECT_LT(gateAt({0, 0, 0}), 0) << "gone from where it stood";
+  EXPECT_NEAR(gateAt({20, 0, 0}), 9.75f, 1e-3f) << "its parent moved it";
+
+  yard.transform().setEulerAngles({0, 90, 0});  // the gate turns round the yard's origin to (10, 0, -20)
+  fx.frames(1, kStep);
+  EXPECT_NEAR(gateAt({10, 0, -40}), 19, 1e-3f) << "its grandparent turned it side-on";
+
+  scene.findByPath("Yard/Fence/Gate")->setParent(&trailer);
+  trailer.transform().setPosition({0, 0, 100});
+  fx.frames(1, kStep);
+  EXPECT_NEAR(gateAt({10, 0, 60}), 19, 1e-3f) << "its new parent carried it";
+}
+
 TEST(Raycast, LayerMatrixDecidesWhatCollides) {
   test::EngineFixture fx;
   Scene& scene = fx.emptyScene();
