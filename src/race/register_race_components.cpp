@@ -9,6 +9,7 @@
 #include "race/on_screen_display.h"
 #include "race/player_wealth.h"
 #include "race/race_controller.h"
+#include "race/race_feedback.h"
 #include "race/sand_hold_ring.h"
 #include "race/speedometer.h"
 
@@ -28,6 +29,7 @@ void registerRaceComponents() {
   r.add<SandHoldRing>("SandHoldRing");
   r.add<Speedometer>("Speedometer");
   r.add<DumperMarker>("DumperMarker");
+  r.add<RaceFeedback>("RaceFeedback");
 }
 
 }  // namespace wr
