@@ -13,6 +13,10 @@
 
 namespace wr {
 
+namespace {
+constexpr float kNearSideShare = 0.4f;
+}  // namespace
+
 SweptCylinder GarageFraming::sweptCylinder(const SceneObject& car) {
   SweptCylinder c;
   bool any = false;
@@ -41,10 +45,12 @@ Vec3 GarageFraming::cameraPosition(const SweptCylinder& cylinder, const Vec3& ba
   const float halfHeight = (cylinder.top - cylinder.bottom) * 0.5f;
   // Seen from a little above, the swept cylinder shows its side and a sliver of its top disc.
   const float halfTall = halfHeight * std::cos(pitch) + cylinder.radius * std::sin(pitch);
-  // Its nearest point is the radius closer than the centre, where it looks largest.
+  // Fitted at the axis, then moved back by part of the radius: the side nearest the camera looks
+  // larger than the axis, but a vehicle is long rather than round, so it rarely reaches the rim
+  // where it is widest on screen.
   const float fitWide = cylinder.radius / std::max(1e-3f, tanX * share.x);
   const float fitTall = halfTall / std::max(1e-3f, tanY * share.y);
-  const float distance = cylinder.radius + std::max(fitWide, fitTall);
+  const float distance = kNearSideShare * cylinder.radius + std::max(fitWide, fitTall);
   const Quat q = math::euler(pitchDegrees, 0, 0);
   const Vec3 forward = q * math::kForward, right = q * math::kRight, up = q * math::kUp;
   const Vec3 target = base + math::kUp * (cylinder.bottom + halfHeight);
