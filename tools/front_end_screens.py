@@ -351,15 +351,22 @@ write("assets/scenes/main_menu.json", main_menu)
 
 # ---------------------------------------------------------------- level selection
 LEVELS = ["Level 1", "Level 2", "Level 3", "Level 4"]
+# Each card: the level's picture (drawn by tools/level_pictures from the level itself), its name
+# and the best time the player has set on it.
+CARD_SIZE, PICTURE_SIZE = (280, 300), (260, 146)
 level_buttons = []
 for i, name in enumerate(LEVELS):
+    n = i + 1
     x = -450 + 300 * i
-    level_buttons.append({"name": "Level%dButton" % (i + 1), "components": [
-        rect((x, 10), (260, 220)), {"type": "Image", "color": YELLOW, "rounded": True},
-        {"type": "Button", "onClick": {"target": "Canvas/Level%dButton" % (i + 1), "action": "ButtonLevel.PlayLevel"}},
-        {"type": "ButtonLevel", "levelToPlay": i + 1, "bestTimeText": "Canvas/Level%dButton/Level%dBest" % (i + 1, i + 1)}],
-        "children": [label("Level%dLabel" % (i + 1), name, (0, 40), (240, 70), 40, DARK, True),
-                     label("Level%dBest" % (i + 1), "No record yet", (0, -45), (240, 44), 24, DARK, False)]})
+    level_buttons.append({"name": "Level%dButton" % n, "components": [
+        rect((x, -10), CARD_SIZE), {"type": "Image", "color": YELLOW},
+        {"type": "Button", "onClick": {"target": "Canvas/Level%dButton" % n, "action": "ButtonLevel.PlayLevel"}},
+        {"type": "ButtonLevel", "levelToPlay": n, "bestTimeText": "Canvas/Level%dButton/Level%dBest" % (n, n)}],
+        "children": [{"name": "Level%dPicture" % n, "components": [
+                         rect((0, (CARD_SIZE[1] - PICTURE_SIZE[1]) / 2 - 10), PICTURE_SIZE),
+                         {"type": "Image", "spritePath": "textures/levels/level_%d.png" % n, "raycastTarget": False}]},
+                     label("Level%dLabel" % n, name, (0, -50), (260, 56), 38, DARK, True),
+                     label("Level%dBest" % n, "No record yet", (0, -105), (260, 44), 24, DARK, False)]})
 level_selection = {"name": "LevelSelection", "objects": [
     {"name": "Camera", "components": [{"type": "Camera", "backgroundColor": [0.2, 0.3, 0.45, 1]}]},
     {"name": "LevelSelection", "components": [{"type": "LevelSelection"}, {"type": "SelectLevelAdsNoFB"}]},
