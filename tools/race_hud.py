@@ -174,7 +174,8 @@ feedback = [
     label("DeliveryFlourish", "", (400, -50), (140, 60), 40, True, anchor=TOP_LEFT, color=GOLD, outline=3),
     obj("FailFlash", FULL, image("#ff2a1a00", None, False), active=False),
     confetti,
-    label("CelebrationBanner", "Job complete!", (0, 150), (1000, 120), 64, True, color=GOLD, outline=5, outline_color="#000000e6"),
+    # Under the step hint's plate, over the vehicle: the hint goes on saying what comes next.
+    label("CelebrationBanner", "Job complete!", (0, 70), (1000, 120), 64, True, color=GOLD, outline=5, outline_color="#000000e6"),
 ]
 
 ESCAPE = [{"type": "KeyShortcut", "key": "Escape"}]
