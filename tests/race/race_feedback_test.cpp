@@ -85,7 +85,9 @@ TEST_F(RaceFeedbackTest, AWonRaceCelebratesAndALostOneFlashesRedEachForItsTimeOn
     fx.frames(1);
     EXPECT_TRUE(byPath(c.shown)->activeSelf());
     EXPECT_FALSE(byPath(c.won ? "Flash" : "Banner")->activeSelf()) << "one or the other";
-    if (!c.won) EXPECT_GT(byPath("Flash")->getComponent<Image>()->color.a, 0.4f);
+    if (!c.won) {
+      EXPECT_GT(byPath("Flash")->getComponent<Image>()->color.a, 0.4f);
+    }
     runReal(c.lasts - 0.2);
     EXPECT_TRUE(byPath(c.shown)->activeSelf());
     runReal(0.3);
