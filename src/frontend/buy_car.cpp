@@ -31,6 +31,7 @@ void BuyCar::AskToBuy() {
   if (!found(status, "the CarPossessionStatus of the shown model") || status->carAlreadyInPossession) return;
   const CarStats* stats = status->object().getComponent<CarStats>();
   if (confirmText) confirmText->setText(questionFor(stats ? stats->carName : std::string(), status->carValue));
+  askedCarNumber = status->carNumber;
   confirmPanel->setActive(true);
 }
 
@@ -38,6 +39,12 @@ void BuyCar::ConfirmPurchase() {
   // Only an open question buys: a stray Yes after No (or a second one) does nothing.
   if (confirmPanel && !confirmPanel->activeSelf()) return;
   if (confirmPanel) confirmPanel->setActive(false);
+  // And only the vehicle it asked about: had the display moved on meanwhile, Yes buys nothing.
+  const CarPossessionStatus* shown = scene().findComponent<CarPossessionStatus>();
+  if (confirmPanel && (!shown || shown->carNumber != askedCarNumber)) {
+    log("The question was about another vehicle; nothing bought");
+    return;
+  }
   BuyActiveCar();
 }
 

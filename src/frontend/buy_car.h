@@ -41,6 +41,7 @@ class BuyCar : public Component {
   PlayerWealth* playerWealth = nullptr;
   MainMenuController* mainMenuController = nullptr;
   CarSelection* carSelection = nullptr;
+  int askedCarNumber = 0;  // the vehicle the open question is about
 };
 
 }  // namespace wr

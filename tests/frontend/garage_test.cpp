@@ -139,7 +139,7 @@ TEST_F(FrontEndGarage, APurchaseThePlayerCannotAffordIsRefusedEvenWhenTheButtonI
 }
 
 TEST_F(FrontEndGarage, TheBuyButtonAsksFirstAndNoLeavesCreditsAndOwnershipUntouched) {
-  prefs().setInt("CreditsTotal", 5000);
+  prefs().setInt("CreditsTotal", 10000);
   openGarage();
   tap("NextCarArrow");
   EXPECT_EQ(text("MainMenuUI/Garage/InfoCard/CarName"), "Fire Truck");
@@ -152,29 +152,39 @@ TEST_F(FrontEndGarage, TheBuyButtonAsksFirstAndNoLeavesCreditsAndOwnershipUntouc
   tap("BuyCarButton");
   ASSERT_TRUE(asking());
   EXPECT_EQ(text("MainMenuUI/Garage/ConfirmPurchase/ConfirmQuestion"), "Buy the Fire Truck for 4000 cr?");
-  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 5000) << "asking spends nothing";
+  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 10000) << "asking spends nothing";
   // The question's dim covers the garage: a finger on the arrows (or Back) lands on the dim.
   for (const char* covered : {"NextCarArrow", "PrevCarArrow", "GarageBackButton"})
     EXPECT_NE(controlOver(covered), find(covered)->getComponent<Button>()) << covered;
   tap("ConfirmNoButton");
   EXPECT_FALSE(asking());
-  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 5000);
+  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 10000);
   EXPECT_EQ(prefs().getInt("OwnedCarNumber2", -1), 0);
   EXPECT_FALSE(prefs().hasKey("CarsInPossession"));
   EXPECT_EQ(prefs().getInt("ActiveCar", -1), -1);
-  EXPECT_EQ(text("CreditsLabel"), "5000 cr");
+  EXPECT_EQ(text("CreditsLabel"), "10000 cr");
   EXPECT_TRUE(buyShown());
   // A Yes with no question up (a stray call) buys nothing either.
   on<BuyCar>("MainMenuUI/Garage/InfoCard/BuyCarOffer").ConfirmPurchase();
-  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 5000);
+  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 10000);
+  // A question about one vehicle never buys another (the pickup, affordable too), should the
+  // display move under it.
+  tap("BuyCarButton");
+  browser().NextCar();
+  on<BuyCar>("MainMenuUI/Garage/InfoCard/BuyCarOffer").ConfirmPurchase();
+  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 10000);
+  EXPECT_EQ(prefs().getInt("OwnedCarNumber3", -1), 0);
+  browser().PrevCar();
   // Asked again, Yes buys, and the tag follows at once.
   buy();
   EXPECT_FALSE(asking());
-  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 1000);
+  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 6000);
   EXPECT_EQ(prefs().getInt("OwnedCarNumber2", -1), 1);
   EXPECT_EQ(tag(), "OWNED - YOU DRIVE IT NEXT");
   tap("NextCarArrow");
   EXPECT_EQ(text("MainMenuUI/Garage/InfoCard/CarName"), "Pickup");
+  EXPECT_EQ(tag(), "FOR SALE") << "6000 cr left: exactly its price";
+  tap("NextCarArrow");
   EXPECT_EQ(tag(), "LOCKED - NOT ENOUGH CREDITS");
 }
 
