@@ -45,9 +45,9 @@ float RaceFeedback::pulseScale(double t) {
 float RaceFeedback::popScale(double t) {
   if (t < 0) return 1;
   if (t >= kResultPopSeconds) return 1;
-  // From 1.8 times its size down past 1 and back: a stamp landing.
+  // From 1.5 times its size down past 1 and back: a stamp landing, kept within the panel.
   const double u = t / kResultPopSeconds;
-  return float(1 + 0.8 * std::cos(u * M_PI * 1.5) * (1 - u));
+  return float(1 + 0.5 * std::cos(u * M_PI * 1.5) * (1 - u));
 }
 
 float RaceFeedback::flashAlpha(double t) {

@@ -95,7 +95,7 @@ TEST_F(RaceFeedbackTest, AWonRaceCelebratesAndALostOneFlashesRedEachForItsTimeOn
     // The end panel's result line pops in, gold for a win and red for a loss, and settles.
     label("Result").setText(c.won ? "You made it!" : "You Failed!");
     fx.frames(1);
-    EXPECT_GT(label("Result").fontSize, 56 * 1.5f);
+    EXPECT_GT(label("Result").fontSize, 56 * 1.3f);
     EXPECT_EQ(label("Result").color.r > label("Result").color.b, true);
     EXPECT_EQ(label("Result").color.g > 0.6f, c.won);
     runReal(RaceFeedback::kResultPopSeconds);
@@ -110,7 +110,7 @@ TEST(RaceFeedbackShapes, EachEffectStartsAtItsMarkAndEndsWhereItLeavesTheElement
   EXPECT_FLOAT_EQ(R::flourishRise(R::kFlourishSeconds), 0);
   EXPECT_FLOAT_EQ(R::pulseScale(0), 1);
   EXPECT_FLOAT_EQ(R::pulseScale(R::kPulseSeconds), 1);
-  EXPECT_FLOAT_EQ(R::popScale(0), 1.8f);
+  EXPECT_FLOAT_EQ(R::popScale(0), 1.5f);
   EXPECT_FLOAT_EQ(R::popScale(R::kResultPopSeconds), 1);
   EXPECT_FLOAT_EQ(R::flashAlpha(R::kFlashSeconds), 0);
   // Between its ends the +1 only climbs and only fades.
