@@ -145,7 +145,7 @@ def part(name, pos, size, color, rounded=False):
 def progress_bar(pos):
     truck = {"name": "ProgressTruck", "components": [rect((0, 34), (84, 48), (0, 0.5))], "children": [
         part("TruckBed", (-12, -2), (50, 22), "#f28c1cff"), part("TruckCab", (24, 2), (24, 30), "#2a2f36ff"),
-        part("TruckGlass", (27, 8), (14, 11), "#8fd1ffff"), part("TruckBoom", (-14, 18), (44, 5), "#2a2f36ff"),
+        part("TruckGlass", (27, 8), (14, 11), "#8fd1ffff"), part("TruckBoom", (-14, 18), (44, 5), "#ffd21fff"),
         part("TruckWheelRear", (-22, -16), (16, 16), "#111111ff", True), part("TruckWheelFront", (22, -16), (16, 16), "#111111ff", True)]}
     return {"name": "ProgressTrack", "components": [rect(pos, (820, 20)), {"type": "Image", "color": "#0c141dff", "raycastTarget": False}],
             "children": [{"name": "ProgressFill", "components": [rect(**FULL), {"type": "Image", "color": YELLOW, "fillMethod": 1,
