@@ -136,30 +136,49 @@ boot = {"name": "Boot", "objects": [
 write("assets/scenes/boot.json", boot)
 
 # ---------------------------------------------------------------- loading
+def part(name, pos, size, color, rounded=False):
+    return {"name": name, "components": [rect(pos, size), {"type": "Image", "color": color, "rounded": rounded, "raycastTarget": False}]}
+
+
+# The bar that fills over the loading screen's four seconds, with a little crane truck driving
+# on its end (LoadingAds moves it).
+def progress_bar(pos):
+    truck = {"name": "ProgressTruck", "components": [rect((0, 34), (84, 48), (0, 0.5))], "children": [
+        part("TruckBed", (-12, -2), (50, 22), "#f28c1cff"), part("TruckCab", (24, 2), (24, 30), "#2a2f36ff"),
+        part("TruckGlass", (27, 8), (14, 11), "#8fd1ffff"), part("TruckBoom", (-14, 18), (44, 5), "#ffd21fff"),
+        part("TruckWheelRear", (-22, -16), (16, 16), "#111111ff", True), part("TruckWheelFront", (22, -16), (16, 16), "#111111ff", True)]}
+    return {"name": "ProgressTrack", "components": [rect(pos, (820, 20)), {"type": "Image", "color": "#0c141dff", "raycastTarget": False}],
+            "children": [{"name": "ProgressFill", "components": [rect(**FULL), {"type": "Image", "color": YELLOW, "fillMethod": 1,
+                                                                                  "fillAmount": 0, "raycastTarget": False}]},
+                         truck]}
+
+
 loading = {"name": "Loading", "objects": [
     {"name": "Camera", "components": [{"type": "Camera", "backgroundColor": [0.11, 0.16, 0.22, 1]}]},
     {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], "children": [
         {"name": "Background", "components": [rect(**FULL), {"type": "Image", "color": "#1d2b3aff"}]},
-        {"name": "Stripe", "components": [rect((0, -40), (0, 18), (0, 0.5), (1, 0.5)), {"type": "Image", "color": YELLOW}]},
         label("Title", "Worksite Rush", (0, 110), (900, 120), 84, "#ffd21fff", True),
+        progress_bar((0, -40)),
         # Left-aligned from where "Loading" starts centred, so the dots grow to the right.
         label("LoadingText", "Loading", (-82, -130), (300, 70), 44, WHITE, False, 0, pivot=(0, 0.5)),
     ]},
     # The two ad components come first: begins run in scene order, and LoadingAds's begin calls
     # into GoogleAds, which finds its partners at its own begin.
     {"name": "LoadingAdverts", "components": [{"type": "GoogleAds"}, {"type": "FacebookAds"}]},
-    {"name": "LoadingScreen", "components": [{"type": "LoadingAds", "loadingText": "Canvas/LoadingText", "adWaitSeconds": 3}]},
+    {"name": "LoadingScreen", "components": [{"type": "LoadingAds", "loadingText": "Canvas/LoadingText", "adWaitSeconds": 3,
+                                              "progressFill": "Canvas/ProgressTrack/ProgressFill",
+                                              "progressMarker": "Canvas/ProgressTrack/ProgressTruck"}]},
 ]}
 write("assets/scenes/loading.json", loading)
 
 # ---------------------------------------------------------------- main menu UI template
 # The garage's vehicles, in the order of the race's player vehicles: number, template, price, stats.
 CARS = [
-    (1, "prefabs/player_crane_truck.json", 0, (5, 6, 6)),
-    (2, "prefabs/player_fire_truck.json", 4000, (4, 8, 4)),
-    (3, "prefabs/player_pickup.json", 6000, (7, 5, 8)),
-    (4, "prefabs/player_dump_truck.json", 9000, (3, 10, 3)),
-    (5, "prefabs/player_service_van.json", 12000, (9, 4, 9)),
+    (1, "prefabs/player_crane_truck.json", 0, (5, 6, 6), "Crane Truck"),
+    (2, "prefabs/player_fire_truck.json", 4000, (4, 8, 4), "Fire Truck"),
+    (3, "prefabs/player_pickup.json", 6000, (7, 5, 8), "Pickup"),
+    (4, "prefabs/player_dump_truck.json", 9000, (3, 10, 3), "Dump Truck"),
+    (5, "prefabs/player_service_van.json", 12000, (9, 4, 9), "Service Van"),
 ]
 GARAGE = (200, 0, 0)
 
@@ -194,43 +213,75 @@ options = panel("OptionsPanel", (760, 560), "#101820ff", active=False, children=
 
 
 def stat(name, text, y):
-    return {"name": name + "Row", "components": [rect((230, y), (420, 40), (0, 0))], "children": [
-        label(name + "Label", text, (-140, 0), (140, 40), 24, WHITE, True, 0),
-        {"name": name, "components": [rect((60, 0), (240, 18)),
+    return {"name": name + "Row", "components": [rect((0, y), (400, 40))], "children": [
+        label(name + "Label", text, (-120, 0), (150, 40), 24, WHITE, True, 0),
+        {"name": name, "components": [rect((70, 0), (240, 18)),
                                      {"type": "Slider", "minValue": 0, "maxValue": 10, "value": 5,
                                       "fillColor": [0.95, 0.72, 0.1, 1], "backgroundColor": [0.1, 0.1, 0.1, 0.85]}]}]}
 
 
 GREY = "#d8d8d8ff"
-lock = {"name": "LockImage", "active": False, "components": [rect((0, 40), (220, 260))], "children": [
-    # A padlock: the shackle as three bars over the body, the keyhole in it.
-    {"name": "ShackleLeft", "components": [rect((-46, 70), (22, 90)), {"type": "Image", "color": GREY, "raycastTarget": False}]},
-    {"name": "ShackleRight", "components": [rect((46, 70), (22, 90)), {"type": "Image", "color": GREY, "raycastTarget": False}]},
-    {"name": "ShackleTop", "components": [rect((0, 104), (114, 22)), {"type": "Image", "color": GREY, "raycastTarget": False}]},
-    {"name": "LockBody", "components": [rect((0, -20), (170, 130)), {"type": "Image", "color": "#c99a10ff", "rounded": True, "raycastTarget": False}],
-     "children": [{"name": "KeyHole", "components": [rect((0, 5), (26, 52)), {"type": "Image", "color": "#1a1a1aff", "rounded": True, "raycastTarget": False}]}]},
-    {"name": "LockNote", "components": [rect((0, -118), (340, 48)), {"type": "Image", "color": "#101820dd", "rounded": True, "raycastTarget": False}],
-     "children": [label("LockText", "Not enough credits", size=(340, 48), font=26, color="#ffd21fff", bold=True)]},
+
+
+def glyph(name, pos, size, color, rounded=False, children=()):
+    return {"name": name, "components": [rect(pos, size), {"type": "Image", "color": color, "rounded": rounded, "raycastTarget": False}],
+            "children": list(children)}
+
+
+# A small padlock beside the buy button of a vehicle the player cannot afford: the shackle as
+# three bars over the body, the keyhole in it.
+lock = {"name": "LockImage", "active": False, "components": [rect((-175, -160), (60, 72))], "children": [
+    glyph("ShackleLeft", (-13, 18), (7, 26), GREY), glyph("ShackleRight", (13, 18), (7, 26), GREY),
+    glyph("ShackleTop", (0, 29), (33, 7), GREY),
+    glyph("LockBody", (0, -8), (50, 38), "#c99a10ff", True, [glyph("KeyHole", (0, 2), (8, 16), "#1a1a1aff", True)]),
+]}
+
+# The card right of the turntable: the vehicle's name and tag, its stats, and the offer (price
+# and buy button) that goes once the vehicle is owned. Its top stays under the Play button and
+# the credits, which sit at the top right.
+CARD_AT, CARD_SIZE = (-250, -75), (440, 460)
+info_card = {"name": "InfoCard", "components": [rect(CARD_AT, CARD_SIZE, (1, 0.5)), {"type": "Image", "color": "#101820d9"}], "children": [
+    label("CarName", "", (0, 185), (420, 56), 42, "#ffd21fff", True),
+    label("CarTag", "", (0, 140), (420, 34), 22, WHITE, True),
+    stat("SpeedBar", "Speed", 80), stat("PowerBar", "Power", 35), stat("SteerBar", "Steering", -10),
+    {"name": "BuyCarOffer", "components": [rect((0, -120), (440, 180)),
+                                           {"type": "BuyCar", "confirmPanel": "Garage/ConfirmPurchase",
+                                            "confirmText": "Garage/ConfirmPurchase/ConfirmQuestion"}],
+     "children": [label("CarPrice", "", (0, 40), (420, 50), 32, WHITE, True),
+                  button("BuyCarButton", "Buy", "Garage/InfoCard/BuyCarOffer", "BuyCar.AskToBuy", (0, -40), (240, 72), 34)]},
+    lock,
+]}
+
+# Where the vehicle stands on the screen: between the arrows, under the title, left of the card.
+# The garage camera frames the whole vehicle inside it (GarageFraming), whatever the screen's shape.
+AREA_LEFT, AREA_RIGHT, AREA_TOP, AREA_BOTTOM = 140, 590, 110, 20
+vehicle_area = {"name": "VehicleArea", "components": [rect(((AREA_LEFT - AREA_RIGHT) / 2, (AREA_BOTTOM - AREA_TOP) / 2),
+                                                           (-(AREA_LEFT + AREA_RIGHT), -(AREA_TOP + AREA_BOTTOM)), (0, 0), (1, 1))]}
+
+# The question before a purchase, over everything else of the garage: its dim stops the arrows
+# and the buttons below it while it is up.
+confirm = {"name": "ConfirmPurchase", "active": False, "components": [rect(**FULL), {"type": "Image", "color": "#000000b3"}], "children": [
+    panel("ConfirmPanel", (640, 300), "#101820ff", (0, 10)),
+    label("ConfirmQuestion", "", (0, 80), (600, 110), 38, WHITE, True),
+    button("ConfirmYesButton", "Yes", "Garage/InfoCard/BuyCarOffer", "BuyCar.ConfirmPurchase", (-130, -50), (220, 80), 32),
+    button("ConfirmNoButton", "No", "Garage/InfoCard/BuyCarOffer", "BuyCar.CancelPurchase", (130, -50), (220, 80), 32),
 ]}
 
 garage = {"name": "Garage", "active": False, "components": [rect(**FULL), {
-    "type": "CarSelection", "carPriceText": "Garage/BuyCarOffer/CarPrice", "prevCarArrow": "Garage/PrevCarArrow",
-    "nextCarArrow": "Garage/NextCarArrow", "buyCarButton": "Garage/BuyCarOffer", "lockImage": "Garage/LockImage",
-    "playButton": "Garage/GaragePlayButton", "speedSlider": "Garage/StatsPanel/SpeedBarRow/SpeedBar",
-    "powerSlider": "Garage/StatsPanel/PowerBarRow/PowerBar", "steerSlider": "Garage/StatsPanel/SteerBarRow/SteerBar",
+    "type": "CarSelection", "carPriceText": "Garage/InfoCard/BuyCarOffer/CarPrice", "prevCarArrow": "Garage/PrevCarArrow",
+    "nextCarArrow": "Garage/NextCarArrow", "buyCarButton": "Garage/InfoCard/BuyCarOffer", "lockImage": "Garage/InfoCard/LockImage",
+    "playButton": "Garage/GaragePlayButton", "speedSlider": "Garage/InfoCard/SpeedBarRow/SpeedBar",
+    "powerSlider": "Garage/InfoCard/PowerBarRow/PowerBar", "steerSlider": "Garage/InfoCard/SteerBarRow/SteerBar",
+    "carNameText": "Garage/InfoCard/CarName", "carTagText": "Garage/InfoCard/CarTag",
     "allCars": []}], "children": [
+    vehicle_area,
     label("GarageTitle", "Garage", (0, -60), (600, 80), 56, "#ffd21fff", True, 1, (0.5, 1)),
     button("GarageBackButton", "Back", ".", "MainMenuController.PlayCloseCarSelection", (110, -60), (160, 64), 28, (0, 1)),
-    button("PrevCarArrow", "<", "Garage", "CarSelection.PrevCar", (80, 30), (100, 120), 64, (0, 0.5)),
-    button("NextCarArrow", ">", "Garage", "CarSelection.NextCar", (-80, 30), (100, 120), 64, (1, 0.5)),
-    lock,
-    {"name": "StatsPanel", "components": [rect((250, 110), (460, 170), (0, 0)), {"type": "Image", "color": "#101820cc"}],
-     "children": [stat("SpeedBar", "Speed", 125), stat("PowerBar", "Power", 85), stat("SteerBar", "Steering", 45)]},
-    # The offer card: price line and buy button, hidden together once the vehicle is owned.
-    {"name": "BuyCarOffer", "components": [rect((-250, 110), (460, 170), (1, 0)), {"type": "Image", "color": "#101820cc"}, {"type": "BuyCar"}],
-     "children": [label("CarPrice", "", (0, 45), (420, 50), 32, WHITE, True),
-                  button("BuyCarButton", "Buy", "Garage/BuyCarOffer", "BuyCar.BuyActiveCar", (0, -30), (260, 72), 34)]},
+    button("PrevCarArrow", "<", "Garage", "CarSelection.PrevCar", (75, -45), (100, 120), 64, (0, 0.5)),
+    button("NextCarArrow", ">", "Garage", "CarSelection.NextCar", (-(AREA_RIGHT - 55), -45), (100, 120), 64, (1, 0.5)),
+    info_card,
     button("GaragePlayButton", "Play", ".", "MainMenuAds.PlayButtonAd", (-150, -140), (220, 70), 34, (1, 1)),
+    confirm,
 ]}
 QUIT_AT, QUIT_PANEL_SIZE = (220, 10), (600, 280)
 
@@ -261,10 +312,10 @@ write("assets/prefabs/main_menu_ui.json", ui)
 # The menu's backdrop: the town with its traffic driving round, from the level tool.
 backdrop = {"name": "Backdrop", "children": [{"prefab": "prefabs/main_menu_town.json", "name": "Town"}]}
 garage_cars = []
-for number, prefab, price, (speed, power, steering) in CARS:
+for number, prefab, price, (speed, power, steering), car_name in CARS:
     garage_cars.append({"name": "GarageCar%d" % number, "active": False, "components": [
         {"type": "CarPossessionStatus", "carNumber": number, "carValue": price},
-        {"type": "CarStats", "speed": speed, "power": power, "steering": steering}],
+        {"type": "CarStats", "carName": car_name, "speed": speed, "power": power, "steering": steering}],
         "children": [parked(prefab, pos=(0, 0.85, 0))]})
 ui_copy = {"prefab": "prefabs/main_menu_ui.json", "name": "MainMenuUI", "overrides": [
     {"component": "MainMenuController", "mainCamera": "MainCamera", "secondaryCamera": "GarageCamera"},
@@ -275,8 +326,9 @@ main_menu = {"name": "MainMenu", "objects": [
     {"name": "Sun", "rotation": [42, -40, 0], "components": [{"type": "Light", "intensity": 1.0, "color": [1, 0.95, 0.86], "ambient": [0.4, 0.42, 0.48]}]},
     {"name": "MainCamera", "tag": "MainCamera", "position": [-4.5, 3.6, -6], "rotation": [8, 14, 0],
      "components": [{"type": "Camera", "fieldOfView": 55, "depth": 1, "farClip": 600, "backgroundColor": [0.55, 0.74, 0.92, 1]}]},
-    {"name": "GarageCamera", "active": False, "position": [GARAGE[0], 3.0, -10.5], "rotation": [10, 0, 0],
-     "components": [{"type": "Camera", "fieldOfView": 45, "depth": 1, "backgroundColor": [0.14, 0.15, 0.18, 1]}]},
+    {"name": "GarageCamera", "active": False, "position": [GARAGE[0], 3.0, -10.5], "rotation": [12, 0, 0],
+     "components": [{"type": "Camera", "fieldOfView": 45, "depth": 1, "backgroundColor": [0.14, 0.15, 0.18, 1]},
+                    {"type": "GarageFraming", "carSelection": "MainMenuUI/Garage", "framingArea": "MainMenuUI/Garage/VehicleArea"}]},
     backdrop,
     {"name": "Garage3D", "position": list(GARAGE), "children": [
         box("GarageFloor", (0, 0, 0), (60, 1, 60), (0.22, 0.23, 0.26), 4, shadows=False),
@@ -299,15 +351,22 @@ write("assets/scenes/main_menu.json", main_menu)
 
 # ---------------------------------------------------------------- level selection
 LEVELS = ["Level 1", "Level 2", "Level 3", "Level 4"]
+# Each card: the level's picture (drawn by tools/level_pictures from the level itself), its name
+# and the best time the player has set on it.
+CARD_SIZE, PICTURE_SIZE = (280, 300), (260, 146)
 level_buttons = []
 for i, name in enumerate(LEVELS):
+    n = i + 1
     x = -450 + 300 * i
-    level_buttons.append({"name": "Level%dButton" % (i + 1), "components": [
-        rect((x, 10), (260, 220)), {"type": "Image", "color": YELLOW, "rounded": True},
-        {"type": "Button", "onClick": {"target": "Canvas/Level%dButton" % (i + 1), "action": "ButtonLevel.PlayLevel"}},
-        {"type": "ButtonLevel", "levelToPlay": i + 1, "bestTimeText": "Canvas/Level%dButton/Level%dBest" % (i + 1, i + 1)}],
-        "children": [label("Level%dLabel" % (i + 1), name, (0, 40), (240, 70), 40, DARK, True),
-                     label("Level%dBest" % (i + 1), "No record yet", (0, -45), (240, 44), 24, DARK, False)]})
+    level_buttons.append({"name": "Level%dButton" % n, "components": [
+        rect((x, -10), CARD_SIZE), {"type": "Image", "color": YELLOW},
+        {"type": "Button", "onClick": {"target": "Canvas/Level%dButton" % n, "action": "ButtonLevel.PlayLevel"}},
+        {"type": "ButtonLevel", "levelToPlay": n, "bestTimeText": "Canvas/Level%dButton/Level%dBest" % (n, n)}],
+        "children": [{"name": "Level%dPicture" % n, "components": [
+                         rect((0, (CARD_SIZE[1] - PICTURE_SIZE[1]) / 2 - 10), PICTURE_SIZE),
+                         {"type": "Image", "spritePath": "textures/levels/level_%d.png" % n, "raycastTarget": False}]},
+                     label("Level%dLabel" % n, name, (0, -50), (260, 56), 38, DARK, True),
+                     label("Level%dBest" % n, "No record yet", (0, -105), (260, 44), 24, DARK, False)]})
 level_selection = {"name": "LevelSelection", "objects": [
     {"name": "Camera", "components": [{"type": "Camera", "backgroundColor": [0.2, 0.3, 0.45, 1]}]},
     {"name": "LevelSelection", "components": [{"type": "LevelSelection"}, {"type": "SelectLevelAdsNoFB"}]},

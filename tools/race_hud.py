@@ -164,6 +164,20 @@ end_panel = obj("EndPanel", FULL, {"type": "CanvasGroup", "alpha": 0, "interacta
     button("QuitButton", "Quit", "InGameAds.QuitRaceButtonAd", (0, -240), (200, 60), 26),
 ])
 
+# What a delivery, a win and a loss look like (RaceFeedback moves them): a "+1" beside the job
+# counter, a banner and confetti over the race, a red flash. None of them takes a press.
+CONFETTI_COLOURS = ["#ffd21fff", "#ff5a36ff", "#3ee06bff", "#4aa3ffff", "#ffffffff", "#ff8fd1ff"]
+confetti = obj("Confetti", FULL, active=False, children=[
+    obj("Piece%d" % i, rect((0, 40), (12 + 6 * (i % 3), 18 + 5 * (i % 4)), (0.5, 1)),
+        image(CONFETTI_COLOURS[i % len(CONFETTI_COLOURS)], None, False)) for i in range(48)])
+feedback = [
+    label("DeliveryFlourish", "", (400, -50), (140, 60), 40, True, anchor=TOP_LEFT, color=GOLD, outline=3),
+    obj("FailFlash", FULL, image("#ff2a1a00", None, False), active=False),
+    confetti,
+    # Under the step hint's plate, over the vehicle: the hint goes on saying what comes next.
+    label("CelebrationBanner", "Job complete!", (0, 70), (1000, 120), 64, True, color=GOLD, outline=5, outline_color="#000000e6"),
+]
+
 ESCAPE = [{"type": "KeyShortcut", "key": "Escape"}]
 pause_menu = obj("PauseMenu", FULL, active=False, children=[
     obj("PausePanel", rect((0, 40), (900, 560)), image("#101820ff", True)),  # opaque: the race shows round it
@@ -214,6 +228,9 @@ hud = {"root": {"name": "RaceHUD", "components": [
      "wheelControlToggle": "PauseMenu/WheelControlToggle", "arrowControlToggle": "PauseMenu/ArrowControlToggle",
      "pauseMenu": "PauseMenu", "pauseBG": "PauseBG", "quitMenu": "QuitMenu"},
     {"type": "InGameAds"},
+    {"type": "RaceFeedback", "jobCounter": "JobDonePercent", "deliveryFlourish": "DeliveryFlourish",
+     "celebrationBanner": "CelebrationBanner", "confetti": "Confetti", "failFlash": "FailFlash",
+     "resultText": "EndPanel/RaceCompleteText"},
 ], "children": [
     label("MissionText", "", (0, 40), (900, 140), 40, True, outline=3),
     label("CountDownText", "", (0, 30), (320, 150), 120, True, color=GOLD, outline=6, outline_color="#000000e6"),
@@ -236,6 +253,7 @@ hud = {"root": {"name": "RaceHUD", "components": [
         children=[obj("SpeedText", rect((0, 0), (190, 64)), plate_text(36, WHITE, 2))]),
     # The site's speed limit, over the speed it limits; empty outside the site.
     label("SiteLimitText", "", (525, 112), (260, 40), 28, True, anchor=BOTTOM_LEFT, color=GOLD, outline=2),
+    *feedback,
     end_panel,
     obj("PauseBG", FULL, image("#000000b3"), active=False),
     pause_menu,

@@ -104,6 +104,8 @@ bool GameWindow::open(std::string& error) {
   }
   refreshScreenSize();
   engine.setRenderer(renderer_.get());
+  // On screen, scene changes fade through black; headless runs keep the plain cut.
+  engine.setSceneFade(SceneFade(SceneFade::kOutSeconds, SceneFade::kInSeconds));
 
   pointers_ = std::make_unique<PointerRouter>(engine);
   devices_ = std::make_unique<DeviceInput>(engine.input());

@@ -31,6 +31,16 @@ void CarSelection::begin() {
   showStats();
 }
 
+SceneObject* CarSelection::shownCar() const {
+  return carDisplay >= 0 && carDisplay <= lastIndex() ? allCars[carDisplay] : nullptr;
+}
+
+const char* CarSelection::tagFor(bool owned, bool affordable) {
+  // An owned vehicle on display is always the one for the next race: showing it stored it.
+  if (owned) return "OWNED - YOU DRIVE IT NEXT";
+  return affordable ? "FOR SALE" : "LOCKED - NOT ENOUGH CREDITS";
+}
+
 void CarSelection::PrevCar() { step(-1); }
 void CarSelection::NextCar() { step(+1); }
 
@@ -51,6 +61,12 @@ void CarSelection::step(int by) {
 void CarSelection::showOwnership(bool storeWhenOwned) {
   const CarPossessionStatus* status = on<CarPossessionStatus>(allCars[carDisplay]);
   const bool owned = carDisplay == 0 || (status && status->carAlreadyInPossession);
+  const int price = status ? status->carValue : 0;
+  const bool affordable = playerWealth && playerWealth->creditsInPossession >= price;
+  if (carTagText) {
+    carTagText->setText(tagFor(owned, affordable));
+    carTagText->color = owned ? Color{0.49f, 1, 0.49f, 1} : affordable ? Color{1, 0.82f, 0.12f, 1} : Color{1, 0.45f, 0.4f, 1};
+  }
   if (owned) {
     carPriceText->setText("");
     buyCarButton->setActive(false);
@@ -58,10 +74,8 @@ void CarSelection::showOwnership(bool storeWhenOwned) {
     if (storeWhenOwned) engine().prefs().setInt("ActiveCar", carDisplay);
     return;
   }
-  const int price = status ? status->carValue : 0;
   buyCarButton->setActive(true);
   carPriceText->setText("Price: " + std::to_string(price) + " cr");
-  const bool affordable = playerWealth && playerWealth->creditsInPossession >= price;
   // The button may be the object itself or sit on it with the price (an offer card).
   if (Button* buy = buyCarButton->getComponentInChildren<Button>(true)) buy->setInteractable(affordable);
   lockImage->setActive(!affordable);
@@ -69,6 +83,7 @@ void CarSelection::showOwnership(bool storeWhenOwned) {
 
 void CarSelection::showStats() {
   const CarStats* stats = on<CarStats>(allCars[carDisplay]);
+  if (carNameText) carNameText->setText(stats ? stats->carName : std::string());
   if (!stats) return;
   speedSlider->setValue(float(stats->speed));
   powerSlider->setValue(float(stats->power));
@@ -91,6 +106,8 @@ void CarSelection::describe(ComponentFields<CarSelection>& f) {
       .required("speedSlider", &C::speedSlider)
       .required("powerSlider", &C::powerSlider)
       .required("steerSlider", &C::steerSlider)
+      .field("carNameText", &C::carNameText)
+      .field("carTagText", &C::carTagText)
       .field("allCars", &C::allCars)
       .inspect("carDisplay", &C::carDisplay)
       .action("PrevCar", &C::PrevCar)

@@ -1,7 +1,8 @@
 #pragma once
 // The garage browser: one vehicle model shown at a time, in the order of the race's player
-// vehicles (index 0 is vehicle 1), with its stat bars, its price and the lock picture when the
-// player cannot afford it, the arrows and the buy button. Stepping onto an owned vehicle makes
+// vehicles (index 0 is vehicle 1), with its name, a tag saying whether it is owned and driven
+// next or for sale, its stat bars, its price and the lock picture when the player cannot afford
+// it, the arrows and the buy button. Stepping onto an owned vehicle makes
 // it the one for the next race at once ("ActiveCar").
 //
 // It sits on the garage panel, so its begin runs when the panel is first shown; its state lives
@@ -29,6 +30,8 @@ class CarSelection : public Component {
   Slider* speedSlider = nullptr;
   Slider* powerSlider = nullptr;
   Slider* steerSlider = nullptr;
+  TextLabel* carNameText = nullptr;  // optional: the shown vehicle's name
+  TextLabel* carTagText = nullptr;   // optional: "Owned - you drive it next", "For sale", "Locked"
   std::vector<SceneObject*> allCars;  // the vehicle models, display order; one active at a time
   int carDisplay = 0;                 // index in allCars of the shown vehicle
 
@@ -36,6 +39,13 @@ class CarSelection : public Component {
 
   void PrevCar();
   void NextCar();
+  // The shown vehicle's model, or null with no vehicles.
+  SceneObject* shownCar() const;
+  // Name, tag, price line, buy button and lock again (after a purchase).
+  void refreshShownCar() { showOwnership(false); }
+
+  // The tag's words for a vehicle that is owned, or else affordable or not.
+  static const char* tagFor(bool owned, bool affordable);
 
   static void describe(ComponentFields<CarSelection>& f);
 

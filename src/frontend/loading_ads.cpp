@@ -7,7 +7,9 @@
 #include "platform/engine.h"
 #include "platform/preference_store.h"
 #include "platform/scene.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text_label.h"
+#include "platform/ui/ui_rect.h"
 
 namespace wr {
 
@@ -33,6 +35,7 @@ TimedSequence LoadingAds::LoadingScreen() {
   timer += time().deltaTime;
   while (true) {
     if (optionalRef(loadingText, "loadingText")) loadingText->setText(LoadingLabelFor(timer));
+    ShowLoadingProgress(progressFill, progressMarker, timer);
     if (timer >= 4) break;
     co_await NextPhysicsStep();
     timer += time().fixedDeltaTime();
@@ -62,6 +65,8 @@ void LoadingAds::LoadMainMenu() {
 void LoadingAds::describe(ComponentFields<LoadingAds>& f) {
   using L = LoadingAds;
   f.field("loadingText", &L::loadingText)
+      .field("progressFill", &L::progressFill)
+      .field("progressMarker", &L::progressMarker)
       .field("adWaitSeconds", &L::adWaitSeconds)
       .inspect("timer", &L::timer)
       .inspect("googleInterstitial1", &L::googleInterstitial1)

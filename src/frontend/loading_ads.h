@@ -19,11 +19,15 @@
 namespace wr {
 
 class TextLabel;
+class Image;
+class UiRect;
 class LoadingScreenAdverts;
 
 class LoadingAds : public Component {
  public:
   TextLabel* loadingText = nullptr;
+  Image* progressFill = nullptr;     // optional: the bar that fills over the four seconds
+  UiRect* progressMarker = nullptr;  // optional: what rides on the bar's end
   double timer = 0;  // game seconds since the animation began
   std::string googleAdsID, googleInterstitial1, googleInterstitial2;
   std::string facebookAdsID, facebookInterstitial1, facebookInterstitial2;

@@ -2,7 +2,9 @@
 
 #include "frontend/loading_label.h"
 #include "platform/engine.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text_label.h"
+#include "platform/ui/ui_rect.h"
 
 namespace wr {
 
@@ -12,6 +14,7 @@ TimedSequence NextLevel::LoadMainMenu() {
   timer += time().deltaTime;
   while (true) {
     if (optionalRef(loadingText, "loadingText")) loadingText->setText(LoadingLabelFor(timer));
+    ShowLoadingProgress(progressFill, progressMarker, timer);
     if (timer >= 4) break;
     co_await NextPhysicsStep();
     timer += time().fixedDeltaTime();
@@ -22,7 +25,9 @@ TimedSequence NextLevel::LoadMainMenu() {
 }
 
 void NextLevel::describe(ComponentFields<NextLevel>& f) {
-  f.field("loadingText", &NextLevel::loadingText).inspect("timer", &NextLevel::timer);
+  f.field("loadingText", &NextLevel::loadingText)
+      .field("progressFill", &NextLevel::progressFill)
+      .field("progressMarker", &NextLevel::progressMarker).inspect("timer", &NextLevel::timer);
 }
 
 }  // namespace wr

@@ -5,6 +5,7 @@
 #include "frontend/car_possession_status.h"
 #include "frontend/car_selection.h"
 #include "frontend/car_stats.h"
+#include "frontend/garage_framing.h"
 #include "frontend/initialization.h"
 #include "frontend/level_selection.h"
 #include "frontend/loading_ads.h"
@@ -31,6 +32,7 @@ void registerFrontendComponents() {
   r.add<CarStats>("CarStats");
   r.add<CarSelection>("CarSelection");
   r.add<BuyCar>("BuyCar");
+  r.add<GarageFraming>("GarageFraming");
   r.add<LevelSelection>("LevelSelection");
   r.add<ButtonLevel>("ButtonLevel");
   r.add<AutoQuality>("AutoQuality");

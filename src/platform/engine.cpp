@@ -129,6 +129,7 @@ std::shared_ptr<AsyncOperation> Engine::request(int buildIndex, bool async) {
                            buildOrder_[pending_->buildIndex].name + "\" was on its way; the later request wins");
   pending_ = std::make_unique<PendingLoad>(
       PendingLoad{buildIndex, async, time_.frameCount, std::make_shared<SceneLoadOperation>()});
+  if (scene_) fade_.loadRequested(time_.realTime);
   return pending_->operation;
 }
 
@@ -157,8 +158,10 @@ std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(std::string_view name) {
 void Engine::landPendingLoad() {
   if (!pending_) return;
   if (pending_->async && time_.frameCount <= pending_->requestedFrame) return;
+  if (scene_ && !fade_.mayLand(time_.realTime)) return;
   std::unique_ptr<PendingLoad> load = std::move(pending_);
   enter(load->buildIndex);
+  fade_.landed(time_.realTime);
   load->operation->done = true;
 }
 
@@ -201,6 +204,7 @@ void Engine::frame(double realSeconds) {
     overlay.setDepth(0);
     overlay.setEvent(OverlayEvent::Repaint);
     scene->overlayPass(overlay);
+    drawSceneFade(overlay);
     renderer_->present();
     scene->sequences().resumeEndOfFrame();
   }
@@ -218,6 +222,14 @@ void Engine::setApplicationPaused(bool paused) {
     });
   if (paused) prefs_.saveAll();
   else clock_.dropBacklog();
+}
+
+void Engine::drawSceneFade(Overlay& overlay) const {
+  const float black = sceneFadeBlackness();
+  if (black <= 0) return;
+  const float w = float(overlay.screenWidth()), h = float(overlay.screenHeight());
+  const Vec2 screen[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  overlay.drawQuad(screen, {0, 0, 0, black});
 }
 
 void Engine::runFor(double realSeconds, double frameSeconds) {

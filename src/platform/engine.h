@@ -12,6 +12,8 @@
 //   3. frame ticks;  4. sequences waiting on game time, real time, the next frame or a condition;
 //   5. late ticks;   6. rendering, then the overlay pass;  7. sequences waiting for the end of frame;
 //   8. a requested scene load lands: the old scene is destroyed, the new one goes live.
+// With a scene fade switched on (the game's window), step 6 ends with the fade's black over the
+// screen and a requested load lands at step 8 of the frame in which the fade out is complete.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,6 +28,7 @@
 #include "platform/overlay.h"
 #include "platform/prefab.h"
 #include "platform/random.h"
+#include "platform/scene_fade.h"
 #include "platform/scene_loader.h"
 #include "platform/time.h"
 #include "platform/timed_sequence.h"
@@ -97,6 +100,10 @@ class Engine {
   std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);
   std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);
   Scene* activeScene() const { return scene_.get(); }
+  // The fade between scenes (scene_fade.h); off by default.
+  void setSceneFade(const SceneFade& fade) { fade_ = fade; }
+  // How black the fade makes the screen this frame, 0 to 1.
+  float sceneFadeBlackness() const { return fade_.blackness(time_.realTime); }
   // Called after each scene goes live (the trace listens here).
   void addSceneLoadedListener(std::function<void(Scene&)> listener) { sceneLoaded_.push_back(std::move(listener)); }
 
@@ -148,6 +155,7 @@ class Engine {
   class SceneLoadOperation;
   std::shared_ptr<AsyncOperation> request(int buildIndex, bool async);
   void landPendingLoad();
+  void drawSceneFade(Overlay& overlay) const;
   bool enter(int buildIndex);
 
   Options options_;
@@ -163,6 +171,7 @@ class Engine {
   std::vector<BuildEntry> buildOrder_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<PendingLoad> pending_;
+  SceneFade fade_;
   std::vector<std::function<void(Scene&)>> sceneLoaded_;
   FrameRenderer nullRenderer_;
   FrameRenderer* renderer_ = &nullRenderer_;

@@ -9,6 +9,7 @@
 #include "race/on_screen_display.h"
 #include "race/player_wealth.h"
 #include "race/race_controller.h"
+#include "race/race_feedback.h"
 #include "race/race_sounds.h"
 #include "race/sand_hold_ring.h"
 #include "race/speedometer.h"
@@ -30,6 +31,7 @@ void registerRaceComponents() {
   r.add<Speedometer>("Speedometer");
   r.add<DumperMarker>("DumperMarker");
   r.add<RaceSounds>("RaceSounds");
+  r.add<RaceFeedback>("RaceFeedback");
 }
 
 }  // namespace wr

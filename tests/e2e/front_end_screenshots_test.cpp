@@ -1,5 +1,6 @@
 // Pictures of the front end for a person to look at: the loading screen, the main menu, the
-// options panel, the garage on an owned, an affordable and a locked vehicle, level selection
+// options panel, the garage on each of its five vehicles (owned, affordable, locked) and its
+// question before a purchase, level selection
 // and an interstitial over the menu, drawn by the real renderer. Runs only when
 // WR_SCREENSHOT_DIR names a folder for the PNGs (under Xvfb, or SDL's offscreen driver when
 // there is no display).
@@ -50,14 +51,19 @@ TEST_F(FrontEndScreenshots, EveryScreenOfTheFrontEnd) {
 
   tap("GarageButton");
   fx.runReal(0.5);
-  shoot("garage_owned.png");
+  shoot("garage_1_crane_truck_owned.png");
   tap("NextCarArrow");
   fx.runReal(0.5);
-  shoot("garage_affordable.png");  // 4000 cr of 5000
-  tap("NextCarArrow");
-  tap("NextCarArrow");
-  fx.runReal(0.5);
-  shoot("garage_locked.png");  // 9000 cr
+  shoot("garage_2_fire_truck_affordable.png");  // 4000 cr of 5000
+  tap("BuyCarButton");
+  shoot("garage_confirm_purchase.png");
+  tap("ConfirmNoButton");
+  const char* rest[] = {"garage_3_pickup_locked.png", "garage_4_dump_truck_locked.png", "garage_5_service_van_locked.png"};
+  for (const char* name : rest) {
+    tap("NextCarArrow");
+    fx.runReal(0.5);
+    shoot(name);
+  }
   tap("GarageBackButton");
 
   fx.prefs().setFloat("Level1", 83.4f);

@@ -97,6 +97,7 @@ TEST_P(FrontEndFlow, BootToTheMainMenuThroughTheGarageAndARaceInTheBoughtVehicle
   at(1.5, "tap NextCarArrow");
   at(2.0, "tap NextCarArrow");
   at(2.5, "tap BuyCarButton");
+  at(2.75, "tap ConfirmYesButton");
   at(3.0, "tap GaragePlayButton");
   at(4.5, "tap Level1Button");
   for (double t = 10; t < 240; t += 1) at(t, "tap MainMenuButton");

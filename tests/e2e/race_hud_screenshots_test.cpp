@@ -1,7 +1,8 @@
 // Pictures of the race's display for a person to look at: the countdown over the truck, the
 // drive with the speedometer, the direction marker and the minimap, the crane at the pile with
 // its hint and the ring of the held sand button, the delivery at the dumper, the end panel, the
-// pause menu and the quit dialog, which hide the minimap. Runs only when WR_SCREENSHOT_DIR names
+// pause menu and the quit dialog, which hide the minimap; the flourish of a delivery, the won
+// race's celebration and the lost race's flash, and the end panel of each. Runs only when WR_SCREENSHOT_DIR names
 // a folder for the PNGs; WR_SHOT_LEVEL (1 to 4) and WR_SHOT_STEERING (0 wheel, 1 arrows) pick
 // the race, level 1 with arrows by default.
 #include <cstdlib>
@@ -55,6 +56,9 @@ TEST_F(RaceHudScreenshots, TheDisplayFromCountdownToEndPanel) {
   ASSERT_TRUE(playUntil([&] { return race()->missionPart == 2; }, 60));
   ASSERT_TRUE(playUntil([&] { return sandShown() && crane()->pickTimer() < 1.0f; }, 20));
   shoot("hud_delivery.png");
+  ASSERT_TRUE(playUntil([&] { return race()->sandLoads == 1; }, 20));
+  playUntil([] { return false; }, 0.3);
+  shoot("hud_delivery_flourish.png");  // the "+1" and the counter's pulse
 
   GameController* game = engine.activeScene()->findComponent<GameController>();
   game->Pause();
@@ -66,9 +70,29 @@ TEST_F(RaceHudScreenshots, TheDisplayFromCountdownToEndPanel) {
   game->QuitCancel();
   game->Pause();
 
+  ASSERT_TRUE(playUntil([&] { return race()->raceWon; }, 150));
+  playUntil([] { return false; }, 0.4);
+  shoot("hud_win_celebration.png");
   auto* osd = engine.activeScene()->findComponent<OnScreenDisplay>();
   ASSERT_TRUE(playUntil([&] { return osd->endRaceGroup->alpha == 1; }, 150));
-  shoot("hud_end_panel.png");
+  playUntil([] { return false; }, 0.2);
+  shoot("hud_end_panel_won.png");
+  playUntil([] { return false; }, 1);
+  shoot("hud_end_panel_won_settled.png");
+
+  // The same level lost: the clock runs out on the way to the pile.
+  ASSERT_TRUE(engine.loadSceneNow("Race"));
+  ASSERT_TRUE(playUntil([&] { return race()->startClock && race()->raceTime > 3; }, 30));
+  race()->timeLimit = 0.5f;
+  ASSERT_TRUE(playUntil([&] { return race()->raceCompleted; }, 5));
+  playUntil([] { return false; }, 0.2);
+  shoot("hud_lost_flash.png");
+  osd = engine.activeScene()->findComponent<OnScreenDisplay>();
+  ASSERT_TRUE(playUntil([&] { return osd->endRaceGroup->alpha == 1; }, 30));
+  playUntil([] { return false; }, 0.15);
+  shoot("hud_end_panel_lost.png");
+  playUntil([] { return false; }, 1);
+  shoot("hud_end_panel_lost_settled.png");
 }
 
 }  // namespace

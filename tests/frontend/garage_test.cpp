@@ -8,6 +8,7 @@
 #include "menu_fixture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_rect.h"
 #include "race/player_wealth.h"
 
 namespace wr::test {
@@ -22,10 +23,17 @@ class FrontEndGarage : public MenuFixture {
   CarSelection& browser() { return on<CarSelection>("MainMenuUI/Garage"); }
   int shown() { return browser().carDisplay; }
   bool arrow(const char* name) { return active(std::string("MainMenuUI/Garage/") + name); }
-  bool buyShown() { return active("MainMenuUI/Garage/BuyCarOffer/BuyCarButton"); }
-  bool buyInteractable() { return on<Button>("MainMenuUI/Garage/BuyCarOffer/BuyCarButton").isInteractable(); }
-  bool locked() { return active("MainMenuUI/Garage/LockImage"); }
-  std::string price() { return text("MainMenuUI/Garage/BuyCarOffer/CarPrice"); }
+  bool buyShown() { return active("MainMenuUI/Garage/InfoCard/BuyCarOffer/BuyCarButton"); }
+  bool buyInteractable() { return on<Button>("MainMenuUI/Garage/InfoCard/BuyCarOffer/BuyCarButton").isInteractable(); }
+  bool locked() { return active("MainMenuUI/Garage/InfoCard/LockImage"); }
+  std::string price() { return text("MainMenuUI/Garage/InfoCard/BuyCarOffer/CarPrice"); }
+  // The buy button asks first; Yes buys.
+  void buy() {
+    tap("BuyCarButton");
+    tap("ConfirmYesButton");
+  }
+  bool asking() { return active("MainMenuUI/Garage/ConfirmPurchase"); }
+  std::string tag() { return text("MainMenuUI/Garage/InfoCard/CarTag"); }
   // Exactly one model shown, the one at the browser's index.
   void expectOnlyModel(int index) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(browser().allCars[i]->activeSelf(), i == index) << "model " << i;
@@ -43,7 +51,7 @@ TEST_F(FrontEndGarage, AFreshInstallOpensOnTheFirstVehicleOwnedWithNoPriceNoBuyB
   EXPECT_EQ(price(), "");
   EXPECT_EQ(prefs().getInt("OwnedCarNumber1", -1), 1);
   EXPECT_FALSE(prefs().hasKey("OwnedCarNumber2")) << "a vehicle's key appears when it is first shown";
-  EXPECT_FLOAT_EQ(on<Slider>("MainMenuUI/Garage/StatsPanel/SpeedBarRow/SpeedBar").value, 5);
+  EXPECT_FLOAT_EQ(on<Slider>("MainMenuUI/Garage/InfoCard/SpeedBarRow/SpeedBar").value, 5);
 }
 
 TEST_F(FrontEndGarage, BrowsingShowsPriceAndLockByCreditsAndStoresOnlyOwnedVehiclesAsActive) {
@@ -70,7 +78,7 @@ TEST_F(FrontEndGarage, BrowsingShowsPriceAndLockByCreditsAndStoresOnlyOwnedVehic
     EXPECT_TRUE(arrow("PrevCarArrow"));
   }
   EXPECT_FALSE(arrow("NextCarArrow")) << "on the last vehicle";
-  EXPECT_FLOAT_EQ(on<Slider>("MainMenuUI/Garage/StatsPanel/PowerBarRow/PowerBar").value, 4);
+  EXPECT_FLOAT_EQ(on<Slider>("MainMenuUI/Garage/InfoCard/PowerBarRow/PowerBar").value, 4);
   for (int i = 0; i < 4; ++i) tap("PrevCarArrow");
   EXPECT_EQ(shown(), 0);
   EXPECT_FALSE(arrow("PrevCarArrow"));
@@ -84,7 +92,7 @@ TEST_F(FrontEndGarage, TwoPurchasesInOneVisitSpendBothPricesInOneCommitEachAndKe
   prefs().setInt("CreditsTotal", 10000);
   openGarage();
   tap("NextCarArrow");
-  tap("BuyCarButton");
+  buy();
   EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 6000);
   EXPECT_EQ(prefs().getInt("CarsInPossession", -1), 2);
   EXPECT_EQ(prefs().getInt("OwnedCarNumber2", -1), 1);
@@ -95,7 +103,7 @@ TEST_F(FrontEndGarage, TwoPurchasesInOneVisitSpendBothPricesInOneCommitEachAndKe
   tap("NextCarArrow");
   EXPECT_TRUE(buyInteractable());
   EXPECT_FALSE(locked());
-  tap("BuyCarButton");
+  buy();
   EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 0);
   EXPECT_EQ(prefs().getInt("CarsInPossession", -1), 3);
   EXPECT_EQ(prefs().getInt("ActiveCar", -1), 2);
@@ -121,12 +129,63 @@ TEST_F(FrontEndGarage, APurchaseThePlayerCannotAffordIsRefusedEvenWhenTheButtonI
   tap("NextCarArrow");
   EXPECT_FALSE(buyInteractable());
   tap("BuyCarButton");  // a locked button does not answer the player
-  on<BuyCar>("MainMenuUI/Garage/BuyCarOffer").BuyActiveCar();  // nor a stray call
+  EXPECT_FALSE(asking());
+  on<BuyCar>("MainMenuUI/Garage/InfoCard/BuyCarOffer").BuyActiveCar();  // nor a stray call
   EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 3999);
   EXPECT_EQ(prefs().getInt("OwnedCarNumber2", -1), 0);
   EXPECT_FALSE(prefs().hasKey("CarsInPossession"));
   EXPECT_EQ(text("CreditsLabel"), "3999 cr");
   EXPECT_TRUE(buyShown());
+}
+
+TEST_F(FrontEndGarage, TheBuyButtonAsksFirstAndNoLeavesCreditsAndOwnershipUntouched) {
+  prefs().setInt("CreditsTotal", 10000);
+  openGarage();
+  tap("NextCarArrow");
+  EXPECT_EQ(text("MainMenuUI/Garage/InfoCard/CarName"), "Fire Truck");
+  EXPECT_EQ(tag(), "FOR SALE");
+  auto controlOver = [&](const char* name) {
+    const ScreenRect r = uiScreenRect(*find(name), 1280, 720);
+    return PointerRouter(engine()).controlAt(r.x + r.width / 2, r.y + r.height / 2, 1280, 720);
+  };
+  EXPECT_EQ(controlOver("NextCarArrow"), find("NextCarArrow")->getComponent<Button>());
+  tap("BuyCarButton");
+  ASSERT_TRUE(asking());
+  EXPECT_EQ(text("MainMenuUI/Garage/ConfirmPurchase/ConfirmQuestion"), "Buy the Fire Truck for 4000 cr?");
+  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 10000) << "asking spends nothing";
+  // The question's dim covers the garage: a finger on the arrows (or Back) lands on the dim.
+  for (const char* covered : {"NextCarArrow", "PrevCarArrow", "GarageBackButton"})
+    EXPECT_NE(controlOver(covered), find(covered)->getComponent<Button>()) << covered;
+  tap("ConfirmNoButton");
+  EXPECT_FALSE(asking());
+  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 10000);
+  EXPECT_EQ(prefs().getInt("OwnedCarNumber2", -1), 0);
+  EXPECT_FALSE(prefs().hasKey("CarsInPossession"));
+  EXPECT_EQ(prefs().getInt("ActiveCar", -1), -1);
+  EXPECT_EQ(text("CreditsLabel"), "10000 cr");
+  EXPECT_TRUE(buyShown());
+  // A Yes with no question up (a stray call) buys nothing either.
+  on<BuyCar>("MainMenuUI/Garage/InfoCard/BuyCarOffer").ConfirmPurchase();
+  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 10000);
+  // A question about one vehicle never buys another (the pickup, affordable too), should the
+  // display move under it.
+  tap("BuyCarButton");
+  browser().NextCar();
+  on<BuyCar>("MainMenuUI/Garage/InfoCard/BuyCarOffer").ConfirmPurchase();
+  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 10000);
+  EXPECT_EQ(prefs().getInt("OwnedCarNumber3", -1), 0);
+  browser().PrevCar();
+  // Asked again, Yes buys, and the tag follows at once.
+  buy();
+  EXPECT_FALSE(asking());
+  EXPECT_EQ(prefs().getInt("CreditsTotal", -1), 6000);
+  EXPECT_EQ(prefs().getInt("OwnedCarNumber2", -1), 1);
+  EXPECT_EQ(tag(), "OWNED - YOU DRIVE IT NEXT");
+  tap("NextCarArrow");
+  EXPECT_EQ(text("MainMenuUI/Garage/InfoCard/CarName"), "Pickup");
+  EXPECT_EQ(tag(), "FOR SALE") << "6000 cr left: exactly its price";
+  tap("NextCarArrow");
+  EXPECT_EQ(tag(), "LOCKED - NOT ENOUGH CREDITS");
 }
 
 TEST_F(FrontEndGarage, TheGarageOpensOnTheStoredVehicleAndClosingKeepsItsPlace) {

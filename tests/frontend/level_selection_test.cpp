@@ -5,6 +5,10 @@
 
 #include "frontend/button_level.h"
 #include "menu_fixture.h"
+#include "platform/render/texture.h"
+#include "platform/transform.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_rect.h"
 
 namespace wr::test {
 namespace {
@@ -89,6 +93,24 @@ TEST_F(FrontEndLevelSelection, EachButtonShowsItsLevelsBestTimeWhereOneIsStored)
   EXPECT_EQ(text("Level2Best"), "No record yet");
   EXPECT_EQ(text("Level3Best"), "No record yet");
   EXPECT_EQ(text("Level4Best"), "Best: 1:00.0");
+}
+
+// Each card shows its own level's picture (tools/level_pictures), whole and undistorted.
+TEST_F(FrontEndLevelSelection, EachCardShowsThePictureOfItsOwnLevel) {
+  open();
+  std::vector<const Texture*> pictures;
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    const std::string name = "Level" + std::to_string(n) + "Picture";
+    const Image& picture = on<Image>(name);
+    EXPECT_EQ(picture.spritePath, "textures/levels/level_" + std::to_string(n) + ".png");
+    ASSERT_NE(picture.sprite, nullptr) << "the picture loaded";
+    const UiRect& frame = on<UiRect>(name);
+    EXPECT_NEAR(float(picture.sprite->width()) / float(picture.sprite->height()), frame.sizeDelta.x / frame.sizeDelta.y, 0.03f);
+    EXPECT_EQ(find(name)->transform().parent(), &find("Level" + std::to_string(n) + "Button")->transform());
+    for (const Texture* other : pictures) EXPECT_NE(other->pixels(), picture.sprite->pixels()) << "one picture per level";
+    pictures.push_back(picture.sprite);
+  }
 }
 
 }  // namespace

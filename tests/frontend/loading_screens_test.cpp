@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ads/facebook_ads.h"
 #include "ads/google_ads.h"
@@ -16,7 +17,9 @@
 #include "platform/engine.h"
 #include "platform/preference_store.h"
 #include "platform/scene.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text_label.h"
+#include "platform/ui/ui_rect.h"
 #include "support/engine_fixture.h"
 
 namespace wr::test {
@@ -152,6 +155,28 @@ TEST_F(FrontEndShippedLoading, WithNoNetworkTheMainMenuFollowsBeforeFourSeconds)
   EXPECT_EQ(env.engine().activeScene()->name(), "MainMenu");
   EXPECT_GT(menuAt, none.latencySeconds);
   EXPECT_LT(menuAt, 1.0);
+}
+
+TEST_F(FrontEndShippedLoading, TheBarFillsOverTheFourSecondsWithTheTruckOnItsEndAndStaysFullWhileAnAdvertIsAwaited) {
+  ads::FakeAdBackend fake;  // no answer: the screen waits
+  ads::ScopedAdBackend useFake{fake};
+  identifiers();
+  ASSERT_TRUE(env.engine().loadSceneNow("Loading"));
+  Scene& s = *env.engine().activeScene();
+  const Image& fill = *s.findByPath("Canvas/ProgressTrack/ProgressFill")->getComponent<Image>();
+  const UiRect& truck = *s.findByPath("Canvas/ProgressTrack/ProgressTruck")->getComponent<UiRect>();
+  env.frames(1);
+  EXPECT_LT(fill.fillAmount, 0.02f);
+  for (const double share : {0.25, 0.5, 0.75}) {
+    env.runReal(1);
+    EXPECT_NEAR(fill.fillAmount, share, 0.02) << "game seconds of the four";
+    EXPECT_FLOAT_EQ(truck.anchorMin.x, fill.fillAmount) << "the truck rides on the fill's end";
+  }
+  env.runReal(2);
+  ASSERT_EQ(env.engine().activeScene()->name(), "Loading");
+  EXPECT_FLOAT_EQ(fill.fillAmount, 1);
+  EXPECT_FLOAT_EQ(LoadingProgressFor(-1), 0);
+  EXPECT_FLOAT_EQ(LoadingProgressFor(std::nan("")), 0);
 }
 
 TEST_F(FrontEndShippedLoading, AnAdMobAdvertReadyBeforeFourSecondsIsShownThenAndTheMenuLoadsOnlyAfterItsClose) {

@@ -1,5 +1,6 @@
 // Scenes and templates as data: building from files, references, errors, and scene loading
 // requests landing at the end of the frame.
+#include <cmath>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -330,6 +331,58 @@ TEST_F(SceneFiles, APlainLoadLandsAtTheEndOfTheFrameThatAskedForIt) {
   EXPECT_TRUE(lateTickSawFirst) << "the rest of the frame still ran in the old scene";
   EXPECT_EQ(fx.engine().activeScene()->name(), "Second");
   EXPECT_EQ(fx.engine().activeScene()->buildIndex(), 1);
+}
+
+// With the window's fade switched on, a load waits for the screen to go black, counted on the
+// engine's real clock (so also at time scale 0), and the new scene comes in from black.
+TEST_F(SceneFiles, WithAFadeALoadLandsWhenTheScreenIsBlackAndTheNewSceneComesInFromIt) {
+  std::string error;
+  ASSERT_TRUE(fx.engine().loadBuildOrder(error)) << error;
+  fx.engine().setSceneFade(SceneFade(0.2f, 0.3f));
+  ASSERT_TRUE(fx.engine().loadSceneNow("First"));
+  EXPECT_FLOAT_EQ(fx.engine().sceneFadeBlackness(), 0) << "a scene loaded outside a frame starts clear";
+  fx.engine().setTimeScale(0);
+  auto& loader = fx.engine().activeScene()->find("Spawner")->addComponent<Loader>();
+  loader.target = "Second";
+  const double asked = fx.engine().time().realTime + 0.1;  // the frame that asks, at its start
+  fx.engine().frame(0.1);
+  EXPECT_TRUE(loader.ranAfterRequest);
+  EXPECT_EQ(fx.engine().activeScene()->name(), "First") << "the old scene stays while the screen darkens";
+  EXPECT_NEAR(fx.engine().sceneFadeBlackness(), 0, 1e-6) << "the fade starts in the frame that asked";
+  fx.engine().frame(0.1);
+  EXPECT_EQ(fx.engine().activeScene()->name(), "First");
+  EXPECT_NEAR(fx.engine().sceneFadeBlackness(), 0.5, 1e-5);
+  fx.engine().frame(0.1);
+  EXPECT_EQ(fx.engine().activeScene()->name(), "Second") << "0.2 s after the request, at its frame's end";
+  EXPECT_NEAR(fx.engine().time().realTime - asked, 0.2, 1e-9);
+  EXPECT_FLOAT_EQ(fx.engine().sceneFadeBlackness(), 1) << "black as it lands";
+  fx.engine().frame(0.15);
+  EXPECT_NEAR(fx.engine().sceneFadeBlackness(), 0.5, 1e-5);
+  fx.engine().frame(0.15);
+  EXPECT_FLOAT_EQ(fx.engine().sceneFadeBlackness(), 0) << "clear 0.3 s after the new scene went live";
+}
+
+TEST(SceneFadeTiming, ASecondRequestKeepsTheFadeAndOneDuringTheFadeInGoesBackOutFromWhereItIs) {
+  SceneFade fade(0.2f, 0.4f);
+  EXPECT_TRUE(fade.mayLand(0)) << "nothing requested: nothing to wait for";
+  fade.loadRequested(1.0);
+  EXPECT_FALSE(fade.mayLand(1.1));
+  fade.loadRequested(1.1);  // a later request for another scene: the same fade goes on
+  EXPECT_NEAR(fade.blackness(1.15), 0.75, 1e-5);
+  EXPECT_TRUE(fade.mayLand(1.2));
+  fade.landed(1.2);
+  EXPECT_NEAR(fade.blackness(1.3), 0.75, 1e-5);
+  fade.loadRequested(1.3);  // from three quarters black, not from clear
+  EXPECT_NEAR(fade.blackness(1.3), 0.75, 1e-5);
+  EXPECT_TRUE(fade.mayLand(1.35));
+  // Lengths that are no number or negative mean no fade; a plain cut.
+  for (float bad : {-1.0f, std::nanf(""), 0.0f}) {
+    SceneFade none(bad, bad);
+    none.loadRequested(0);
+    EXPECT_TRUE(none.mayLand(0));
+    none.landed(0);
+    EXPECT_FLOAT_EQ(none.blackness(0), 0);
+  }
 }
 
 TEST_F(SceneFiles, TwoAsynchronousLoadsOfTheSameSceneEnterItOnce) {

@@ -1,7 +1,9 @@
 #pragma once
 // The tests that write pictures for a person to look at: the shipped game with the real renderer
 // drawing into an offscreen surface, the null renderer between pictures so that playing stays
-// fast. They run only when WR_SCREENSHOT_DIR names a folder for the PNGs.
+// fast. They run only when WR_SCREENSHOT_DIR names a folder for the PNGs; WR_SCREENSHOT_SIZE
+// (WxH, 1280x720 by default) draws them at a phone's size instead.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,17 +23,24 @@ namespace wr::test {
 
 class OffscreenPictures : public ::testing::Test {
  protected:
-  static constexpr int kWidth = 1280, kHeight = 720;
+  int width_ = 1280, height_ = 720;
 
   // Opens the surface and the engine with the game's build order.
   void SetUp() override {
     const char* dir = std::getenv("WR_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "set WR_SCREENSHOT_DIR to write the pictures";
     folder_ = dir;
+    if (const char* size = std::getenv("WR_SCREENSHOT_SIZE")) {
+      int w = 0, h = 0;
+      ASSERT_EQ(std::sscanf(size, "%dx%d", &w, &h), 2) << "WR_SCREENSHOT_SIZE is WxH: " << size;
+      ASSERT_TRUE(w >= 64 && h >= 64 && w <= 8192 && h <= 8192) << size;
+      width_ = w;
+      height_ = h;
+    }
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
     surface_ = GlSurface::create(
-        {.title = "shots", .width = kWidth, .height = kHeight, .visible = false, .resizable = false}, error);
+        {.title = "shots", .width = width_, .height = height_, .visible = false, .resizable = false}, error);
     if (!surface_) {
       WR_NO_GL_CONTEXT(error);
     }
@@ -39,7 +48,8 @@ class OffscreenPictures : public ::testing::Test {
     fx_ = std::make_unique<EngineFixture>();
     gl_ = std::make_unique<GlRenderer>(engine());
     ASSERT_TRUE(gl_->ok());
-    gl_->setScreenSize(kWidth, kHeight);
+    gl_->setScreenSize(width_, height_);
+    none_.overlay().setScreenSize(width_, height_);  // what the screen is between pictures too
     engine().setRenderer(&none_);
     ASSERT_TRUE(engine().loadBuildOrder(error)) << error;
   }

@@ -60,6 +60,7 @@ inline void playStoreRound(StoreRound round, const std::filesystem::path& dataDi
     input << "1.0 tap GarageButton\n";
     for (int i = 1; i < vehicle; ++i) input << 1.0 + 0.5 * i << " tap NextCarArrow\n";
     input << 1.5 + 0.5 * vehicle << " tap BuyCarButton\n";
+    input << 1.75 + 0.5 * vehicle << " tap ConfirmYesButton\n";
   }
   script = InputScript::parse(input.str(), error);
   ASSERT_TRUE(script) << error;
