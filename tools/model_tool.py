@@ -879,20 +879,21 @@ def heap(far):
     return m
 
 
-def fence_panel():
+def fence_panel(far=False):
     """One bay of a site fence, along Z from one post to the next, drawn for a bay of 6 m and
     fitted to the unit cube, its post and concrete foot at -Z: a frame filled with mesh; white
-    for the fence's colour."""
+    for the fence's colour. Far off the mesh is a few strips, as fine as it then looks."""
     m = Mesh()
     m.box((0, 0.035, -0.475), (0.6, 0.07, 0.05), (0.7, 0.7, 0.68))
     m.box((0, 0.52, -0.49), (0.12, 0.96, 0.02), shade(WHITE, 0.7))
     for y in (0.08, 0.97):
         m.box((0, y, 0), (0.04, 0.02, 1.0), WHITE)
+    across, up = (6, 2) if far else (24, 8)
     for s in (-1, 1):  # the mesh as a lattice of flat strips on both faces
-        for k in range(1, 24):
-            panel(m, (s * 0.01, 0.525, -0.5 + k / 24.0), (0.0, 0.87, 0.004), shade(WHITE, 0.9), s)
-        for k in range(1, 8):
-            panel(m, (s * 0.01, 0.08 + k * 0.111, 0), (0.0, 0.006, 1.0), shade(WHITE, 0.9), s)
+        for k in range(1, across):
+            panel(m, (s * 0.01, 0.525, -0.5 + k / float(across)), (0.0, 0.87, 0.004 * 24 / across), shade(WHITE, 0.9), s)
+        for k in range(1, up):
+            panel(m, (s * 0.01, 0.08 + k * 0.89 / up, 0), (0.0, 0.006, 1.0), shade(WHITE, 0.9), s)
     return m
 
 
@@ -1063,7 +1064,7 @@ def scenery_kit():
             "excavator": (excavator(), None), "container": (container(), None), "car": (parked_car(False), parked_car(True)),
             "sand_pile": (sand_pile(), None), "bin": (litter_bin(), None), "sign_post": (sign_post(), None),
             "bus_stop": (bus_stop(), None), "pallet": (pallet(), None), "pipe": (pipe(), None),
-            "heap": (heap(False), heap(True)), "fence_panel": (fence_panel(), None), "silo": (silo(), None),
+            "heap": (heap(False), heap(True)), "fence_panel": (fence_panel(), fence_panel(True)), "silo": (silo(), None),
             "boat_hull": (boat_hull(), None), "boat_deck": (boat_deck(), None),
             "crane_mast": (crane_mast(False), crane_mast(True)), "crane_jib": (crane_jib(False), crane_jib(True)),
             "mixer": (concrete_mixer(), None), "roof_gable": (gable_roof(), None)}

@@ -317,13 +317,17 @@ void heap(Parts& p, const Json& item, const Placement& at) {
   if (solid(item)) p.collider({0, 0.4 * s.y, 0}, {0.8 * s.x, 0.8 * s.y, 0.8 * s.z});
 }
 
+// Beyond this a fence's mesh is drawn with a quarter of its strips.
+constexpr double kFenceFarDistance = 40;
+
 void fence(Parts& p, const Json& item, const Placement& at, double length) {
   const V3 s = sizeOf(item, {0.1, 2.0, 0});
   const Json c = pick(item, "colors", at.index, item.value("color", rgb(0.15, 0.4, 0.65)));
   // A bay from each post to the next, its post and foot at its start; the last post stands alone.
   const int posts = std::max(1, static_cast<int>(std::ceil(length / 6)));
   const double bay = length / posts;
-  for (int i = 0; i < posts; ++i) p.model("fence_panel", {0, (s.y + 0.1) / 2, -length / 2 + bay * (i + 0.5)}, {0.6, s.y + 0.1, bay}, c, "", 0, false);
+  for (int i = 0; i < posts; ++i)
+    p.model("fence_panel", {0, (s.y + 0.1) / 2, -length / 2 + bay * (i + 0.5)}, {0.6, s.y + 0.1, bay}, c, "fence_panel_far", kFenceFarDistance, false);
   p.add(kBox, {0, s.y / 2 + 0.05, length / 2}, {0.12, s.y + 0.1, 0.12}, kSteel, false);
   p.add(kBox, {0, 0.07, length / 2}, {0.6, 0.14, 0.3}, rgb(0.65, 0.65, 0.62), false);
   if (solid(item)) p.collider({0, s.y / 2, 0}, {0.2, s.y, length});
