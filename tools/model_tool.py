@@ -835,11 +835,16 @@ def bus_stop():
     return m
 
 
-def pallet():
+def pallet(far=False):
     """A pallet of goods, 1.2 x 1 x 1: slats on blocks and a wrapped load strapped down; white,
-    so the goods' colour paints it (and darkens the wood under it)."""
+    so the goods' colour paints it (and darkens the wood under it). Far off, a plain base under
+    the load."""
     m = Mesh()
     wood = (0.86, 0.74, 0.6)
+    if far:
+        m.box((0, 0.075, 0), (1.2, 0.15, 1.0), wood)
+        m.box((0, 0.5775, 0), (1.1, 0.855, 0.95), WHITE)
+        return m
     for x in (-0.5, 0.0, 0.5):
         m.box((x, 0.05, 0), (0.14, 0.1, 1.0), shade(wood, 0.85))
     for z in (-0.42, 0.0, 0.42):
@@ -857,8 +862,10 @@ def pipe():
     bore shows dark at both ends."""
     m = Mesh()
     m.cylinder((0, 0, 0), "y", 0.5, 1.0, WHITE, segments=12)
-    for s in (-1, 1):
-        m.cylinder((0, s * 0.501, 0), "y", 0.38, 0.002, shade(WHITE, 0.3), segments=12)
+    for s in (-1, 1):  # the bore as one face on each end
+        ring = [(0.38 * math.cos(2 * math.pi * (k + 0.5) / 12), s * 0.501, 0.38 * math.sin(2 * math.pi * (k + 0.5) / 12))
+                for k in range(12)]
+        m.face(ring, shade(WHITE, 0.3), (0, 0, 0))
     return m
 
 
@@ -1063,7 +1070,7 @@ def scenery_kit():
             "lamp": (lamp_post(), None), "traffic_light": (traffic_light(), None), "bench": (bench(), None),
             "excavator": (excavator(), None), "container": (container(), None), "car": (parked_car(False), parked_car(True)),
             "sand_pile": (sand_pile(), None), "bin": (litter_bin(), None), "sign_post": (sign_post(), None),
-            "bus_stop": (bus_stop(), None), "pallet": (pallet(), None), "pipe": (pipe(), None),
+            "bus_stop": (bus_stop(), None), "pallet": (pallet(), pallet(True)), "pipe": (pipe(), None),
             "heap": (heap(False), heap(True)), "fence_panel": (fence_panel(), fence_panel(True)), "silo": (silo(), None),
             "boat_hull": (boat_hull(), None), "boat_deck": (boat_deck(), None),
             "crane_mast": (crane_mast(False), crane_mast(True)), "crane_jib": (crane_jib(False), crane_jib(True)),

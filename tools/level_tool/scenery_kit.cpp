@@ -273,6 +273,9 @@ void crane(Parts& p, const Json& item, const Placement&) {
   if (solid(item)) p.collider({0, h / 2, 0}, {4, h, 4});
 }
 
+// Beyond this a pallet's slats and straps are gone.
+constexpr double kGoodsFarDistance = 40;
+
 void pallets(Parts& p, const Json& item, const Placement& at) {
   const Json goods = pick(item, "colors", at.index, rgb(0.7, 0.35, 0.25));
   int k = 0;
@@ -282,7 +285,7 @@ void pallets(Parts& p, const Json& item, const Placement& at) {
       const int layers = 1 + (k++ + at.index) % 2;
       for (int l = 0; l < layers; ++l) {
         const double y0 = l * 1.0;
-        p.model("pallet", {x, y0 + 0.502, z}, {1.2, 1.005, 1.0}, goods, "", 0, l == 0);
+        p.model("pallet", {x, y0 + 0.502, z}, {1.2, 1.005, 1.0}, goods, "pallet_far", kGoodsFarDistance, l == 0);
         top = std::max(top, y0 + 1.0);
       }
     }
