@@ -718,6 +718,328 @@ def container():
     return m
 
 
+# ---- buildings and the rest of the street and the site ---------------------------------------
+
+STOREY = 3.0  # metres, as the level tool stacks them
+
+
+def building_block(storeys, shop=False, far=False):
+    """A building's walls in the unit cube, as the level tool's box for them (its own walls, which
+    the kit sizes and tints): a band of windows round each storey, framed and sill-ed in the
+    wall's paint, on walls drawn for `storeys` storeys of 3 m (a row of buildings of other
+    heights stretches them a little). A shop's ground floor is a shop front on its +X face. The
+    doors, the roof's edge and a gable are the kit's own parts. Far off only the bands remain."""
+    m = Mesh()
+    h = STOREY * storeys + 1.4
+    m.box((0, 0, 0), (1, 1, 1), WHITE)
+    e = 0.004  # proud of the wall, in the unit cube
+
+    def on_faces(y0, y1, colour, inset=0.035, faces=("+x", "-x", "+z", "-z"), depth=e):
+        for f in faces:
+            s = 1 if f[0] == "+" else -1
+            if f[1] == "x":
+                panel(m, (s * (0.5 + depth), (y0 + y1) / 2, 0), (0.0, y1 - y0, 1 - 2 * inset), colour, s)
+            else:
+                panel(m, (0, (y0 + y1) / 2, s * (0.5 + depth)), (1 - 2 * inset, y1 - y0, 0.0), colour, s)
+
+    for f in range(storeys):
+        y0, y1 = (STOREY * f + 1.3) / h - 0.5, (STOREY * f + 2.6) / h - 0.5
+        if shop and f == 0:
+            on_faces(0.35 / h - 0.5, 2.75 / h - 0.5, GLASS, inset=0.06, faces=("+x",))
+            on_faces(2.8 / h - 0.5, 3.1 / h - 0.5, shade(WHITE, 0.55), inset=0.03, faces=("+x",), depth=2 * e)
+            on_faces(y0, y1, GLASS, faces=("-x", "+z", "-z"))
+            continue
+        on_faces(y0, y1, GLASS)
+        if far:
+            continue
+        on_faces(y0 - 0.12 / h, y0 - 0.02 / h, shade(WHITE, 0.78), inset=0.03, depth=2 * e)  # sills
+        for k in range(1, 6):  # the frames between the panes
+            u = -0.5 + k / 6.0
+            for s in (-1, 1):
+                panel(m, (s * (0.5 + 2 * e), (y0 + y1) / 2, u), (0.0, y1 - y0, 0.012), shade(WHITE, 0.92), s)
+                panel(m, (u, (y0 + y1) / 2, s * (0.5 + 2 * e)), (0.012, y1 - y0, 0.0), shade(WHITE, 0.92), s)
+    return m
+
+
+def tower_block(far=False):
+    """An office tower's walls in the unit cube: columns of glass on every face from the first
+    floor to just under the roof, crossed by the floors' edges (drawn for 30 m of height)."""
+    m = Mesh()
+    h = 30.0
+    m.box((0, 0, 0), (1, 1, 1), WHITE)
+    e = 0.004
+    bottom, top = 3.2 / h - 0.5, (h - 1.0) / h - 0.5
+    for u in (-0.3, 0.0, 0.3):
+        for s in (-1, 1):
+            panel(m, (s * (0.5 + e), (bottom + top) / 2, u), (0.0, top - bottom, 0.16), GLASS, s)
+            panel(m, (u, (bottom + top) / 2, s * (0.5 + e)), (0.16, top - bottom, 0.0), GLASS, s)
+    if not far:
+        for f in range(1, 10):
+            y = bottom + (top - bottom) * f / 9.6
+            for s in (-1, 1):
+                panel(m, (s * (0.5 + 2 * e), y, 0), (0.0, 0.006, 0.98), shade(WHITE, 0.85), s)
+                panel(m, (0, y, s * (0.5 + 2 * e)), (0.98, 0.006, 0.0), shade(WHITE, 0.85), s)
+        panel(m, (0, 2.9 / h - 0.5, 0.5 + 2 * e), (0.98, 0.01, 0.0), shade(WHITE, 0.7), 1)
+        panel(m, (0, 2.9 / h - 0.5, -0.5 - 2 * e), (0.98, 0.01, 0.0), shade(WHITE, 0.7), -1)
+    return m
+
+
+def gable_roof():
+    """A pitched roof over the walls, ridge along Z, eaves out past the walls: white, for the
+    roof's colour."""
+    m = Mesh()
+    m.extrude_z([(-0.5, 0.0), (0.5, 0.0), (0.0, 0.92)], -0.5, 0.5, WHITE)
+    m.extrude_z([(-0.5, 0.0), (0.0, 0.92), (0.0, 1.0), (-0.52, 0.04)], -0.5, 0.5, shade(WHITE, 0.85))
+    m.extrude_z([(0.5, 0.0), (0.0, 0.92), (0.0, 1.0), (0.52, 0.04)], -0.5, 0.5, shade(WHITE, 0.9))
+    return m
+
+
+def litter_bin():
+    """A street bin: a tapered drum with ribs and a domed lid with its slot; white for its colour."""
+    m = Mesh()
+    m.cylinder((0, 0.45, 0), "y", 0.23, 0.9, WHITE, segments=10, radius2=0.25)
+    for y in (0.2, 0.7):
+        m.cylinder((0, y, 0), "y", 0.255, 0.05, shade(WHITE, 0.8), segments=10)
+    m.cylinder((0, 0.93, 0), "y", 0.28, 0.06, shade(WHITE, 0.7), segments=10)
+    m.cylinder((0, 0.99, 0), "y", 0.24, 0.06, shade(WHITE, 0.7), segments=10, radius2=0.12)
+    m.box((0.2, 0.82, 0), (0.06, 0.08, 0.22), BLACK)
+    return m
+
+
+def sign_post():
+    """A sign's post and the frame round its plate (the plate is the kit's, in the sign's colour)."""
+    m = Mesh()
+    m.cylinder((0, 1.2, 0), "y", 0.05, 2.4, STEEL, segments=6)
+    m.box((0, 0.04, 0), (0.25, 0.08, 0.25), DARK)
+    for y in (1.71, 2.49):
+        m.box((0, y, 0), (0.08, 0.04, 1.04), STEEL)
+    return m
+
+
+def bus_stop():
+    """A bus shelter standing on its origin, open towards +X: a glass back wall in its frame,
+    posts, a bench and a timetable; the roof is the kit's, in the stop's colour."""
+    m = Mesh()
+    pale = (0.6, 0.7, 0.75)
+    m.box((-0.85, 1.3, 0), (0.04, 2.1, 3.7), pale)
+    for z in (-1.9, 1.9):
+        m.box((0.8, 1.25, z), (0.1, 2.5, 0.1), STEEL)
+        m.box((-0.85, 1.25, z), (0.1, 2.5, 0.1), STEEL)
+        m.box((0, 1.4, z), (1.6, 2.2, 0.04), pale)
+    m.box((-0.85, 0.2, 0), (0.1, 0.1, 3.8), STEEL)
+    m.box((-0.85, 2.4, 0), (0.1, 0.1, 3.8), STEEL)
+    m.box((-0.55, 0.45, 0), (0.4, 0.08, 2.0), (0.5, 0.34, 0.2))
+    for z in (-0.9, 0.9):
+        m.box((-0.55, 0.225, z), (0.4, 0.45, 0.08), DARK)
+    m.box((-0.8, 1.5, 1.3), (0.04, 0.9, 0.6), (0.95, 0.95, 0.9))
+    return m
+
+
+def pallet(far=False):
+    """A pallet of goods, 1.2 x 1 x 1: slats on blocks and a wrapped load strapped down; white,
+    so the goods' colour paints it (and darkens the wood under it). Far off, a plain base under
+    the load."""
+    m = Mesh()
+    wood = (0.86, 0.74, 0.6)
+    if far:
+        m.box((0, 0.075, 0), (1.2, 0.15, 1.0), wood)
+        m.box((0, 0.5775, 0), (1.1, 0.855, 0.95), WHITE)
+        return m
+    for x in (-0.5, 0.0, 0.5):
+        m.box((x, 0.05, 0), (0.14, 0.1, 1.0), shade(wood, 0.85))
+    for z in (-0.42, 0.0, 0.42):
+        m.box((0, 0.125, z), (1.2, 0.05, 0.16), wood)
+    m.bevel_box((0, 0.575, 0), (1.1, 0.85, 0.95), WHITE, 0.05)
+    for x in (-0.3, 0.3):
+        for s in (-1, 1):
+            panel(m, (x, 0.575, s * 0.476), (0.05, 0.86, 0.0), shade(WHITE, 0.6), s)
+        panel(m, (x, 1.001, 0), (0.05, 0.0, 0.9), shade(WHITE, 0.6), 1)
+    return m
+
+
+def pipe():
+    """A concrete or steel pipe one unit across and long along Y as the primitive cylinder: its
+    bore shows dark at both ends."""
+    m = Mesh()
+    m.cylinder((0, 0, 0), "y", 0.5, 1.0, WHITE, segments=12)
+    for s in (-1, 1):  # the bore as one face on each end
+        ring = [(0.38 * math.cos(2 * math.pi * (k + 0.5) / 12), s * 0.501, 0.38 * math.sin(2 * math.pi * (k + 0.5) / 12))
+                for k in range(12)]
+        m.face(ring, shade(WHITE, 0.3), (0, 0, 0))
+    return m
+
+
+def heap(far):
+    """A heap of gravel or sand, low and lumpy: a skirt, the mound and a crest to one side."""
+    m = Mesh()
+    m.cylinder((0, 0.125, 0), "y", 0.47, 0.25, shade(WHITE, 0.92), segments=9 if far else 12, radius2=0.43)
+    m.ellipsoid((0, 0.45, 0), (1.0, 0.9, 1.0), WHITE, rings=4 if far else 6, segments=8 if far else 12,
+                jitter=0 if far else 0.1, seed=11)
+    if not far:
+        m.ellipsoid((0.1, 0.72, -0.05), (0.55, 0.56, 0.55), shade(WHITE, 1.0), rings=4, segments=9, jitter=0.12, seed=12)
+        for k in range(5):
+            a = k * 1.3
+            m.ellipsoid((0.42 * math.cos(a), 0.05, 0.42 * math.sin(a)), (0.12, 0.1, 0.1), shade(WHITE, 0.85),
+                        rings=2, segments=4)
+    else:
+        m.ellipsoid((0.1, 0.72, -0.05), (0.55, 0.56, 0.55), WHITE, rings=3, segments=6)
+    return m
+
+
+def fence_panel(far=False):
+    """One bay of a site fence, along Z from one post to the next, drawn for a bay of 6 m and
+    fitted to the unit cube, its post and concrete foot at -Z: a frame filled with mesh; white
+    for the fence's colour. Far off the mesh is a few strips, as fine as it then looks."""
+    m = Mesh()
+    m.box((0, 0.035, -0.475), (0.6, 0.07, 0.05), (0.7, 0.7, 0.68))
+    m.box((0, 0.52, -0.49), (0.12, 0.96, 0.02), shade(WHITE, 0.7))
+    for y in (0.08, 0.97):
+        m.box((0, y, 0), (0.04, 0.02, 1.0), WHITE)
+    across, up = (6, 2) if far else (24, 8)
+    for s in (-1, 1):  # the mesh as a lattice of flat strips on both faces
+        for k in range(1, across):
+            panel(m, (s * 0.01, 0.525, -0.5 + k / float(across)), (0.0, 0.87, 0.004 * 24 / across), shade(WHITE, 0.9), s)
+        for k in range(1, up):
+            panel(m, (s * 0.01, 0.08 + k * 0.89 / up, 0), (0.0, 0.006, 1.0), shade(WHITE, 0.9), s)
+    return m
+
+
+def silo():
+    """A cement silo on four legs with a braced frame, a cone below, a ladder up the side and a
+    railing round its top: grey, white for the silo's colour."""
+    m = Mesh()
+    legs, h = 3.0, 14.0
+    for x in (-0.35, 0.35):
+        for z in (-0.35, 0.35):
+            m.box((x * 5, legs / 2, z * 5), (0.3, legs, 0.3), STEEL)
+    for s in (-1, 1):
+        m.box((s * 1.75, 0.9, 0), (0.12, 0.12, 3.5), STEEL)
+        m.box((0, 0.9, s * 1.75), (3.5, 0.12, 0.12), STEEL)
+    m.cylinder((0, 2.2, 0), "y", 0.3, 1.6, shade(WHITE, 0.9), segments=12, radius2=2.45)
+    m.cylinder((0, 3.0 + (h - 3.0) / 2, 0), "y", 2.5, h - 3.0, WHITE, segments=16)
+    for y in (6.0, 9.0, 12.0):
+        m.cylinder((0, y, 0), "y", 2.53, 0.12, shade(WHITE, 0.8), segments=16)
+    m.cylinder((0, h + 0.4, 0), "y", 2.5, 0.8, shade(WHITE, 0.9), segments=16, radius2=1.0)
+    m.cylinder((0, h + 0.7, 0), "y", 2.5, 0.05, STEEL, segments=16)
+    for y in (3.2, h - 0.2):
+        m.box((2.6, y, 0), (0.2, 0.05, 0.5), STEEL)
+    for z in (-0.22, 0.22):
+        m.box((2.62, (3.0 + h) / 2, z), (0.05, h - 3.0, 0.05), STEEL)
+    for k in range(int(h - 3.0) * 2):
+        m.box((2.62, 3.3 + k * 0.5, 0), (0.04, 0.04, 0.44), STEEL)
+    return m
+
+
+def boat_hull():
+    """A barge's hull, 8 x 1.5 x 24 with the deck's rim: raked at both ends, a rubbing strake
+    along each side; white for its paint."""
+    m = Mesh()
+    m.extrude_x([(-12.0, 1.5), (-11.0, 0.0), (11.0, 0.0), (12.0, 1.5)], -4.0, 4.0, WHITE)
+    m.extrude_x([(-12.05, 1.5), (-11.6, 1.2), (11.6, 1.2), (12.05, 1.5)], -4.05, 4.05, shade(WHITE, 0.6))
+    return m
+
+
+def boat_deck():
+    """What stands on a barge's deck (the same box as its hull, 8 long on 24): planks, the hatch
+    over the hold, the wheelhouse aft with its windows, a mast."""
+    m = Mesh()
+    m.box((0, 1.6, 0), (7.4, 0.2, 23.4), (0.45, 0.3, 0.2))
+    m.box((0, 2.3, 3.6), (5.6, 1.2, 7.2), (0.6, 0.52, 0.4))
+    for k in range(6):
+        panel(m, (0, 2.901, 0.6 + k * 1.2), (5.4, 0.0, 0.06), (0.45, 0.38, 0.3), 1)
+    m.bevel_box((0, 3.0, -8.4), (4.8, 3.0, 4.0), (0.9, 0.9, 0.85), 0.15)
+    m.box((0, 4.6, -8.4), (5.2, 0.2, 4.4), (0.3, 0.3, 0.32))
+    m.box((0, 3.7, -6.38), (4.4, 0.8, 0.04), GLASS)
+    for s in (-1, 1):
+        m.box((s * 2.42, 3.7, -8.4), (0.04, 0.8, 3.0), GLASS)
+    m.cylinder((0, 5.6, -9.6), "y", 0.06, 2.0, STEEL, segments=6)
+    for z in (-11.5, 11.5):
+        for s in (-1, 1):
+            m.cylinder((s * 3.2, 1.9, z * 0.92), "y", 0.15, 0.4, BLACK, segments=6)
+    return m
+
+
+def crane_mast(far):
+    """A tower crane's mast, 2 x 1 x 2 for each metre of height: four chords braced on every face
+    (the far form only its chords and a core); white for the crane's paint."""
+    m = Mesh()
+    h = 30.0
+    for x in (-0.9, 0.9):
+        for z in (-0.9, 0.9):
+            m.box((x, h / 2, z), (0.2, h, 0.2), WHITE)
+    if far:
+        m.box((0, h / 2, 0), (1.6, h, 1.6), shade(WHITE, 0.55))
+        return m
+    for k in range(15):
+        y = k * 2.0 + 1.0
+        for s in (-1, 1):
+            # A diagonal on each face, as a strip between two rungs.
+            m.hull([(s * 0.9, y - 1.0, -0.85), (s * 0.9, y - 1.0, -0.75), (s * 0.95, y - 1.0, -0.8)],
+                   [(s * 0.9, y + 1.0, 0.85), (s * 0.9, y + 1.0, 0.75), (s * 0.95, y + 1.0, 0.8)], WHITE)
+            m.hull([(-0.85, y - 1.0, s * 0.9), (-0.75, y - 1.0, s * 0.9), (-0.8, y - 1.0, s * 0.95)],
+                   [(0.85, y + 1.0, s * 0.9), (0.75, y + 1.0, s * 0.9), (0.8, y + 1.0, s * 0.95)], WHITE)
+            m.box((s * 0.9, y - 1.0, 0), (0.12, 0.12, 1.8), WHITE)
+            m.box((0, y - 1.0, s * 0.9), (1.8, 0.12, 0.12), WHITE)
+    return m
+
+
+def crane_jib(far):
+    """A tower crane's jib, 1.2 x 1.2 across and 30 long along Z: a triangular lattice, the
+    trolley's rails under it (the far form a plain triangular beam)."""
+    m = Mesh()
+    l = 30.0
+    if far:
+        m.extrude_z([(-0.6, -0.6), (0.6, -0.6), (0.0, 0.6)], -l / 2, l / 2, WHITE)
+        return m
+    for x in (-0.6, 0.6):
+        m.box((x * 0.9, -0.54, 0), (0.12, 0.12, l), WHITE)
+    m.box((0, 0.54, 0), (0.12, 0.12, l), WHITE)
+    for k in range(int(l / 1.5)):
+        z = -l / 2 + k * 1.5
+        for s in (-1, 1):
+            m.hull([(s * 0.54, -0.54, z), (s * 0.48, -0.54, z), (s * 0.51, -0.48, z)],
+                   [(0.03 * s, 0.54, z + 1.5), (0.0, 0.54, z + 1.5), (0.0, 0.5, z + 1.5)], WHITE)
+        m.box((0, -0.54, z), (1.08, 0.08, 0.08), WHITE)
+    return m
+
+
+def concrete_mixer():
+    """A concrete mixer truck standing on its origin, facing +Z, 2.4 x 3.6 x 7.2 as the kit's:
+    the cab in front, the turning drum behind it raised towards the back, the chute, six wheels.
+    White for the cab's colour; the drum keeps its orange."""
+    m = Mesh()
+    orange = (1.0, 0.53, 0.1)
+    m.box((0, 1.0, 0), (2.2, 0.5, 7.0), DARK)
+    cab = truck_cab((2.3, 2.0, 1.8), WHITE, beacon=ORANGE)
+    m.merge(transformed(cab, lambda p: (p[0], p[1] + 2.0, p[2] + 2.6), lambda n: n))
+    # The drum: a barrel tilted up towards the back, a cone at each end.
+    tilt = math.radians(15)
+
+    def drum_point(p):
+        y, z = p[1], p[2]
+        return (p[0], 2.45 + y * math.cos(tilt) + z * math.sin(tilt), -1.1 - y * math.sin(tilt) + z * math.cos(tilt))
+
+    def drum_normal(n):
+        return (n[0], n[1] * math.cos(tilt) + n[2] * math.sin(tilt), -n[1] * math.sin(tilt) + n[2] * math.cos(tilt))
+
+    drum = Mesh()
+    drum.cylinder((0, 0, 0), "z", 1.1, 2.4, orange, segments=14)
+    drum.cylinder((0, 0, 1.6), "z", 1.1, 0.8, shade(orange, 0.92), segments=14, radius2=0.55)
+    drum.cylinder((0, 0, -1.8), "z", 0.5, 1.0, shade(orange, 0.92), segments=14, radius2=1.1)
+    for k in range(4):  # the mixing blades' spiral, as stripes round the barrel
+        a = 2 * math.pi * k / 4
+        drum.box((math.cos(a) * 1.1, math.sin(a) * 1.1, 0.0), (0.16, 0.16, 2.2), shade(orange, 0.75))
+    m.merge(transformed(drum, drum_point, drum_normal))
+    m.box((0, 1.4, -3.3), (0.6, 0.5, 0.5), STEEL)  # the chute
+    m.hull([(-0.25, 1.3, -3.5), (0.25, 1.3, -3.5), (0.25, 1.5, -3.5), (-0.25, 1.5, -3.5)],
+           [(-0.2, 0.9, -4.4 + 0.8), (0.2, 0.9, -4.4 + 0.8), (0.2, 1.0, -4.4 + 0.8), (-0.2, 1.0, -4.4 + 0.8)], STEEL)
+    for sx in (-1, 1):
+        for z in (2.6, -1.4, -2.6):
+            m.cylinder((sx * 1.0, 0.5, z), "x", 0.5, 0.4, TYRE, segments=12)
+            m.cylinder((sx * 1.205, 0.5, z), "x", 0.28, 0.02, STEEL, segments=10)
+    return m
+
+
 # ---- files -----------------------------------------------------------------------------------
 
 def bounds(mesh):
@@ -747,7 +1069,30 @@ def scenery_kit():
     return {"tree_round": (tree_round(False), tree_round(True)), "tree_pine": (tree_pine(False), tree_pine(True)),
             "lamp": (lamp_post(), None), "traffic_light": (traffic_light(), None), "bench": (bench(), None),
             "excavator": (excavator(), None), "container": (container(), None), "car": (parked_car(False), parked_car(True)),
-            "sand_pile": (sand_pile(), None)}
+            "sand_pile": (sand_pile(), None), "bin": (litter_bin(), None), "sign_post": (sign_post(), None),
+            "bus_stop": (bus_stop(), None), "pallet": (pallet(), pallet(True)), "pipe": (pipe(), None),
+            "heap": (heap(False), heap(True)), "fence_panel": (fence_panel(), fence_panel(True)), "silo": (silo(), None),
+            "boat_hull": (boat_hull(), None), "boat_deck": (boat_deck(), None),
+            "crane_mast": (crane_mast(False), crane_mast(True)), "crane_jib": (crane_jib(False), crane_jib(True)),
+            "mixer": (concrete_mixer(), None), "roof_gable": (gable_roof(), None)}
+
+
+# Storeys the level tool's buildings have models for; taller ones are towers.
+MAX_BLOCK_STOREYS = 5
+
+
+def building_nodes():
+    """The buildings' walls, already in the unit cube (their windows a few millimetres proud of
+    it, so they are not fitted): "building_N" and "shop_N" for N storeys, "tower", each with its
+    far form."""
+    nodes = []
+    for n in range(1, MAX_BLOCK_STOREYS + 1):
+        for name, shop in (("building", False), ("shop", True)):
+            nodes.append(("%s_%d" % (name, n), building_block(n, shop)))
+            nodes.append(("%s_%d_far" % (name, n), building_block(n, shop, far=True)))
+    nodes.append(("tower", tower_block()))
+    nodes.append(("tower_far", tower_block(far=True)))
+    return nodes
 
 
 def fitted_nodes(kinds):
@@ -778,6 +1123,7 @@ def models():
         body, cab = make()
         files["traffic_" + name] = [("body", body), ("cab", cab)]
     files["scenery"], _ = fitted_nodes(scenery_kit())
+    files["scenery"] += building_nodes()
     chassis, cab, skip = site_dumper()
     files["site"] = [("dumper", chassis), ("dumper_cab", cab), ("dumper_skip", skip)]
     return files

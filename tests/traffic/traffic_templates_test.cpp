@@ -3,6 +3,7 @@
 
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/wheel_collider.h"
+#include "platform/render/mesh_renderer.h"
 #include "traffic/traffic_fixture.h"
 
 namespace wr::test {
@@ -54,6 +55,33 @@ TEST(TrafficTemplates, LeavingTheRoadIsOneExitForTheWholeCar) {
     while (car.transform().position().z < 40 && t.engine().time().time < 30) t.steps(1);
     EXPECT_TRUE(car.circuitOut);
     EXPECT_FLOAT_EQ(car.maxSpeed, begin / 3);
+  }
+}
+
+}  // namespace wr::test
+
+namespace wr::test {
+
+TEST(TrafficTemplates, EachCarsBodyTakesAPaintOfItsOwn) {
+  // The body's model is white where it is painted, so the colour drawn at begin is what shows;
+  // two cars of one template side by side must not come out alike.
+  for (const char* prefab : {"prefabs/traffic_car.json", "prefabs/traffic_van.json", "prefabs/traffic_pickup.json"}) {
+    SCOPED_TRACE(prefab);
+    TrafficFixture t;
+    t.load("Race", {groundObject(), pathObject("Path", {{0, 0, 60}, {0, 0, 120}}),
+                    carObject("CarA", {-4, 0.5f, 0}, 0, "Path", "", prefab), carObject("CarB", {4, 0.5f, 0}, 0, "Path", "", prefab)});
+    t.steps(1);
+    Color paint[2];
+    int i = 0;
+    for (const char* name : {"CarA", "CarB"}) {
+      SceneObject* body = t.scene().find(name)->findChild("Body");
+      ASSERT_NE(body, nullptr);
+      const auto* renderer = body->getComponent<MeshRenderer>();
+      ASSERT_NE(renderer, nullptr);
+      paint[i++] = renderer->material().color;
+    }
+    EXPECT_NE(paint[0], paint[1]);
+    for (const Color& c : paint) EXPECT_FLOAT_EQ(c.a, 1.0f);
   }
 }
 

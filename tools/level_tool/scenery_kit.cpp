@@ -31,12 +31,13 @@ struct Parts {
   // A kind drawn whole by its node of the scenery model, which fills its renderer's box as a
   // primitive does: `size` and `at` are the model's own (model_tool.py prints them) scaled as
   // the item is. With `farNode`, a simpler form of it takes over beyond `farDistance` metres.
-  void model(const char* node, V3 at, V3 size, const Json& color, const char* farNode = nullptr, double farDistance = 0) {
-    Json r = renderer(kBox, at, size, color, true);
+  void model(const std::string& node, V3 at, V3 size, const Json& color, const std::string& farNode = "",
+             double farDistance = 0, bool shadows = true) {
+    Json r = renderer(kBox, at, size, color, shadows);
     r.erase("mesh");
     r["model"] = "models/scenery.glb";
     r["node"] = node;
-    if (farNode) {
+    if (!farNode.empty()) {
       r["farNode"] = farNode;
       r["farDistance"] = farDistance;
     }
@@ -120,46 +121,21 @@ const Json kSteel = rgb(0.42, 0.43, 0.45);
 const Json kYellow = rgb(0.95, 0.72, 0.08);
 const Json kWood = rgb(0.5, 0.34, 0.2);
 
+// Beyond this a building's walls lose their window frames and sills, and a heap its lumps.
+constexpr double kBuildingFarDistance = 90;
+
 void building(Parts& p, const Json& item, const Placement& at) {
   const V3 s = sizeOf(item, {10, 10, 10});
   const double w = s.x, d = s.z, h = pickNumber(item, "heights", at.index, s.y);
   const Json wall = pick(item, "colors", at.index, item.value("color", rgb(0.8, 0.76, 0.68)));
-  p.add(kBox, {0, h / 2, 0}, {w, h, d}, wall);
   if (solid(item)) p.collider({0, h / 2, 0}, {w, h, d});
-  // A window band round each storey; the ground floor's is broken by the doors on the long
-  // sides. A tower has columns of windows instead, which cost far fewer parts.
-  const double band = 1.3, proud = 0.04;
-  const int storeys = static_cast<int>((h - 0.3 - 1.3 - band) / kFloor) + 1;
-  if (storeys > 5) {
-    const double top = h - 1.0, bottom = 3.2;
-    auto columns = [&](double face, double across, bool alongX) {
-      const int n = std::max(1, static_cast<int>(face / 4));
-      for (int i = 0; i < n; ++i) {
-        const double u = (i - (n - 1) / 2.0) * (face / n);
-        for (double side : {-1.0, 1.0}) {
-          const V3 at = alongX ? V3{u, (top + bottom) / 2, side * (across / 2 + proud)} : V3{side * (across / 2 + proud), (top + bottom) / 2, u};
-          const V3 size = alongX ? V3{1.6, top - bottom, 0.08} : V3{0.08, top - bottom, 1.6};
-          p.add(kBox, at, size, kGlass, false);
-        }
-      }
-    };
-    columns(w, d, true);
-    columns(d, w, false);
-  }
-  for (int f = 0; storeys <= 5 && kFloor * f + 1.3 + band < h - 0.3; ++f) {
-    const double y = kFloor * f + 1.3 + band / 2;
-    for (double side : {-1.0, 1.0}) {
-      const double x = side * (w / 2 + proud);
-      if (f == 0 && d > 4) {
-        const double len = d / 2 - 1.0 - 0.7;
-        p.add(kBox, {x, y, -(1.0 + len / 2)}, {0.08, band, len}, kGlass, false);
-        p.add(kBox, {x, y, 1.0 + len / 2}, {0.08, band, len}, kGlass, false);
-      } else if (d > 2) {
-        p.add(kBox, {x, y, 0}, {0.08, band, d - 1.4}, kGlass, false);
-      }
-      if (w > 2) p.add(kBox, {0, y, side * (d / 2 + proud)}, {w - 1.4, band, 0.08}, kGlass, false);
-    }
-  }
+  // The walls with a band of windows round each storey (a shop's ground floor a shop front), or
+  // a tower's columns of glass, drawn for the storeys that fit in the wall's height.
+  const int storeys = static_cast<int>((h - 0.3 - 1.3 - 1.3) / kFloor) + 1;
+  const std::string walls = storeys > 5 ? std::string("tower")
+                                        : (item.value("shop", false) ? "shop_" : "building_") + std::to_string(std::max(1, storeys));
+  p.model(walls, {0, h / 2, 0}, {w, h, d}, wall, walls + "_far", kBuildingFarDistance);
+  const double proud = 0.04;
   // The back door is plain; the front one takes a paint of its own, so a street of the same
   // few wall colours still has no two doors alike.
   p.add(kBox, {-(w / 2 + proud), 1.1, 0}, {0.1, 2.2, 1.5}, rgb(0.3, 0.22, 0.16), false);
@@ -173,11 +149,9 @@ void building(Parts& p, const Json& item, const Placement& at) {
   }
   const std::string roof = item.value("roof", "flat");
   if (roof == "gable") {
-    // The ridge runs the length of the walls; the square turned on its edge hides its lower
-    // half inside them and shows its upper half as the gable.
+    // The ridge runs the length of the walls, pitched at 45 degrees, the eaves out past them.
     const double span = w + 0.6;
-    Parts& r = p.child("Roof", {0, h, 0}, {0, 0, 45});
-    r.add(kBox, {0, 0, 0}, {span / std::sqrt(2.0), span / std::sqrt(2.0), d - 0.04}, pick(item, "roofColors", at.index, rgb(0.55, 0.22, 0.16)));
+    p.model("roof_gable", {0, h + span / 4, 0}, {span, span / 2, d - 0.04}, pick(item, "roofColors", at.index, rgb(0.55, 0.22, 0.16)));
   } else {
     p.add(kBox, {0, h + 0.2, 0}, {w + 0.3, 0.4, d + 0.3}, darker(wall, 0.75));
     if (w > 5 && d > 5) p.add(kBox, {w * 0.15, h + 0.9, -d * 0.2}, {w * 0.25, 1.0, d * 0.2}, kSteel, false);
@@ -214,23 +188,17 @@ void bench(Parts& p, const Json& item, const Placement&) {
 }
 
 void bin(Parts& p, const Json& item, const Placement&) {
-  const Json c = item.value("color", rgb(0.15, 0.35, 0.2));
-  p.add(kCylinder, {0, 0.45, 0}, {0.5, 0.9, 0.5}, c, false);
-  p.add(kCylinder, {0, 0.93, 0}, {0.56, 0.06, 0.56}, darker(c, 0.7), false);
+  p.model("bin", {0, 0.51, 0}, {0.533, 1.02, 0.56}, item.value("color", rgb(0.15, 0.35, 0.2)), "", 0, false);
 }
 
 void sign(Parts& p, const Json& item, const Placement&) {
-  p.add(kCylinder, {0, 1.2, 0}, {0.1, 2.4, 0.1}, kSteel, false);
+  p.model("sign_post", {0, 1.255, 0}, {0.25, 2.51, 1.04}, rgb(1, 1, 1), "", 0, false);
   p.add(kBox, {0, 2.1, 0}, {0.06, 0.75, 1.0}, item.value("color", rgb(0.1, 0.3, 0.7)), false);
-  p.add(kBox, {0.035, 2.1, 0}, {0.02, 0.15, 0.7}, rgb(0.95, 0.95, 0.95), false);
 }
 
 void busStop(Parts& p, const Json& item, const Placement&) {
   p.add(kBox, {0, 2.5, 0}, {1.8, 0.12, 4.0}, item.value("color", rgb(0.2, 0.3, 0.5)));
-  p.add(kBox, {-0.85, 1.3, 0}, {0.06, 2.3, 3.8}, rgb(0.6, 0.7, 0.75), false);
-  for (double z : {-1.9, 1.9}) p.add(kBox, {0.8, 1.25, z}, {0.1, 2.5, 0.1}, kSteel, false);
-  p.add(kBox, {-0.55, 0.45, 0}, {0.4, 0.08, 2.0}, kWood, false);
-  for (double z : {-0.9, 0.9}) p.add(kBox, {-0.55, 0.225, z}, {0.4, 0.45, 0.08}, kDark, false);
+  p.model("bus_stop", {-0.025, 1.25, 0}, {1.75, 2.5, 3.9}, rgb(1, 1, 1), "", 0, false);
   if (solid(item)) p.collider({0, 1.28, 0}, {1.8, 2.56, 4.0});
 }
 
@@ -282,32 +250,31 @@ void excavator(Parts& p, const Json& item, const Placement&) {
 }
 
 void mixer(Parts& p, const Json& item, const Placement&) {
-  p.add(kBox, {0, 2.0, 2.6}, {2.3, 2.0, 1.8}, item.value("color", rgb(0.92, 0.92, 0.9)));
-  p.add(kBox, {0, 1.0, 0}, {2.2, 0.5, 7.0}, kDark);
-  p.add(kBox, {0, 2.4, 3.52}, {2.1, 0.7, 0.05}, kGlass, false);
-  Parts& drum = p.child("Drum", {0, 2.45, -1.1}, {105, 0, 0});
-  drum.add(kCapsule, {0, 0, 0}, {2.2, 4.6, 2.2}, rgb(0.95, 0.5, 0.1));
-  Parts& wheels = p.child("Wheels", {0, 0.5, 0}, {0, 0, 90});
-  for (double x : {-1.0, 1.0})
-    for (double z : {2.6, -1.4, -2.6}) wheels.add(kCylinder, {0, x, z}, {1.0, 0.4, 1.0}, kDark, false);
+  p.model("mixer", {0, 1.946, 0.015}, {2.55, 3.857, 7.23}, item.value("color", rgb(0.92, 0.92, 0.9)));
   if (solid(item)) p.collider({0, 1.8, 0}, {2.4, 3.6, 7.2});
 }
+
+// Beyond this a tower crane's lattice is drawn as its chords and a core.
+constexpr double kCraneFarDistance = 120;
 
 void crane(Parts& p, const Json& item, const Placement&) {
   const V3 s = sizeOf(item, {2, 28, 30});
   const double h = s.y, jib = s.z, back = 8;
   const Json c = item.value("color", kYellow);
   p.add(kBox, {0, 0.5, 0}, {4, 1, 4}, rgb(0.6, 0.6, 0.58));
-  p.add(kBox, {0, h / 2, 0}, {s.x, h, s.x}, c);
+  p.model("crane_mast", {0, h / 2, 0}, {s.x, h, s.x}, c, "crane_mast_far", kCraneFarDistance);
   p.add(kBox, {0, h + 0.9, 1.2}, {2.2, 1.8, 2.2}, c);
   p.add(kBox, {0, h + 1.2, 1.8}, {2.0, 0.8, 1.2}, kGlass, false);
-  p.add(kBox, {0, h + 2.4, jib / 2 - back}, {1.2, 1.2, jib}, c);
+  p.model("crane_jib", {0, h + 2.4, jib / 2 - back}, {1.2, 1.2, jib}, c, "crane_jib_far", kCraneFarDistance);
   p.add(kBox, {0, h + 1.4, -back + 1.2}, {2.5, 2.0, 2.2}, rgb(0.45, 0.45, 0.45));
   const double drop = std::min(12.0, h - 6);
   p.add(kBox, {0, h + 1.8 - drop / 2, jib * 0.6 - back}, {0.06, drop, 0.06}, kDark, false);
   p.add(kBox, {0, h + 1.8 - drop - 0.3, jib * 0.6 - back}, {0.5, 0.6, 0.5}, kDark, false);
   if (solid(item)) p.collider({0, h / 2, 0}, {4, h, 4});
 }
+
+// Beyond this a pallet's slats and straps are gone.
+constexpr double kGoodsFarDistance = 40;
 
 void pallets(Parts& p, const Json& item, const Placement& at) {
   const Json goods = pick(item, "colors", at.index, rgb(0.7, 0.35, 0.25));
@@ -318,8 +285,7 @@ void pallets(Parts& p, const Json& item, const Placement& at) {
       const int layers = 1 + (k++ + at.index) % 2;
       for (int l = 0; l < layers; ++l) {
         const double y0 = l * 1.0;
-        p.add(kBox, {x, y0 + 0.075, z}, {1.2, 0.15, 1.0}, kWood, false);
-        p.add(kBox, {x, y0 + 0.575, z}, {1.1, 0.85, 0.95}, goods, l == 0);
+        p.model("pallet", {x, y0 + 0.502, z}, {1.2, 1.005, 1.0}, goods, "pallet_far", kGoodsFarDistance, l == 0);
         top = std::max(top, y0 + 1.0);
       }
     }
@@ -340,7 +306,7 @@ void pipes(Parts& p, const Json& item, const Placement& at) {
     const double y = dia / 2 + row * dia * 0.866;
     for (int i = 0; i < n; ++i) {
       const double x = (i - (n - 1) / 2.0) * dia;
-      stack.add(kCylinder, {x, 0, -y}, {dia, s.z, dia}, c, row == 0);
+      stack.model("pipe", {x, 0, -y}, {dia, s.z, dia}, c, "", 0, row == 0);
     }
     top = y + dia / 2;
   }
@@ -350,22 +316,23 @@ void pipes(Parts& p, const Json& item, const Placement& at) {
 void heap(Parts& p, const Json& item, const Placement& at) {
   const V3 s = sizeOf(item, {8, 3, 8});
   const Json c = pick(item, "colors", at.index, item.value("color", rgb(0.8, 0.68, 0.45)));
-  p.add(kBox, {0, 0.125 * s.y, 0}, {0.9 * s.x, 0.25 * s.y, 0.9 * s.z}, darker(c, 0.92), false);
-  p.add(kSphere, {0, 0.45 * s.y, 0}, {s.x, 0.9 * s.y, s.z}, c);
-  p.add(kSphere, {0.1 * s.x, 0.72 * s.y, -0.05 * s.z}, {0.55 * s.x, 0.56 * s.y, 0.55 * s.z}, darker(c, 1.06));
+  p.model("heap", {-0.013 * s.x, 0.5 * s.y, -0.006 * s.z}, {0.973 * s.x, s.y, 0.999 * s.z}, c, "heap_far", kBuildingFarDistance);
   if (solid(item)) p.collider({0, 0.4 * s.y, 0}, {0.8 * s.x, 0.8 * s.y, 0.8 * s.z});
 }
+
+// Beyond this a fence's mesh is drawn with a quarter of its strips.
+constexpr double kFenceFarDistance = 40;
 
 void fence(Parts& p, const Json& item, const Placement& at, double length) {
   const V3 s = sizeOf(item, {0.1, 2.0, 0});
   const Json c = pick(item, "colors", at.index, item.value("color", rgb(0.15, 0.4, 0.65)));
-  p.add(kBox, {0, s.y / 2 + 0.1, 0}, {0.06, s.y - 0.1, length}, c, false);
+  // A bay from each post to the next, its post and foot at its start; the last post stands alone.
   const int posts = std::max(1, static_cast<int>(std::ceil(length / 6)));
-  for (int i = 0; i <= posts; ++i) {
-    const double z = -length / 2 + length * i / posts;
-    p.add(kBox, {0, s.y / 2 + 0.05, z}, {0.12, s.y + 0.1, 0.12}, kSteel, false);
-    p.add(kBox, {0, 0.07, z}, {0.6, 0.14, 0.3}, rgb(0.65, 0.65, 0.62), false);
-  }
+  const double bay = length / posts;
+  for (int i = 0; i < posts; ++i)
+    p.model("fence_panel", {0, (s.y + 0.1) / 2, -length / 2 + bay * (i + 0.5)}, {0.6, s.y + 0.1, bay}, c, "fence_panel_far", kFenceFarDistance, false);
+  p.add(kBox, {0, s.y / 2 + 0.05, length / 2}, {0.12, s.y + 0.1, 0.12}, kSteel, false);
+  p.add(kBox, {0, 0.07, length / 2}, {0.6, 0.14, 0.3}, rgb(0.65, 0.65, 0.62), false);
   if (solid(item)) p.collider({0, s.y / 2, 0}, {0.2, s.y, length});
 }
 
@@ -387,22 +354,18 @@ void conveyor(Parts& p, const Json& item, const Placement&) {
 void silo(Parts& p, const Json& item, const Placement&) {
   const V3 s = sizeOf(item, {5, 14, 5});
   const Json c = item.value("color", rgb(0.72, 0.72, 0.74));
-  const double legs = 3;
-  for (double x : {-0.35, 0.35})
-    for (double z : {-0.35, 0.35}) p.add(kBox, {x * s.x, legs / 2, z * s.z}, {0.3, legs, 0.3}, kSteel, false);
-  p.add(kSphere, {0, legs + 0.6, 0}, {s.x * 0.9, 1.6, s.z * 0.9}, darker(c, 0.9));
-  p.add(kCylinder, {0, legs + 0.8 + (s.y - legs) / 2, 0}, {s.x, s.y - legs - 0.8, s.z}, c);
-  p.add(kSphere, {0, s.y, 0}, {s.x, 1.6, s.z}, darker(c, 0.9));
+  // The model is drawn for 5 x 14 x 5 with its roof's cone 0.8 over the top.
+  p.model("silo", {0.109 * s.x / 5, (s.y + 0.8) / 2, 0}, {5.181 * s.x / 5, s.y + 0.8, 4.963 * s.z / 5}, c);
   if (solid(item)) p.collider({0, s.y / 2, 0}, {s.x, s.y, s.z});
 }
 
 void boat(Parts& p, const Json& item, const Placement&) {
   const V3 s = sizeOf(item, {8, 1.5, 24});
-  p.add(kBox, {0, s.y / 2, 0}, {s.x, s.y, s.z}, item.value("color", rgb(0.3, 0.3, 0.32)));
-  p.add(kBox, {0, s.y + 0.1, 0}, {s.x - 0.6, 0.2, s.z - 0.6}, rgb(0.45, 0.3, 0.2), false);
-  p.add(kBox, {0, s.y + 1.5, -s.z * 0.35}, {s.x * 0.6, 3.0, 4}, rgb(0.9, 0.9, 0.85));
-  p.add(kBox, {0, s.y + 2.2, -s.z * 0.35 + 2.03}, {s.x * 0.55, 0.8, 0.06}, kGlass, false);
-  p.add(kBox, {0, s.y + 0.8, s.z * 0.15}, {s.x * 0.7, 1.2, s.z * 0.3}, rgb(0.6, 0.52, 0.4));
+  // The hull in the boat's paint; on its deck, drawn for a hull 1.5 high, 8 wide and 24 long,
+  // the wheelhouse and the hold, as long and wide as the hull and standing on it.
+  const double kx = s.x / 8, kz = s.z / 24;
+  p.model("boat_hull", {0, s.y / 2, 0}, {8.1 * kx, s.y, 24.1 * kz}, item.value("color", rgb(0.3, 0.3, 0.32)));
+  p.model("boat_deck", {0, 4.05 + s.y - 1.5, 0}, {7.4 * kx, 5.1, 23.4 * kz}, rgb(1, 1, 1));
 }
 
 using KindBuilder = std::function<void(Parts&, const Json&, const Placement&)>;

@@ -1,9 +1,9 @@
 #pragma once
 // Compound scenery that a level names by kind and a few numbers: buildings with windows and
 // roofs, trees, street furniture and site equipment, each built around one object that stands
-// on the ground at its place, from the renderer's primitive meshes or from a node of the scenery
-// model (assets/models/scenery.glb, tools/model_tool.py), which fills its renderer's box as a
-// primitive does.
+// on the ground at its place, from nodes of the scenery model (assets/models/scenery.glb,
+// tools/model_tool.py), each filling its renderer's box as a primitive mesh does, and a few
+// primitives (doors, awnings, roof edges, sign plates) in colours of their own.
 //
 // ITEM: {"name": "Shops", "kind": "building", "at": [[x, z], [x, z, yaw], ...]}
 //       or the same kind spread along a line, facing along it:
