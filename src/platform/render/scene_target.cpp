@@ -55,29 +55,39 @@ void SceneTarget::ensure(int w, int h, int samples) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_, 0);
   }
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
-  if (samples > 0) {
-    glGenRenderbuffers(1, &resolveColor_);
-    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, format_, w, h);
-    glGenFramebuffers(1, &resolveFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
-  }
+  // Where the multisampled scene is resolved, or the filtered one is put, before a stretch.
+  glGenRenderbuffers(1, &resolveColor_);
+  glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+  glRenderbufferStorage(GL_RENDERBUFFER, samples > 0 ? format_ : GL_RGBA8, w, h);
+  glGenFramebuffers(1, &resolveFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
 }
 
 // A multisampled framebuffer can only be resolved into a target of its own size, so a scaled
 // scene takes a second copy.
 int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, const EdgeFilter& edges, Log& log) {
   const bool sameSize = sw == screenW && sh == screenH;
-  if (sceneTexture_) {
+  if (sceneTexture_ && sameSize) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     edges.draw(sceneTexture_, sw, sh, screenW, screenH);
     return 1;
   }
+  // The filter reads five texels a pixel: at the scene's size rather than the screen's, and
+  // then stretched in one linearly filtered copy.
+  if (sceneTexture_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    edges.draw(sceneTexture_, sw, sh, sw, sh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return 2;
+  }
   int blits = 0;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  if (resolveFbo_ && sameSize && directResolve_) {
+  if (sameSize && directResolve_) {
     while (glGetError() != GL_NO_ERROR) {
     }
     glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -88,13 +98,11 @@ int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, const EdgeFi
     directResolve_ = false;
     log.info("Renderer", "the screen's format takes no resolving copy: resolving first");
   }
-  if (resolveFbo_) {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    ++blits;
-  }
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+  glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  ++blits;
   glBlitFramebuffer(0, 0, sw, sh, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
   ++blits;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -3,8 +3,8 @@
 // scale give it (smaller than the screen while frames run late), and its way onto the screen
 // with its edges smoothed either way. Multisampled where the level asks: in one resolving copy
 // where the sizes allow, else resolved first and then stretched with linear filtering. Without
-// samples the scene is a texture that the edge filter draws onto the screen, stretching it with
-// linear filtering in the same pass. Needs a current GL ES 3 context.
+// samples the scene is a texture that the edge filter draws at its own size, then stretched onto
+// the screen with linear filtering. Needs a current GL ES 3 context.
 #include <GLES3/gl3.h>
 
 namespace wr {
@@ -31,8 +31,9 @@ class SceneTarget {
 
   GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   GLuint sceneTexture_ = 0;  // the colour without samples, read by the edge filter
-  // Multisampled colour is resolved here first: the window's framebuffer may have another
-  // format (no alpha), and a resolving copy needs the same one.
+  // Multisampled colour is resolved here first (the window's framebuffer may have another
+  // format, no alpha, and a resolving copy needs the same one); the filtered scene goes here
+  // before it is stretched.
   GLuint resolveFbo_ = 0, resolveColor_ = 0;
   int width_ = 0, height_ = 0, samples_ = -1;
   GLenum format_ = GL_RGBA8;
