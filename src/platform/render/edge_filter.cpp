@@ -9,46 +9,41 @@ namespace wr {
 namespace {
 
 const char* kFullScreenVertex = R"(#version 300 es
-out vec2 vUv;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vUv = p;
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// The four diagonal reads sit half a scene texel out, so linear filtering averages a 2x2 block
-// into each: the neighbourhood of the pixel for the price of four reads.
+// Run at the scene's own size, one texel a pixel: reads without filtering (the cheapest kind for
+// the software renderer) of the pixel and its four neighbours. Where their brightness steps, the
+// pixel is blended towards the neighbour across the edge, the more the further it stands from
+// their average: a stair step's corner pixels move most, a straight run of an edge barely.
 const char* kEdgeFragment = R"(#version 300 es
 precision highp float;
-in vec2 vUv;
 uniform sampler2D uScene;
-uniform vec2 uTexel;  // one scene texel in texture coordinates
+uniform ivec2 uLast;  // the scene's last texel, x and y
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-  vec3 centre = texture(uScene, vUv).rgb;
-  float lNW = luma(texture(uScene, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
-  float lNE = luma(texture(uScene, vUv + vec2(0.5, -0.5) * uTexel).rgb);
-  float lSW = luma(texture(uScene, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
-  float lSE = luma(texture(uScene, vUv + vec2(0.5, 0.5) * uTexel).rgb);
-  float lM = luma(centre);
-  float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-  float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-  // Too little contrast to be a visible step: left as it is.
-  if (lMax - lMin < max(0.04, lMax * 0.125)) {
-    fragColor = vec4(centre, 1.0);
-    return;
-  }
-  // Across the edge the brightness changes most; blend along it, further the flatter it is.
-  vec2 dir = vec2((lSW + lSE) - (lNW + lNE), (lNW + lSW) - (lNE + lSE));
-  float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
-  dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -4.0, 4.0) * uTexel;
-  vec3 inner = 0.5 * (texture(uScene, vUv - dir / 6.0).rgb + texture(uScene, vUv + dir / 6.0).rgb);
-  vec3 outer = 0.5 * inner + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
-  // The wider blend crossed into another edge where it leaves the neighbourhood's range.
-  float lOuter = luma(outer);
-  fragColor = vec4(lOuter < lMin || lOuter > lMax ? inner : outer, 1.0);
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec3 c = texelFetch(uScene, p, 0).rgb;
+  vec3 n = texelFetch(uScene, ivec2(p.x, min(p.y + 1, uLast.y)), 0).rgb;
+  vec3 s = texelFetch(uScene, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
+  vec3 e = texelFetch(uScene, ivec2(min(p.x + 1, uLast.x), p.y), 0).rgb;
+  vec3 w = texelFetch(uScene, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+  float lc = luma(c), ln = luma(n), ls = luma(s), le = luma(e), lw = luma(w);
+  float lo = min(lc, min(min(ln, ls), min(le, lw)));
+  float hi = max(lc, max(max(ln, ls), max(le, lw)));
+  float range = hi - lo;
+  // Too little contrast to be a visible step: the weight comes out as 0.
+  float visible = step(max(0.04, hi * 0.125), range);
+  float away = clamp(abs(0.25 * (ln + ls + le + lw) - lc) / max(range, 1e-4), 0.0, 1.0);
+  float weight = visible * 0.75 * away * away * (3.0 - 2.0 * away);
+  // The edge runs where the brightness bends least; the neighbour across it with the bigger step.
+  bool horizontal = abs(ln + ls - 2.0 * lc) >= abs(le + lw - 2.0 * lc);
+  vec3 across = horizontal ? (abs(ln - lc) >= abs(ls - lc) ? n : s) : (abs(le - lc) >= abs(lw - lc) ? e : w);
+  fragColor = vec4(mix(c, across, 0.5 * weight), 1.0);
 }
 )";
 
@@ -58,7 +53,7 @@ EdgeFilter::EdgeFilter() {
   std::string error;
   program_ = gl::buildProgram(kFullScreenVertex, kEdgeFragment, error);
   if (!program_) return;
-  texel_ = glGetUniformLocation(program_, "uTexel");
+  last_ = glGetUniformLocation(program_, "uLast");
   scene_ = glGetUniformLocation(program_, "uScene");
   glGenVertexArrays(1, &vao_);
 }
@@ -68,15 +63,15 @@ EdgeFilter::~EdgeFilter() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-void EdgeFilter::draw(GLuint sceneTexture, int sceneWidth, int sceneHeight, int width, int height) const {
-  glViewport(0, 0, width, height);
+void EdgeFilter::draw(GLuint sceneTexture, int sceneWidth, int sceneHeight) const {
+  glViewport(0, 0, sceneWidth, sceneHeight);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glUseProgram(program_);
   glUniform1i(scene_, 0);
-  glUniform2f(texel_, 1.0f / static_cast<float>(sceneWidth), 1.0f / static_cast<float>(sceneHeight));
+  glUniform2i(last_, sceneWidth - 1, sceneHeight - 1);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneTexture);
   glBindVertexArray(vao_);

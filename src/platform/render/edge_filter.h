@@ -1,9 +1,10 @@
 #pragma once
-// The scene's way onto the screen where a quality level draws it without multisampling: one pass
-// over the screen's pixels that smooths stair-stepped edges (the scene's brightness is compared
-// across its neighbours and blended along the edge it finds, in the manner of FXAA) and, where the
-// scene was drawn smaller than the screen, stretches it with linear filtering in the same pass.
-// Flat areas cost five texture reads, edges four more. Needs a current GL ES 3 context.
+// The smoothing of the scene's edges where a quality level draws it without multisampling: one
+// pass over the scene at its own size that finds where the brightness steps between a pixel and
+// its four neighbours and blends the pixel towards the one across the edge (the sub-pixel part
+// of FXAA's idea, without its search along the edge), so a stair step's corners soften. Five
+// unfiltered reads a pixel and no branch: the software renderer's budget allows little more.
+// Needs a current GL ES 3 context.
 #include <GLES3/gl3.h>
 
 namespace wr {
@@ -16,13 +17,12 @@ class EdgeFilter {
   EdgeFilter& operator=(const EdgeFilter&) = delete;
 
   bool ok() const { return program_ != 0; }
-  // Draws `sceneTexture` (`sceneWidth` x `sceneHeight`, linearly filtered) over the bound
-  // framebuffer's `width` x `height`.
-  void draw(GLuint sceneTexture, int sceneWidth, int sceneHeight, int width, int height) const;
+  // Draws `sceneTexture` smoothed into the bound framebuffer, of the same size.
+  void draw(GLuint sceneTexture, int sceneWidth, int sceneHeight) const;
 
  private:
   GLuint program_ = 0, vao_ = 0;
-  GLint texel_ = -1, scene_ = -1;
+  GLint last_ = -1, scene_ = -1;
 };
 
 }  // namespace wr

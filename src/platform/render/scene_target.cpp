@@ -70,14 +70,13 @@ int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, const EdgeFi
   const bool sameSize = sw == screenW && sh == screenH;
   if (sceneTexture_ && sameSize) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    edges.draw(sceneTexture_, sw, sh, screenW, screenH);
+    edges.draw(sceneTexture_, sw, sh);
     return 1;
   }
-  // The filter reads five texels a pixel: at the scene's size rather than the screen's, and
-  // then stretched in one linearly filtered copy.
+  // Smoothed at the scene's own size, then stretched in one linearly filtered copy.
   if (sceneTexture_) {
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    edges.draw(sceneTexture_, sw, sh, sw, sh);
+    edges.draw(sceneTexture_, sw, sh);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, sw, sh, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
