@@ -5,6 +5,9 @@
 // glFinish before the swap and a spin over the last 1.5 ms of each frame) in blocks of 60 frames
 // within one run. Counters: CPU time of the whole process per frame (the software renderer's
 // threads too) and the spread of the frame interval, as medians over the blocks of each loop.
+// With `scaling` 1 each frame's cost goes back to the renderer as the window's does, so the 3D
+// scene shrinks while frames run late and frames can come in under their slot, where the old
+// loop spun.
 // Run pinned to two cores with LP_NUM_THREADS=2 for the small machine's figure.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/gl_surface.h"
 #include "platform/scene.h"
+#include "platform/scene_loader.h"
 #include "race/race_controller.h"
 
 namespace {
@@ -54,10 +58,48 @@ void spinUntil(Clock::time_point until) {
   while (Clock::now() < until) std::this_thread::yield();
 }
 
-void BM_WindowFrameCpu(benchmark::State& state) {
-  const int quality = static_cast<int>(state.range(0));
+// Runs blocks of frames with each loop in turn and sets the counters of both.
+void alternateLoops(benchmark::State& state, wr::Engine& engine, wr::GlRenderer& renderer, wr::GlSurface& surface,
+                    bool scaling) {
   constexpr int kBlockFrames = 60;
   constexpr int kBlocks = 6;  // of each loop
+  std::vector<double> cpuMs[2], intervalMs[2], p95Ms[2];
+  for (auto _ : state) {
+    for (int block = 0; block < 2 * kBlocks; ++block) {
+      const int loop = block % 2;  // 0: the replaced loop, 1: the window's
+      wr::FramePacer pacer(1.0 / 60, Clock::now());
+      std::vector<double> intervals;
+      intervals.reserve(kBlockFrames);
+      const double cpuBefore = processCpuSeconds();
+      for (int f = 0; f < kBlockFrames; ++f) {
+        pacer.frameStarts(Clock::now());
+        engine.frame(1.0 / 60);
+        if (loop == 0) glFinish();
+        pacer.drawn(Clock::now());
+        const bool drawingWasDone = loop == 0 || renderer.drawingDone();
+        surface.swap();
+        const Clock::time_point next = pacer.shown(Clock::now(), drawingWasDone);
+        if (scaling) renderer.frameMeasured(pacer.last().costSeconds);
+        if (f > 0) intervals.push_back(pacer.last().intervalSeconds * 1e3);
+        if (loop == 0) spinUntil(next);
+        else wr::FramePacer::waitUntil(next);
+      }
+      cpuMs[loop].push_back((processCpuSeconds() - cpuBefore) * 1e3 / kBlockFrames);
+      intervalMs[loop].push_back(median(intervals));
+      p95Ms[loop].push_back(percentile(intervals, 0.95));
+    }
+  }
+  state.counters["old_cpu_ms"] = median(cpuMs[0]);
+  state.counters["new_cpu_ms"] = median(cpuMs[1]);
+  state.counters["old_interval_ms"] = median(intervalMs[0]);
+  state.counters["new_interval_ms"] = median(intervalMs[1]);
+  state.counters["old_p95_ms"] = median(p95Ms[0]);
+  state.counters["new_p95_ms"] = median(p95Ms[1]);
+}
+
+void BM_WindowFrameCpu(benchmark::State& state) {
+  const int quality = static_cast<int>(state.range(0));
+  const bool scaling = state.range(1) != 0;
   setenv("WR_AD_FILL_RATE", "0", 1);  // no advert over the road
   wr::bench::OffscreenEngine fx;
   if (!fx.open(state)) return;
@@ -82,45 +124,44 @@ void BM_WindowFrameCpu(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) engine.frame(1.0 / 60);  // meshes, fonts and targets made
   glFinish();
 
-  std::vector<double> cpuMs[2], intervalMs[2], p95Ms[2];
-  for (auto _ : state) {
-    for (int block = 0; block < 2 * kBlocks; ++block) {
-      const int loop = block % 2;  // 0: the replaced loop, 1: the window's
-      wr::FramePacer pacer(1.0 / 60, Clock::now());
-      std::vector<double> intervals;
-      intervals.reserve(kBlockFrames);
-      const double cpuBefore = processCpuSeconds();
-      for (int f = 0; f < kBlockFrames; ++f) {
-        pacer.frameStarts(Clock::now());
-        engine.frame(1.0 / 60);
-        if (loop == 0) glFinish();
-        pacer.drawn(Clock::now());
-        const bool drawingWasDone = loop == 0 || renderer.drawingDone();
-        fx.surface->swap();
-        const Clock::time_point next = pacer.shown(Clock::now(), drawingWasDone);
-        if (f > 0) intervals.push_back(pacer.last().intervalSeconds * 1e3);
-        if (loop == 0) spinUntil(next);
-        else wr::FramePacer::waitUntil(next);
-      }
-      cpuMs[loop].push_back((processCpuSeconds() - cpuBefore) * 1e3 / kBlockFrames);
-      intervalMs[loop].push_back(median(intervals));
-      p95Ms[loop].push_back(percentile(intervals, 0.95));
-    }
-  }
-  state.counters["old_cpu_ms"] = median(cpuMs[0]);
-  state.counters["new_cpu_ms"] = median(cpuMs[1]);
-  state.counters["old_interval_ms"] = median(intervalMs[0]);
-  state.counters["new_interval_ms"] = median(intervalMs[1]);
-  state.counters["old_p95_ms"] = median(p95Ms[0]);
-  state.counters["new_p95_ms"] = median(p95Ms[1]);
+  alternateLoops(state, engine, renderer, *fx.surface, scaling);
   state.counters["sceneW"] = renderer.stats().sceneWidth;
+  state.counters["scale"] = renderer.stats().renderScale;
   engine.setRenderer(nullptr);
 }
 BENCHMARK(BM_WindowFrameCpu)
-    ->ArgNames({"quality"})
-    ->DenseRange(0, 2)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"quality", "scaling"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The loop's own cost: a screen with a camera and a label only, whose frames take a fraction of
+// their slot, so what is left is the wait (the old loop's spin against the new one's sleep).
+void BM_WindowLoopIdleCpu(benchmark::State& state) {
+  wr::bench::OffscreenEngine fx;
+  if (!fx.open(state)) return;
+  wr::Engine& engine = *fx.engine;
+  std::string error;
+  auto scene = engine.sceneLoader().loadFromText(R"({"name": "Idle", "objects": [
+    {"name": "Camera", "components": [{"type": "Camera", "backgroundColor": [0.1, 0.1, 0.12]}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Label", "components": [{"type": "UiRect", "sizeDelta": [400, 80]},
+        {"type": "TextLabel", "text": "Loading", "fontSize": 40}]}]}]})",
+                                                 "idle.json", 0, error);
+  if (!scene) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  engine.setActiveScene(std::move(scene));
+  wr::GlRenderer renderer(engine);
+  renderer.setScreenSize(1280, 720);
+  engine.setRenderer(&renderer);
+  for (int i = 0; i < 3; ++i) engine.frame(1.0 / 60);
+  glFinish();
+  alternateLoops(state, engine, renderer, *fx.surface, false);
+  engine.setRenderer(nullptr);
+}
+BENCHMARK(BM_WindowLoopIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
