@@ -325,7 +325,8 @@ ui_copy = {"prefab": "prefabs/main_menu_ui.json", "name": "MainMenuUI", "overrid
 main_menu = {"name": "MainMenu", "objects": [
     {"name": "Sun", "rotation": [42, -40, 0], "components": [{"type": "Light", "intensity": 1.0, "color": [1, 0.95, 0.86], "ambient": [0.4, 0.42, 0.48]}]},
     {"name": "MainCamera", "tag": "MainCamera", "position": [-4.5, 3.6, -6], "rotation": [8, 14, 0],
-     "components": [{"type": "Camera", "fieldOfView": 55, "depth": 1, "farClip": 600, "backgroundColor": [0.55, 0.74, 0.92, 1]}]},
+     "components": [{"type": "Camera", "fieldOfView": 55, "depth": 1, "farClip": 600, "backgroundColor": [0.55, 0.74, 0.92, 1],
+                    "sky": True}]},
     {"name": "GarageCamera", "active": False, "position": [GARAGE[0], 3.0, -10.5], "rotation": [12, 0, 0],
      "components": [{"type": "Camera", "fieldOfView": 45, "depth": 1, "backgroundColor": [0.14, 0.15, 0.18, 1]},
                     {"type": "GarageFraming", "carSelection": "MainMenuUI/Garage", "framingArea": "MainMenuUI/Garage/VehicleArea"}]},

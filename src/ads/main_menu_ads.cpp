@@ -27,6 +27,10 @@ void MainMenuAds::begin() {
   InterstitialManager::begin();
 }
 
+bool MainMenuAds::advertOnScreen() const {
+  return adMobOnScreen() || (audienceHost && audienceHost->audienceOnScreen());
+}
+
 void MainMenuAds::PlayButtonAd() {
   showAdvert();
   if (found(gameController, "the GameController")) gameController->StartRace();

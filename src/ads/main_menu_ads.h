@@ -4,6 +4,7 @@
 // Network's advert first (AdMob's when it has none) and carry out their own action at once,
 // underneath the advert.
 #include "ads/interstitial_manager.h"
+#include "frontend/menu_adverts.h"
 #include "platform/component_registry.h"
 
 namespace wr {
@@ -11,7 +12,7 @@ namespace wr {
 class GameController;
 class MainMenuController;
 
-class MainMenuAds : public InterstitialManager {
+class MainMenuAds : public InterstitialManager, public MenuAdverts {
  public:
   MainMenuAds();
 
@@ -20,6 +21,7 @@ class MainMenuAds : public InterstitialManager {
   void PlayButtonAd();
   void OptionsButtonAd();
   void QuitButtonAd();
+  bool advertOnScreen() const override;
 
   static const InterstitialRules& rules();
   static void describe(ComponentFields<MainMenuAds>& f);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/log.h"
 
@@ -18,14 +19,26 @@ FrameLog FrameLog::fromEnvironment(Log& log) {
     return frameLog;
   }
   std::setvbuf(frameLog.file_.get(), nullptr, _IOLBF, 0);
-  std::fputs("work_ms interval_ms swap_ms quality scale\n", frameLog.file_.get());
+  std::fputs("work_ms interval_ms swap_ms quality scale cost_ms cpu_ms\n", frameLog.file_.get());
   return frameLog;
 }
 
+namespace {
+double processCpuSeconds() {
+  timespec t{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+}  // namespace
+
 void FrameLog::write(const FrameTimes& frame, int qualityLevel, float sceneScale) {
   if (!file_) return;
-  std::fprintf(file_.get(), "%.3f %.3f %.3f %d %.2f\n", frame.workSeconds * 1e3, frame.intervalSeconds * 1e3,
-               frame.swapSeconds * 1e3, qualityLevel, static_cast<double>(sceneScale));
+  const double cpu = processCpuSeconds();
+  const double cpuMs = cpuAtLastLine_ < 0 ? 0 : (cpu - cpuAtLastLine_) * 1e3;
+  cpuAtLastLine_ = cpu;
+  std::fprintf(file_.get(), "%.3f %.3f %.3f %d %.2f %.3f %.3f\n", frame.workSeconds * 1e3,
+               frame.intervalSeconds * 1e3, frame.swapSeconds * 1e3, qualityLevel, static_cast<double>(sceneScale),
+               frame.costSeconds * 1e3, cpuMs);
 }
 
 }  // namespace wr

@@ -2,8 +2,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -353,14 +351,14 @@ int GameWindow::run() {
     ++drawn;
     shots.afterFrame(engine.time().realTime);
     if (shots.pictureDue(drawn)) return shots.writePicture() ? 0 : 1;
-    // The frame's work ends when its drawing is done, before the display may hold the swap:
-    // that wait is the display's pace, not the frame's cost.
-    glFinish();
+    // Nothing waits for the GPU here: the swap finishes the drawing where the driver needs it to,
+    // and whether the drawing was already done tells the display's hold from the frame's cost.
     pacer.drawn(clock::now());
+    const bool drawingWasDone = renderer_->drawingDone();
     surface_->swap();
-    const auto nextFrame = pacer.shown(clock::now());
+    const auto nextFrame = pacer.shown(clock::now(), drawingWasDone);
     // A screenshot shows the quality level's own picture, whatever the machine's pace.
-    if (!shots.takingPicture()) renderer_->frameMeasured(pacer.last().workSeconds);
+    if (!shots.takingPicture()) renderer_->frameMeasured(pacer.last().costSeconds);
     frameLog.write(pacer.last(), engine.qualityLevel(), renderer_->stats().renderScale);
     FramePacer::waitUntil(nextFrame);
   }

@@ -113,7 +113,11 @@ void GameController::ChangeQualitySettings() {
     qualitySettings = level;
     engine().setQualityLevel(level);
   }
-  engine().prefs().setInt("QualitySettings", qualitySettings);
+  // The player's choice also closes a choice the game's own measuring had left open, so that no
+  // later start measures over it.
+  PreferenceStore& prefs = engine().prefs();
+  if (prefs.getInt("QualityMeasures", 0) != 0) prefs.setAll({{"QualitySettings", qualitySettings}, {"QualityMeasures", 0}});
+  else prefs.setInt("QualitySettings", qualitySettings);
 }
 
 void GameController::ChangeControlMethod() {

@@ -41,6 +41,7 @@ void Camera::describe(ComponentFields<Camera>& f) {
   f.field("viewport", &Camera::viewport);
   f.field("targetTexture", &Camera::targetTexture);
   f.field("replacementUnlit", &Camera::replacementUnlit);
+  f.field("sky", &Camera::sky);
 }
 
 }  // namespace wr

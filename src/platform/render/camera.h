@@ -18,6 +18,10 @@ class Camera : public Component {
   RenderTexture* targetTexture = nullptr;
   // Draw every object with one unlit shader instead of its own material.
   bool replacementUnlit = false;
+  // A sky instead of the plain background: a gradient of the background colour from a pale
+  // horizon to a deeper zenith, with the sun's glow; the distance fades into the horizon's haze
+  // from a third of the far clip on, so that nothing is seen to be cut off there.
+  bool sky = false;
 
   void setTargetTexture(RenderTexture* t) { targetTexture = t; }
   void setReplacementShader(bool unlit) { replacementUnlit = unlit; }

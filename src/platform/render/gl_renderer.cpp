@@ -8,6 +8,7 @@
 
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/edge_filter.h"
 #include "platform/render/effects_painter.h"
 #include "platform/render/gl_overlay.h"
 #include "platform/render/gl_textures.h"
@@ -19,6 +20,7 @@
 #include "platform/render/scene_programs.h"
 #include "platform/render/scene_target.h"
 #include "platform/render/shadow_pass.h"
+#include "platform/render/sky_pass.h"
 #include "platform/render/stable_order.h"
 #include "platform/render/ui_painter.h"
 #include "platform/scene.h"
@@ -47,6 +49,8 @@ struct GlRenderer::Impl {
   ScenePrograms programs;
   MeshBatcher batcher{textures};
   ShadowPass shadow;
+  SkyPass sky;
+  EdgeFilter edges;
   SceneTarget target;
   DrawList drawList;
   RenderScaleController scaleControl;
@@ -57,9 +61,10 @@ struct GlRenderer::Impl {
   int screenW = 1280, screenH = 720;  // the UI's area (layout.ui), in pixels
   ScreenLayout layout = layoutScreen(1280, 720);
   std::vector<const DrawItem*> scratchLit, scratchUnlit, batch;
+  GLsync drawnFence = nullptr;  // after the last presented frame's commands
 
   explicit Impl(Engine& e) : engine(e) {
-    if (!programs.ok() || !painter.ok() || !effects.ok()) {
+    if (!programs.ok() || !painter.ok() || !effects.ok() || !sky.ok() || !edges.ok()) {
       engine.log().error("Renderer", "shaders did not build: " + programs.error());
       return;
     }
@@ -104,6 +109,15 @@ struct GlRenderer::Impl {
     const Mat4 viewProj = proj * view;
     const bool unlitCamera = cam.replacementUnlit;
     if (!unlitCamera) programs.setLighting(lights, shadow.lightViewProj(), shadowsOn, shadow.movingShadows());
+    const bool withSky = cam.sky && !unlitCamera;
+    const SkyColors skyColors = SkyColors::fromBackground(Vec3(bg.r, bg.g, bg.b));
+    const Vec3 cameraPos = cam.transform().position();
+    ScenePrograms::Fog fog;
+    if (withSky) {
+      const float farZ = std::max(cam.farClip, cam.nearClip);
+      fog = {cameraPos, skyColors.horizon, farZ / 3, farZ};
+    }
+    programs.setFog(fog);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -115,6 +129,11 @@ struct GlRenderer::Impl {
     stats.culled += drawList.cull(view, proj, viewProj, h, q.minPixels);
     drawShaded(drawList.opaque(), viewProj, unlitCamera, q.segments);
     batcher.flush();
+    // After the solids, so that only the pixels they left uncovered are shaded.
+    if (withSky) {
+      sky.draw(viewProj, cameraPos, skyColors, lights.sunDir, lights.hasSun ? lights.sunColor : Vec3(0));
+      ++stats.skies;
+    }
     std::vector<const DrawItem*>& transparent = drawList.transparent();
     if (!transparent.empty()) {
       // Farthest first (view space looks down -Z), one at a time so the order holds.
@@ -213,8 +232,9 @@ struct GlRenderer::Impl {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT);
     }
-    stats.blits = target.toScreen(sw, sh, band.width, band.height, engine.log(), band.x,
+    stats.blits = target.toScreen(sw, sh, band.width, band.height, edges, engine.log(), band.x,
                                   layout.windowHeight - band.y - band.height);
+    stats.edgeFilter = samples == 0;
 
     painter.setOrigin(layout.ui.x, layout.windowHeight - layout.ui.y - layout.ui.height);
     painter.begin(screenW, screenH);
@@ -239,6 +259,15 @@ struct GlRenderer::Impl {
       sceneOfFrame = nullptr;
     }
     textures.endFrame();
+    // A marker after the frame's last command tells the window whether a long swap was the
+    // driver drawing or the display holding it; the flush starts the drawing without waiting.
+    if (drawnFence) glDeleteSync(drawnFence);
+    drawnFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+  }
+
+  ~Impl() {
+    if (drawnFence) glDeleteSync(drawnFence);
   }
 };
 
@@ -275,6 +304,12 @@ void GlRenderer::render(Scene& scene) {
 Overlay& GlRenderer::overlay() { return impl_->overlay; }
 void GlRenderer::present() {
   if (impl_->ok) impl_->present();
+}
+
+bool GlRenderer::drawingDone() const {
+  if (!impl_->drawnFence) return true;
+  const GLenum status = glClientWaitSync(impl_->drawnFence, 0, 0);
+  return status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED;
 }
 
 std::vector<std::uint8_t> GlRenderer::readScreen(int& width, int& height) const {

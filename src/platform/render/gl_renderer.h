@@ -4,7 +4,9 @@
 // texture or into the scene framebuffer (sized by the quality level's render scale) with the
 // particles and skid trails over its meshes (at every quality level), that
 // framebuffer resolved and stretched onto the screen (in one copy where the sizes allow), then
-// the UI at full resolution. While frames run late the scene framebuffer shrinks in steps
+// the UI at full resolution. Every level smooths the scene's edges: by multisampling where it can
+// afford it, else by the edge filter's pass, which also stretches a smaller scene with linear
+// filtering; a camera with a sky fades the distance into its haze. While frames run late the scene framebuffer shrinks in steps
 // below the level's own scale and grows back once they are fast again; the overlay pass's
 // drawings go on top when the frame is presented. Needs a current GL ES 3 context.
 #include <cstdint>
@@ -45,6 +47,8 @@ class GlRenderer final : public FrameRenderer {
     int sceneWidth = 0, sceneHeight = 0, samples = 0;  // the scene framebuffer
     float renderScale = 1;  // of the quality level's own scale, while frames run late
     int blits = 0;          // framebuffer copies on the way to the screen
+    bool edgeFilter = false;  // the scene's edges smoothed by the filter pass (no multisampling)
+    int skies = 0;            // cameras that drew a sky
     bool shadowMapDrawn = false;  // false: last frame's map still held
   };
 
@@ -63,8 +67,11 @@ class GlRenderer final : public FrameRenderer {
   const ScreenLayout& screenLayout() const;
   void render(Scene& scene) override;
   Overlay& overlay() override;
-  // Draws what the overlay pass asked for. The window swaps buffers afterwards.
+  // Draws what the overlay pass asked for and hands the frame's commands to the GPU without
+  // waiting for them. The window swaps buffers afterwards.
   void present() override;
+  // Whether the GPU has finished the last presented frame's drawing (asks, never waits).
+  bool drawingDone() const;
 
   // The window's framebuffer as RGBA rows, top row first (call after present, before the swap).
   std::vector<std::uint8_t> readScreen(int& width, int& height) const;

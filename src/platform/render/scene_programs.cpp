@@ -1,5 +1,7 @@
 #include "platform/render/scene_programs.h"
 
+#include <utility>
+
 #include "platform/render/gl_util.h"
 #include "platform/render/scene_lighting.h"
 
@@ -45,7 +47,11 @@ uniform sampler2D uTex;
 uniform int uUseTex;
 uniform vec3 uSunDir;     // the way the sunlight travels
 uniform vec3 uSunColor;   // colour times intensity
-uniform vec3 uAmbient;
+uniform vec3 uSkyAmbient;     // light from above, for normals facing up
+uniform vec3 uGroundAmbient;  // light bounced off the ground, for normals facing down
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;  // distance where it starts, 1 / the distance over which it thickens fully (0: none)
 uniform int uPointCount;
 uniform vec3 uPointPos[4];
 uniform vec3 uPointColor[4];
@@ -55,6 +61,12 @@ uniform sampler2DShadow uShadowMap;        // the casters that keep still
 uniform sampler2DShadow uMovingShadowMap;  // the ones that moved lately, same projection
 uniform int uMovingShadow;
 out vec4 fragColor;
+
+vec3 withFog(vec3 c) {
+  if (uFog.y == 0.0) return c;
+  float f = clamp((length(vWorld - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
+  return mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
+}
 
 float sunVisible() {
   if (uShadowTaps == 0) return 1.0;
@@ -70,7 +82,8 @@ void main() {
   vec4 base = vColor;
   if (uUseTex != 0) base *= texture(uTex, vUv);
   vec3 n = normalize(vNormal);
-  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0) * sunVisible();
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vec3 light = ambient + uSunColor * max(dot(n, -uSunDir), 0.0) * sunVisible();
   for (int i = 0; i < 4; ++i) {
     if (i >= uPointCount) break;
     vec3 d = uPointPos[i] - vWorld;
@@ -78,7 +91,7 @@ void main() {
     float fall = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
     light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * fall * fall;
   }
-  fragColor = vec4(base.rgb * light, base.a);
+  fragColor = vec4(withFog(base.rgb * light), base.a);
 }
 )";
 
@@ -91,17 +104,36 @@ layout(location = 11) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
-void main() { vUv = aUv; vColor = iColor * aColor; gl_Position = uViewProj * iModel * vec4(aPos, 1.0); }
+out vec3 vWorld;
+void main() {
+  vec4 w = iModel * vec4(aPos, 1.0);
+  vUv = aUv;
+  vColor = iColor * aColor;
+  vWorld = w.xyz;
+  gl_Position = uViewProj * w;
+}
 )";
 
 const char* kUnlitFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vUv;
 in vec4 vColor;
+in vec3 vWorld;
 uniform sampler2D uTex;
 uniform int uUseTex;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
 out vec4 fragColor;
-void main() { fragColor = uUseTex != 0 ? vColor * texture(uTex, vUv) : vColor; }
+vec3 withFog(vec3 c) {
+  if (uFog.y == 0.0) return c;
+  float f = clamp((length(vWorld - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
+  return mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
+}
+void main() {
+  vec4 c = uUseTex != 0 ? vColor * texture(uTex, vUv) : vColor;
+  fragColor = vec4(withFog(c.rgb), c.a);
+}
 )";
 
 const char* kDepthFragment = R"(#version 300 es
@@ -117,11 +149,12 @@ ScenePrograms::ScenePrograms() {
   if (unlit_) depthOnly_ = gl::buildProgram(kUnlitVertex, kDepthFragment, error_);
   if (!depthOnly_) return;
   auto L = [this](const char* n) { return glGetUniformLocation(lit_, n); };
-  litLoc_ = {L("uViewProj"), L("uLightViewProj"), L("uTex"), L("uUseTex"),
-             L("uSunDir"), L("uSunColor"), L("uAmbient"), L("uPointCount"), L("uPointPos"), L("uPointColor"),
-             L("uPointRange"), L("uShadowTaps"), L("uShadowMap"), L("uMovingShadowMap"), L("uMovingShadow")};
-  unlitLoc_ = {glGetUniformLocation(unlit_, "uViewProj"), glGetUniformLocation(unlit_, "uTex"),
-               glGetUniformLocation(unlit_, "uUseTex")};
+  litLoc_ = {L("uViewProj"), L("uLightViewProj"), L("uTex"), L("uUseTex"), L("uSunDir"), L("uSunColor"),
+             L("uSkyAmbient"), L("uGroundAmbient"), L("uPointCount"), L("uPointPos"), L("uPointColor"),
+             L("uPointRange"), L("uShadowTaps"), L("uShadowMap"), L("uMovingShadowMap"), L("uMovingShadow"),
+             {L("uCameraPos"), L("uFogColor"), L("uFog")}};
+  auto U = [this](const char* n) { return glGetUniformLocation(unlit_, n); };
+  unlitLoc_ = {U("uViewProj"), U("uTex"), U("uUseTex"), {U("uCameraPos"), U("uFogColor"), U("uFog")}};
   depthLoc_.viewProj = glGetUniformLocation(depthOnly_, "uViewProj");
   glUseProgram(lit_);
   glUniform1i(litLoc_.tex, 0);
@@ -156,7 +189,12 @@ void ScenePrograms::setLighting(const SceneLighting& lights, const Mat4& lightVi
   glUseProgram(lit_);
   glUniform3fv(litLoc_.sunDir, 1, &lights.sunDir.x);
   glUniform3fv(litLoc_.sunColor, 1, &lights.sunColor.x);
-  glUniform3fv(litLoc_.ambient, 1, &lights.ambient.x);
+  // The sky's share of the ambient light is bluer and brighter than the ground's warm bounce;
+  // between the two a face's colour shows which way it faces even in the shade.
+  const Vec3 skyAmbient = lights.ambient * Vec3(1.12f, 1.15f, 1.25f);
+  const Vec3 groundAmbient = lights.ambient * Vec3(0.72f, 0.66f, 0.58f);
+  glUniform3fv(litLoc_.skyAmbient, 1, &skyAmbient.x);
+  glUniform3fv(litLoc_.groundAmbient, 1, &groundAmbient.x);
   glUniform1i(litLoc_.pointCount, lights.points);
   glUniform3fv(litLoc_.pointPos, 4, &lights.pointPos[0].x);
   glUniform3fv(litLoc_.pointColor, 4, &lights.pointColor[0].x);
@@ -164,6 +202,16 @@ void ScenePrograms::setLighting(const SceneLighting& lights, const Mat4& lightVi
   glUniformMatrix4fv(litLoc_.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
   glUniform1i(litLoc_.shadowTaps, shadowsOn ? 1 : 0);
   glUniform1i(litLoc_.movingShadow, shadowsOn && movingShadow ? 1 : 0);
+}
+
+void ScenePrograms::setFog(const Fog& fog) const {
+  const float inverseRange = fog.end > fog.start ? 1.0f / (fog.end - fog.start) : 0.0f;
+  for (const auto& [program, loc] : {std::pair{lit_, litLoc_.fog}, std::pair{unlit_, unlitLoc_.fog}}) {
+    glUseProgram(program);
+    glUniform3fv(loc.cameraPos, 1, &fog.cameraPos.x);
+    glUniform3fv(loc.color, 1, &fog.color.x);
+    glUniform2f(loc.range, fog.start, inverseRange);
+  }
 }
 
 }  // namespace wr

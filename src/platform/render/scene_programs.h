@@ -1,6 +1,6 @@
 #pragma once
-// The three programs the 3D scene is drawn with: lit (the sun with its shadow maps, ambient and
-// up to four point lights), unlit (a material's own choice, or a map camera's flat colours) and
+// The three programs the 3D scene is drawn with: lit (the sun with its shadow maps, ambient light
+// from the sky above and the ground below, and up to four point lights), unlit (a material's own choice, or a map camera's flat colours) and
 // depth only (the shadow maps). Each object's model matrix, normal matrix and colour come per
 // instance (attributes 3 to 10, see MeshBatcher). Needs a current GL ES 3 context.
 #include <string>
@@ -43,15 +43,29 @@ class ScenePrograms {
   // whether this frame's map of moving casters holds any.
   void setLighting(const SceneLighting& lighting, const Mat4& lightViewProj, bool shadowsOn, bool movingShadow) const;
 
+  // Distance fading into `color` from `start` to `end` metres from the camera, in the lit and
+  // unlit programs; an `end` at or before `start` turns it off.
+  struct Fog {
+    Vec3 cameraPos{0};
+    Vec3 color{0};
+    float start = 0, end = 0;
+  };
+  void setFog(const Fog& fog) const;
+
  private:
   GLuint lit_ = 0, unlit_ = 0, depthOnly_ = 0;
   std::string error_;
+  struct FogLocations {
+    GLint cameraPos, color, range;
+  };
   struct {
-    GLint viewProj, lightViewProj, tex, useTex, sunDir, sunColor, ambient, pointCount, pointPos,
+    GLint viewProj, lightViewProj, tex, useTex, sunDir, sunColor, skyAmbient, groundAmbient, pointCount, pointPos,
         pointColor, pointRange, shadowTaps, shadowMap, movingShadowMap, movingShadow;
+    FogLocations fog;
   } litLoc_{};
   struct {
     GLint viewProj, tex, useTex;
+    FogLocations fog;
   } unlitLoc_{}, depthLoc_{};
 };
 

@@ -1,6 +1,7 @@
 #include "platform/render/scene_target.h"
 
 #include "platform/log.h"
+#include "platform/render/edge_filter.h"
 
 namespace wr {
 
@@ -19,10 +20,11 @@ SceneTarget::~SceneTarget() { release(); }
 void SceneTarget::release() {
   if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
   if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+  if (sceneTexture_) glDeleteTextures(1, &sceneTexture_);
   if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
   if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
   if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
-  sceneFbo_ = sceneColor_ = sceneDepth_ = resolveFbo_ = resolveColor_ = 0;
+  sceneFbo_ = sceneColor_ = sceneDepth_ = sceneTexture_ = resolveFbo_ = resolveColor_ = 0;
 }
 
 void SceneTarget::ensure(int w, int h, int samples) {
@@ -31,36 +33,65 @@ void SceneTarget::ensure(int w, int h, int samples) {
   width_ = w;
   height_ = h;
   samples_ = samples;
-  glGenRenderbuffers(1, &sceneColor_);
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, samples > 0 ? format_ : GL_RGBA8, w, h);
   glGenRenderbuffers(1, &sceneDepth_);
   glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
   glGenFramebuffers(1, &sceneFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
   if (samples > 0) {
-    glGenRenderbuffers(1, &resolveColor_);
-    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, format_, w, h);
-    glGenFramebuffers(1, &resolveFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+    glGenRenderbuffers(1, &sceneColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format_, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+  } else {
+    glGenTextures(1, &sceneTexture_);
+    glBindTexture(GL_TEXTURE_2D, sceneTexture_);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_, 0);
   }
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  // Where the multisampled scene is resolved, or the filtered one is put, before a stretch.
+  glGenRenderbuffers(1, &resolveColor_);
+  glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+  glRenderbufferStorage(GL_RENDERBUFFER, samples > 0 ? format_ : GL_RGBA8, w, h);
+  glGenFramebuffers(1, &resolveFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
 }
 
 // A multisampled framebuffer can only be resolved into a target of its own size, so a scaled
 // scene takes a second copy.
-int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, Log& log, int screenX, int screenY) {
+int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, const EdgeFilter& edges, Log& log, int screenX,
+                          int screenY) {
   const bool sameSize = sw == screenW && sh == screenH;
-  // A resolving copy keeps its rectangle: one at an offset (a letterboxed band) resolves first.
+  // A copy onto the screen keeps its rectangle: one at an offset (a letterboxed band) goes
+  // through the resolving target first.
   const bool atCorner = screenX == 0 && screenY == 0;
+  if (sceneTexture_ && sameSize && atCorner) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    edges.draw(sceneTexture_, sw, sh);
+    return 1;
+  }
+  // Smoothed at the scene's own size, then stretched in one linearly filtered copy.
+  if (sceneTexture_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    edges.draw(sceneTexture_, sw, sh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sw, sh, screenX, screenY, screenX + screenW, screenY + screenH, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return 2;
+  }
   int blits = 0;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  if (resolveFbo_ && sameSize && atCorner && directResolve_) {
+  if (sameSize && atCorner && directResolve_) {
     while (glGetError() != GL_NO_ERROR) {
     }
     glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -71,13 +102,11 @@ int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, Log& log, in
     directResolve_ = false;
     log.info("Renderer", "the screen's format takes no resolving copy: resolving first");
   }
-  if (resolveFbo_) {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    ++blits;
-  }
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+  glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  ++blits;
   glBlitFramebuffer(0, 0, sw, sh, screenX, screenY, screenX + screenW, screenY + screenH, GL_COLOR_BUFFER_BIT,
                     sameSize ? GL_NEAREST : GL_LINEAR);
   ++blits;

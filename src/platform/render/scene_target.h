@@ -1,12 +1,15 @@
 #pragma once
 // The framebuffer the 3D scene is drawn into, at the size the quality level and the render
-// scale give it (smaller than the screen while frames run late), multisampled where the level
-// asks, and its way onto the screen: in one resolving copy where the sizes allow, else resolved
-// first and then stretched. Needs a current GL ES 3 context.
+// scale give it (smaller than the screen while frames run late), and its way onto the screen
+// with its edges smoothed either way. Multisampled where the level asks: in one resolving copy
+// where the sizes allow, else resolved first and then stretched with linear filtering. Without
+// samples the scene is a texture that the edge filter draws at its own size, then stretched onto
+// the screen with linear filtering. Needs a current GL ES 3 context.
 #include <GLES3/gl3.h>
 
 namespace wr {
 
+class EdgeFilter;
 class Log;
 
 class SceneTarget {
@@ -20,15 +23,19 @@ class SceneTarget {
   void ensure(int width, int height, int samples);
   GLuint framebuffer() const { return sceneFbo_; }
   // Copies the scene (`width` x `height` of it) onto the window's framebuffer of the screen's
-  // size and leaves that bound; returns the copies it took.
-  int toScreen(int width, int height, int screenWidth, int screenHeight, Log& log, int screenX = 0, int screenY = 0);
+  // size (at `screenX`, `screenY`: a letterboxed band) and leaves that bound; returns the copies
+  // it took (the edge filter's pass is one).
+  int toScreen(int width, int height, int screenWidth, int screenHeight, const EdgeFilter& edges, Log& log,
+               int screenX = 0, int screenY = 0);
 
  private:
   void release();
 
   GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
-  // Multisampled colour is resolved here first: the window's framebuffer may have another
-  // format (no alpha), and a resolving copy needs the same one.
+  GLuint sceneTexture_ = 0;  // the colour without samples, read by the edge filter
+  // Multisampled colour is resolved here first (the window's framebuffer may have another
+  // format, no alpha, and a resolving copy needs the same one); the filtered scene goes here
+  // before it is stretched.
   GLuint resolveFbo_ = 0, resolveColor_ = 0;
   int width_ = 0, height_ = 0, samples_ = -1;
   GLenum format_ = GL_RGBA8;

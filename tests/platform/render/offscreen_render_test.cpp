@@ -4,6 +4,7 @@
 
 #include "platform/ui/text_label.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/component_registry.h"
@@ -275,14 +276,62 @@ TEST_F(OffscreenRender, QualityLevelsSwitchAtRunTimeAndDiffer) {
     EXPECT_EQ(s.sceneWidth, static_cast<int>(std::lround(W * qualityProfile(level).renderScale)));
     EXPECT_EQ(s.samples, level == 2 ? 4 : 0);
     // The multisampled scene of the screen's size resolves straight onto it; a scaled one
-    // without samples is stretched onto it in one copy too.
-    EXPECT_EQ(s.blits, 1);
+    // without samples is filtered at its own size and then stretched onto it.
+    EXPECT_EQ(s.blits, level == 2 ? 1 : 2);
+    EXPECT_EQ(s.edgeFilter, level != 2);
     if (level == 0) EXPECT_EQ(s.shadows, 0);
     else EXPECT_GT(s.shadows, 0) << "the crate casts no shadow";
     shots.push_back(pixels_);
   }
   EXPECT_NE(shots[0], shots[1]);
   EXPECT_NE(shots[1], shots[2]);
+}
+
+// A tilted crate against the plain background: at every level some pixels along its edges are
+// neither the crate's colour nor the background's, where stair steps would show only the two.
+TEST_F(OffscreenRender, EveryQualityLevelSmoothsTheEdges) {
+  // Level with the camera, so that only the crate's front face shows, over the sky.
+  scene().find("Main Camera")->transform().setPosition({0, 2.5f, -6});
+  scene().find("Crate")->transform().setPositionAndRotation({0, 2.5f, 0}, math::euler(0, 0, 20));
+  const auto close = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 24; };
+  for (int level : {0, 1, 2}) {
+    SCOPED_TRACE(level);
+    fx_.engine().setQualityLevel(level);
+    frame();
+    const Rgb background = at(W - 5, 5), crateFace = at(W / 2, H / 2);
+    ASSERT_FALSE(close(background, crateFace));
+    int between = 0;
+    for (int y = H / 2 - 45; y < H / 2 - 2; ++y)
+      for (int x = W / 2 - 40; x < W / 2 + 40; ++x)
+        if (!close(at(x, y), background) && !close(at(x, y), crateFace)) ++between;
+    EXPECT_GT(between, 40) << "the crate's edges are stair-stepped";
+  }
+}
+
+// The sky is paler at the horizon than overhead, and a crate near the far clip sinks into the
+// horizon's haze, while the same crate under a camera without a sky keeps its colour.
+TEST_F(OffscreenRender, ACameraWithASkyGradesItAndFadesTheDistanceIntoItsHaze) {
+  Camera& camera = *scene().find("Main Camera")->getComponent<Camera>();
+  camera.farClip = 60;
+  scene().find("Crate")->transform().setPosition({0, 1, 48});
+  scene().find("Sun")->getComponent<Light>()->intensity = 0;  // no glow around the sun either
+  frame();
+  const Rgb farCrate = at(W / 2, H / 2);
+  EXPECT_GT(farCrate.r, farCrate.g + 40) << "without a sky the far crate is still red";
+
+  camera.sky = true;
+  frame();
+  EXPECT_GE(renderer_->stats().skies, 1);
+  const Rgb overhead = at(W - 5, 2), horizon = at(W - 5, H / 2 - 4);
+  EXPECT_GT(horizon.r + horizon.g + horizon.b, overhead.r + overhead.g + overhead.b + 60);
+  EXPECT_GT(overhead.b, overhead.r + 40) << "overhead is a deeper blue";
+  const Rgb hazed = at(W / 2, H / 2);
+  EXPECT_LT(std::abs(hazed.r - horizon.r) + std::abs(hazed.g - horizon.g) + std::abs(hazed.b - horizon.b), 40)
+      << "the far crate did not fade into the haze";
+  // A near one keeps its colour.
+  scene().find("Crate")->transform().setPosition({0, 1, 0});
+  frame();
+  EXPECT_GT(at(W / 2, H / 2).r, at(W / 2, H / 2).g + 40);
 }
 
 TEST_F(OffscreenRender, TheCratesShadowDarkensTheGroundBesideIt) {
