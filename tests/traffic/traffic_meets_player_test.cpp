@@ -8,6 +8,7 @@
 
 #include "cameras/camera_shake.h"
 #include "platform/effects/impact_effects.h"
+#include "platform/effects/particle_system.h"
 #include "platform/physics/rigid_body.h"
 #include "traffic/give_way_zone.h"
 #include "traffic/traffic_fixture.h"
@@ -97,6 +98,36 @@ TEST(TrafficMeetsPlayer, ThePlayerFeelsRammingACarThatIsThenPutBackOnItsRoad) {
   s.fx.runReal(4.5);
   EXPECT_TRUE(s.said("respawned! at "));
   EXPECT_LT(glm::distance(s.at("Car"), Vec3(-20, 0.5f, 30)), 1.0f) << "the way is clear again";
+}
+
+TEST(TrafficMeetsPlayer, ThePlayerStandingStillFeelsACarRunningIntoItFromBehindOrFromTheSide) {
+  struct Case {
+    const char* what;
+    Vec3 carAt;
+    float heading;  // the car runs along it at 10 m/s
+  };
+  const Case cases[] = {{"from behind", {0, 0.5f, -8}, 0}, {"from the side", {-8, 0.5f, 0}, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RoadScene s;
+    s.load("Race", {groundObject(), pathObject("Path", {{0, 0, 150}, {0, 0, 300}}),
+                    carObject("Car", c.carAt, c.heading, "Path", R"("controlsEnabled": false)"),
+                    playerObject({0, 1, 0}), shakeCamera()});
+    s.fx.runReal(1.5);  // the car's first blink over, the player's vehicle settled on its wheels
+    auto* impact = s.scene().find("Player")->getComponent<ImpactEffects>();
+    auto* shake = s.scene().find("Camera")->getComponent<CameraShake>();
+    const Vec3 along = math::euler(0, c.heading, 0) * Vec3(0, 0, 1);
+    s.scene().find("Car")->getComponent<RigidBody>()->setVelocity(along * 10.0f);
+    bool shook = false, sparked = false;
+    for (int i = 0; i < 90; ++i) {
+      s.fx.frames(1);
+      shook = shook || shake->shaking();
+      sparked = sparked || !impact->sparks->particles().empty();
+    }
+    EXPECT_GE(impact->hits(), 1) << "no knock";
+    EXPECT_TRUE(shook) << "no shake";
+    EXPECT_TRUE(sparked) << "no sparks at 10 m/s";
+  }
 }
 
 TEST(GiveWay, TheCrossingIsBusyOnlyWhileSomethingMovesThroughItThatDoesNotItselfWait) {
