@@ -1,6 +1,6 @@
 // The camera's shake on a hard hit: a truck driven into a wall, or run into while it stands, shakes
 // the camera for a moment and leaves it exactly where the chase camera alone puts it; a gentle
-// touch and braking, however hard, do not shake.
+// touch, braking however hard and a stop by code do not shake.
 // Two chase cameras follow the same truck, one with the shake, so any offset left behind or fed
 // into the chase camera's own easing shows as a difference between them.
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ TEST(CameraShake, TheTruckStandingStillShakesWhenRunIntoButNotWhenTouched) {
   }
 }
 
-TEST(CameraShake, BrakingToAStopAtAnyRateABrakeCanGiveDoesNotShake) {
+TEST(CameraShake, BrakingToAStopAtAnyRateABrakeCanGiveOrAStopByCodeDoesNotShake) {
   ShakeRig rig(100);  // beyond the stop
   float v = 30;
   rig.truck->setVelocity({0, 0, v});
@@ -88,6 +88,14 @@ TEST(CameraShake, BrakingToAStopAtAnyRateABrakeCanGiveDoesNotShake) {
     rig.truck->setVelocity({0, 0, v});
     rig.fx.frames(1, 0.02);
     EXPECT_FALSE(rig.shake->shaking()) << "at " << v << " m/s";
+  }
+  // Nor does a stop outright by code, as the mission holds the vehicle where it arrives in a zone.
+  rig.truck->setVelocity({0, 0, 8});
+  rig.fx.frames(5, 0.02);
+  rig.truck->setVelocity({});
+  for (int i = 0; i < 5; ++i) {
+    rig.fx.frames(1, 0.02);
+    EXPECT_FALSE(rig.shake->shaking());
   }
 }
 

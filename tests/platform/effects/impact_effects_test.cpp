@@ -1,6 +1,6 @@
 // A body's knock and sparks on a hard hit: driven into a wall, or standing still and run into from
 // behind or from the side, it plays the knock, with sparks only above their speed and where the
-// two met; a gentle touch and braking as hard as any tyre allows are no hit.
+// two met; a gentle touch, braking as hard as any tyre allows and a stop by code are no hit.
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio_mixer.h"
@@ -81,12 +81,18 @@ TEST(ImpactEffects, AStandingBodyRunIntoFeelsTheHitOfTheOneThatMovedAndAGentleTo
   }
 }
 
-TEST(ImpactEffects, BrakingAtAFullGIsNoHit) {
+TEST(ImpactEffects, BrakingAtAFullGOrAStopOutrightByCodeIsNoHit) {
   Rig rig(100);  // beyond the stop
   for (float v = 30; v > 0; v -= 9.81f * kStep) {
     rig.body->setVelocity({0, 0, v});
     rig.fx.frames(1, kStep);
   }
+  EXPECT_EQ(rig.effects->hits(), 0);
+  // As the mission holds the vehicle where it arrives in a zone.
+  rig.body->setVelocity({0, 0, 8});
+  rig.fx.frames(5, kStep);
+  rig.body->setVelocity({});
+  rig.fx.frames(5, kStep);
   EXPECT_EQ(rig.effects->hits(), 0);
 }
 
