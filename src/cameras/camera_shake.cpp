@@ -28,14 +28,8 @@ void CameraShake::shake(float strength) {
 void CameraShake::physicsTick() {
   if (!watched_) findWatched();  // the vehicle may come into the scene after the camera
   if (!watched_) return;
-  Vec3 v = watched_->velocity();
-  v.y = 0;  // landing from a bump is no hit
-  if (haveVelocity_) {
-    const float lost = glm::length(lastVelocity_) - glm::length(v);
-    if (lost >= hardHitSpeed) shake((lost - hardHitSpeed) / std::max(0.01f, fullHitSpeed - hardHitSpeed) * 0.7f + 0.3f);
-  }
-  lastVelocity_ = v;
-  haveVelocity_ = true;
+  const float speed = watched_->lastStepBlow(fullHitMass).speed;
+  if (speed >= hardHitSpeed) shake((speed - hardHitSpeed) / std::max(0.01f, fullHitSpeed - hardHitSpeed) * 0.7f + 0.3f);
 }
 
 // Before the chase camera places the camera this frame: the last frame's shake comes off.
@@ -62,6 +56,7 @@ void CameraShake::lateTick() {
 void CameraShake::describe(ComponentFields<CameraShake>& f) {
   f.field("hardHitSpeed", &CameraShake::hardHitSpeed)
       .field("fullHitSpeed", &CameraShake::fullHitSpeed)
+      .field("fullHitMass", &CameraShake::fullHitMass)
       .field("amplitude", &CameraShake::amplitude)
       .field("duration", &CameraShake::duration)
       .field("frequency", &CameraShake::frequency);

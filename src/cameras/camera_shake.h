@@ -1,9 +1,9 @@
 #pragma once
-// A short shake of the race camera when the vehicle it follows hits something hard. It watches
-// the body of the object tagged "Target": speed lost within one physics step beyond what brakes
-// can take is a hit. The shake is an offset laid on top of wherever the chase camera put the
-// camera in the same frame, and taken off again before the chase camera next places it, so the
-// chase camera never sees it.
+// A short shake of the race camera when the vehicle it follows hits something hard, or is hit.
+// It watches the body of the object tagged "Target": a blow that closes in faster than a speed
+// is a hit (RigidBody::lastStepBlow), whichever side moved, and braking never is one. The shake
+// is an offset laid on top of wherever the chase camera put the camera in the same frame, and
+// taken off again before the chase camera next places it, so the chase camera never sees it.
 #include "platform/component.h"
 #include "platform/component_registry.h"
 #include "platform/math.h"
@@ -14,8 +14,9 @@ class RigidBody;
 
 class CameraShake : public Component {
  public:
-  float hardHitSpeed = 3;  // m/s of speed lost in one physics step that counts as a hit (brakes lose 0.13)
-  float fullHitSpeed = 12; // m/s lost at which the shake is at its strongest
+  float hardHitSpeed = 3;  // m/s of closing speed that counts as a hit
+  float fullHitSpeed = 12; // m/s of closing speed at which the shake is at its strongest
+  float fullHitMass = 300; // kg: a lighter body hits in the share of its mass (a cone is no crash)
   float amplitude = 0.35f; // metres of offset at the strongest shake
   float duration = 0.4f;   // seconds a shake lasts, fading out
   float frequency = 18;    // shakes per second
@@ -34,8 +35,6 @@ class CameraShake : public Component {
  private:
   void findWatched();
   RigidBody* watched_ = nullptr;
-  Vec3 lastVelocity_{0};
-  bool haveVelocity_ = false;
   float strength_ = 0;
   float remaining_ = 0;
   float phase_ = 0;     // seconds into the shake going on

@@ -316,15 +316,23 @@ TimedSequence CarPropEngine::BeginReverseDriving() {
 
 TimedSequence CarPropEngine::BeginRespawn() {
   log("begin respawning...");
+  ++countdownsRunning_;
   while (respawnTimer > 0) {
     respawnTimer -= time().unscaledDeltaTime;
     co_await NextFrame();
   }
+  --countdownsRunning_;
   if (currentSpeed < 10 && respawnTimer < 0) {
     PutBack();
     respawnTimer = 4;
   } else {
     respawnTimer = 4;
+    // A car still moving is left where it is, but not for good: the next contact that means it is
+    // stuck (the one going on, if it still stands against something) starts a new countdown.
+    // Otherwise a car that once glanced off something and drove on could never be put back
+    // again, and would block the player's road for the rest of the race. Another countdown still
+    // running (started by the ten-second release) decides for itself when it ends.
+    if (countdownsRunning_ == 0) awaitingRespawn = false;
   }
 }
 

@@ -3,8 +3,10 @@
 // every physics tick it looks ahead with seven rays, steers to the next waypoint unless it is
 // avoiding something, drives up to its top speed, brakes when the rays ask for it and now and
 // then remembers where to respawn. Barrier contacts make it back up at full lock, leaving the
-// road slows it, brake zones cap its speed, and a car stuck off the road or against other
-// traffic is put back at its last saved spot and blinks while it passes through everything.
+// road slows it, brake zones cap its speed, and a car stuck off the road, against other traffic
+// or against the player's vehicle is put back at its last saved spot and blinks while it passes
+// through everything (a countdown that finds the car still moving leaves it, and the next such
+// contact starts another).
 //
 // Speeds are in the traffic's own unit: wheel radius x 6.5973444 x rpm x 60 / 1000 (about
 // 1.05 km/h, or 3.78 per metre a second). Angles are degrees, torques N m per wheel.
@@ -108,7 +110,7 @@ class CarPropEngine : public Component {
   float savePositionTimer = 4;    // real seconds until a save may happen
   int saveCurrentNode = 0;        // currentNode at the last save
   float respawnTimer = 4;         // real seconds of a respawn countdown left
-  bool awaitingRespawn = true;    // a respawn is pending or blocked; no new one starts
+  bool awaitingRespawn = true;    // a respawn is pending or a blink runs; no new one starts
   const GiveWayZone* givingWayAt = nullptr;  // the give-way line the car is at, if any
 
   void created() override;
@@ -145,6 +147,7 @@ class CarPropEngine : public Component {
   void setMotorTorque(float torque);
 
   RigidBody* body_ = nullptr;
+  int countdownsRunning_ = 0;  // BeginRespawn sequences counting down now
   bool saidCannotDrive_ = false;
   bool saidZoneWithoutLimit_ = false;
 };

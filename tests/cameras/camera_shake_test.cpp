@@ -1,5 +1,6 @@
-// The camera's shake on a hard hit: a truck driven into a wall shakes the camera for a moment and
-// leaves it exactly where the chase camera alone puts it; braking, however hard, does not shake.
+// The camera's shake on a hard hit: a truck driven into a wall, or run into while it stands, shakes
+// the camera for a moment and leaves it exactly where the chase camera alone puts it; a gentle
+// touch, braking however hard and a stop by code do not shake.
 // Two chase cameras follow the same truck, one with the shake, so any offset left behind or fed
 // into the chase camera's own easing shows as a difference between them.
 #include <gtest/gtest.h>
@@ -13,19 +14,20 @@ namespace {
 
 struct ShakeRig {
   test::EngineFixture fx;
+  Scene* scene = nullptr;
   RigidBody* truck = nullptr;
   SceneObject* plain = nullptr;
   SceneObject* shaken = nullptr;
   CameraShake* shake = nullptr;
 
   explicit ShakeRig(float wallAt = 30) {
-    Scene& scene = fx.emptyScene();
-    test::box(scene, "Wall", {0, 1, wallAt}, {20, 2, 1});
-    SceneObject& t = test::box(scene, "Truck", {0, 1, 0}, {2, 1, 4});
+    scene = &fx.emptyScene();
+    test::box(*scene, "Wall", {0, 1, wallAt}, {20, 2, 1});
+    SceneObject& t = test::box(*scene, "Truck", {0, 1, 0}, {2, 1, 4});
     t.setTag("Target");
     truck = &test::body(t, 1500, false);
     for (SceneObject** camera : {&plain, &shaken}) {
-      *camera = &scene.createObject("Camera");
+      *camera = &scene->createObject("Camera");
       (*camera)->transform().setPosition({0, 6, -17});
       (*camera)->addComponent<SmoothFollow>();
     }
@@ -53,7 +55,31 @@ TEST(CameraShake, AHitShakesBrieflyAndLeavesTheChaseCameraWhereItWouldBe) {
   EXPECT_LT(rig.apart(), 1e-4f);
 }
 
-TEST(CameraShake, BrakingToAStopAtAnyRateABrakeCanGiveDoesNotShake) {
+TEST(CameraShake, TheTruckStandingStillShakesWhenRunIntoButNotWhenTouched) {
+  struct Case {
+    const char* what;
+    Vec3 carAt, carVelocity;  // a 900 kg box half a metre off the truck
+    bool shakes;
+  };
+  const Case cases[] = {
+      {"from behind at 10", {0, 1, -4.5f}, {0, 0, 10}, true},
+      {"from the side at 10", {-2.4f, 1, 0}, {10, 0, 0}, true},
+      {"touched at 2", {0, 1, -4.5f}, {0, 0, 2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShakeRig rig(100);
+    test::body(test::box(*rig.scene, "Car", c.carAt, {1.8f, 1.4f, 4}), 900, false).setVelocity(c.carVelocity);
+    bool shook = false;
+    for (int i = 0; i < 60; ++i) {
+      rig.fx.frames(1, 1.0 / 60);
+      shook = shook || rig.shake->shaking();
+    }
+    EXPECT_EQ(shook, c.shakes);
+  }
+}
+
+TEST(CameraShake, BrakingToAStopAtAnyRateABrakeCanGiveOrAStopByCodeDoesNotShake) {
   ShakeRig rig(100);  // beyond the stop
   float v = 30;
   rig.truck->setVelocity({0, 0, v});
@@ -62,6 +88,14 @@ TEST(CameraShake, BrakingToAStopAtAnyRateABrakeCanGiveDoesNotShake) {
     rig.truck->setVelocity({0, 0, v});
     rig.fx.frames(1, 0.02);
     EXPECT_FALSE(rig.shake->shaking()) << "at " << v << " m/s";
+  }
+  // Nor does a stop outright by code, as the mission holds the vehicle where it arrives in a zone.
+  rig.truck->setVelocity({0, 0, 8});
+  rig.fx.frames(5, 0.02);
+  rig.truck->setVelocity({});
+  for (int i = 0; i < 5; ++i) {
+    rig.fx.frames(1, 0.02);
+    EXPECT_FALSE(rig.shake->shaking());
   }
 }
 

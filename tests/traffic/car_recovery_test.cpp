@@ -237,25 +237,30 @@ TEST(CarRespawn, PutsAStoppedCarBackAtItsLastSaveAfterFourRealSeconds) {
   }
 }
 
-TEST(CarRespawn, ACarStillMovingWhenTheCountdownEndsStaysAndStartsNoOtherUntilTheTenSecondRelease) {
+// Long after the ten-second release, which nothing repeats: a countdown that finds the car moving
+// leaves it where it is, and the contact still going on starts the next one, until one finds it
+// stopped.
+TEST(CarRespawn, ACarStillMovingWhenTheCountdownEndsStaysAndTheNextStuckContactStartsAnother) {
   RecoveryScene s;
   CarPropEngine& car = *s.car;
-  s.fx.runReal(1);
+  s.fx.runReal(10.5);
   const Vec3 moved(30, 0.5f, 10);
   car.transform().setPosition(moved);
-  car.triggerStay(s.volume("Other"));
-  for (int i = 0; i < 5 * 60; ++i) {
-    car.currentSpeed = 10;  // nothing measures it with the controls off
-    car.triggerStay(s.volume("Other"));
-    s.fx.frames(1);
-  }
-  EXPECT_EQ(s.said("begin respawning..."), 1);
-  EXPECT_LT(glm::distance(car.transform().position(), moved), 0.5f) << "not moved";
-  EXPECT_EQ(car.respawnTimer, 4);
-  EXPECT_TRUE(car.awaitingRespawn);
-  s.fx.runReal(4.1);  // past 10 s since the start
-  car.triggerStay(s.volume("Other"));
-  EXPECT_EQ(s.said("begin respawning..."), 2);
+  auto touchFor = [&](double seconds, float speed) {
+    for (int i = 0; i < int(seconds * 60); ++i) {
+      car.currentSpeed = speed;  // nothing measures it with the controls off
+      car.triggerStay(s.volume("Other"));
+      s.fx.frames(1);
+    }
+  };
+  touchFor(8.5, 10);
+  EXPECT_EQ(s.said("begin respawning..."), 3) << "one every four seconds of contact";
+  EXPECT_EQ(s.said("respawned! at (0.00, 0.50, 0.00)"), 0);
+  EXPECT_LT(glm::distance(car.transform().position(), moved), 0.5f) << "not moved while moving";
+  EXPECT_TRUE(car.awaitingRespawn) << "the third is counting";
+  touchFor(4, 0);
+  EXPECT_EQ(s.said("respawned! at (0.00, 0.50, 0.00)"), 1) << "stopped when the third ran out";
+  EXPECT_EQ(s.said("begin respawning..."), 3);
 }
 
 TEST(CarBlink, TheBodyPassesThroughOtherBodiesWhileItBlinks) {

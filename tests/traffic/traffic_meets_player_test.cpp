@@ -8,6 +8,7 @@
 
 #include "cameras/camera_shake.h"
 #include "platform/effects/impact_effects.h"
+#include "platform/effects/particle_system.h"
 #include "platform/physics/rigid_body.h"
 #include "traffic/give_way_zone.h"
 #include "traffic/traffic_fixture.h"
@@ -97,6 +98,90 @@ TEST(TrafficMeetsPlayer, ThePlayerFeelsRammingACarThatIsThenPutBackOnItsRoad) {
   s.fx.runReal(4.5);
   EXPECT_TRUE(s.said("respawned! at "));
   EXPECT_LT(glm::distance(s.at("Car"), Vec3(-20, 0.5f, 30)), 1.0f) << "the way is clear again";
+}
+
+TEST(TrafficMeetsPlayer, ThePlayerStandingStillFeelsACarRunningIntoItFromBehindOrFromTheSide) {
+  struct Case {
+    const char* what;
+    Vec3 carAt;
+    float heading;  // the car runs along it at 10 m/s
+  };
+  const Case cases[] = {{"from behind", {0, 0.5f, -8}, 0}, {"from the side", {-8, 0.5f, 0}, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RoadScene s;
+    s.load("Race", {groundObject(), pathObject("Path", {{0, 0, 150}, {0, 0, 300}}),
+                    carObject("Car", c.carAt, c.heading, "Path", R"("controlsEnabled": false)"),
+                    playerObject({0, 1, 0}), shakeCamera()});
+    s.fx.runReal(1.5);  // the car's first blink over, the player's vehicle settled on its wheels
+    auto* impact = s.scene().find("Player")->getComponent<ImpactEffects>();
+    auto* shake = s.scene().find("Camera")->getComponent<CameraShake>();
+    const Vec3 along = math::euler(0, c.heading, 0) * Vec3(0, 0, 1);
+    s.scene().find("Car")->getComponent<RigidBody>()->setVelocity(along * 10.0f);
+    bool shook = false, sparked = false;
+    for (int i = 0; i < 90; ++i) {
+      s.fx.frames(1);
+      shook = shook || shake->shaking();
+      sparked = sparked || !impact->sparks->particles().empty();
+    }
+    EXPECT_GE(impact->hits(), 1) << "no knock";
+    EXPECT_TRUE(shook) << "no shake";
+    EXPECT_TRUE(sparked) << "no sparks at 10 m/s";
+  }
+}
+
+// Long after the start (the ten-second release behind it), the player's vehicle knocks into the
+// side of a car that drives on; its countdown runs out while it is moving. A car that then stands
+// against the vehicle across its road is put back within a few seconds; one that has the road to
+// itself drives on.
+TEST(TrafficMeetsPlayer, ACarThatClipsThePlayerIsPutBackOnceItStandsAgainstItButNotWhileItDrivesOn) {
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "then the vehicle stands across its road" : "then the road is clear");
+    RoadScene s;
+    // A street 6 m wide from z = 140 on: the vehicle across it leaves no way round.
+    auto barrier = [](const char* name, float x) {
+      return R"({"name": ")" + std::string(name) + R"(", "tag": "CircuitBarrier", "position": )" + vec({x, 0.5f, 310}) +
+             R"(, "components": [{"type": "BoxCollider", "size": [0.4, 1, 340]}]})";
+    };
+    s.load("Race", {groundObject(), pathObject("Path", {{0, 0, 150}, {0, 0, 300}, {0, 0, 450}, {0, 0, 600}}),
+                    barrier("Left", -3.2f), barrier("Right", 3.2f),
+                    carObject("Car", {0, 0.5f, 0}, 0, "Path", R"("controlsEnabled": false)"),
+                    playerObject({-6, 1, 48}, 90)});
+    CarPropEngine& car = s.car("Car");
+    RigidBody& player = s.player();
+    s.fx.runReal(10.5);  // past the release
+    car.controlsEnabled = true;
+    // The vehicle comes in from the left at 8 m/s and meets the car's side as it passes.
+    bool touched = false;
+    for (int i = 0; i < 60 * 6 && !touched; ++i) {
+      const Vec3 c = s.at("Car"), p = s.at("Player");
+      if (c.z > 36) player.setVelocity(glm::normalize(Vec3(c.x, p.y, c.z + 3) - p) * 8.0f);
+      s.fx.frames(1);
+      touched = s.said("begin respawning");
+    }
+    ASSERT_TRUE(touched);
+    // The vehicle pulls off the road and waits; the car's countdown runs out with the car on the move.
+    player.object().transform().setPositionAndRotation({-30, 1, s.at("Car").z}, math::euler(0, 0, 0));
+    player.setVelocity({});
+    s.fx.runReal(5);
+    ASSERT_FALSE(s.said("respawned! at "));
+    EXPECT_GT(car.currentSpeed, 10) << "the car drives on";
+    if (blocked) {
+      player.object().transform().setPositionAndRotation({0, 1, s.at("Car").z + 40}, math::euler(0, 90, 0));
+      player.setVelocity({});
+    }
+    double standing = 0;  // real seconds the car has stood within reach of the vehicle
+    for (int i = 0; i < 60 * 15 && !s.said("respawned! at "); ++i) {
+      s.fx.frames(1);
+      if (std::abs(car.currentSpeed) < 10 && glm::distance(s.at("Car"), s.at("Player")) < 5) standing += 1.0 / 60;
+    }
+    EXPECT_EQ(s.said("respawned! at "), blocked);
+    if (blocked) {
+      EXPECT_LT(standing, 6.0) << "the car stood against the vehicle for too long";
+    } else {
+      EXPECT_GT(s.at("Car").z, 300) << "the car drove on";
+    }
+  }
 }
 
 TEST(GiveWay, TheCrossingIsBusyOnlyWhileSomethingMovesThroughItThatDoesNotItselfWait) {

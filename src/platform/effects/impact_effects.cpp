@@ -5,6 +5,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/effects/particle_system.h"
+#include "platform/math.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene_object.h"
 
@@ -32,24 +33,15 @@ void ImpactEffects::created() {
 
 void ImpactEffects::physicsTick() {
   if (!body_) return;
-  Vec3 v = body_->velocity();
-  v.y = 0;  // landing from a bump is no hit
-  const Vec3 before = lastVelocity_;
-  const bool compare = haveVelocity_;
-  lastVelocity_ = v;
-  haveVelocity_ = true;
-  if (!compare) return;
-  const float speedBefore = glm::length(before), lost = speedBefore - glm::length(v);
-  if (lost < hardHitSpeed) return;
+  const BodyBlow blow = body_->lastStepBlow(fullHitMass);
+  if (blow.speed < hardHitSpeed) return;
   ++hits_;
-  const float strength = std::clamp(lost / fullHitSpeed, 0.2f, 1.0f);
+  const float strength = std::clamp(blow.speed / fullHitSpeed, 0.2f, 1.0f);
   if (audio_) audio_->playOneShot(AudioClip::named("impact"), strength);
-  if (sparks && speedBefore > sparksAbove) {
-    // From the end that met the hit, thrown back and up off it.
-    const Vec3 heading = before / speedBefore;
-    const Vec3 at = transform().position() + heading * reach;
-    sparks->emitAt(sparksPerHit, at, glm::normalize(-heading + math::kUp * 0.6f), std::min(speedBefore * 0.4f, 8.0f));
-  }
+  // From where the two met, thrown off this body's side of it and up.
+  if (sparks && blow.speed > sparksAbove)
+    sparks->emitAt(sparksPerHit, blow.point, glm::normalize(blow.normal + math::kUp * 0.6f),
+                   std::min(blow.speed * 0.4f, 8.0f));
 }
 
 void ImpactEffects::describe(ComponentFields<ImpactEffects>& f) {
@@ -57,7 +49,7 @@ void ImpactEffects::describe(ComponentFields<ImpactEffects>& f) {
       .field("fullHitSpeed", &ImpactEffects::fullHitSpeed)
       .field("sparksAbove", &ImpactEffects::sparksAbove)
       .field("sparksPerHit", &ImpactEffects::sparksPerHit)
-      .field("reach", &ImpactEffects::reach)
+      .field("fullHitMass", &ImpactEffects::fullHitMass)
       .field("sparks", &ImpactEffects::sparks);
 }
 

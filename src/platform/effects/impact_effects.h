@@ -1,10 +1,11 @@
 #pragma once
-// What a hard hit sounds and looks like: when the body on this object loses more speed within
-// one physics step than brakes can take, a knock plays on its audio source, as loud as the hit
-// was hard, and above a speed sparks fly off its leading end from `sparks`.
+// What a hard hit sounds and looks like: when the body on this object meets something solid
+// hard, a knock plays on its audio source, as loud as the hit was hard, and above a speed sparks
+// fly from where the two met, out of `sparks`. A hit is measured by how fast the two closed in
+// (RigidBody::lastStepBlow), so a vehicle standing still that is run into feels it as much as one
+// that runs into a wall, and braking, however hard, is no hit.
 #include "platform/component.h"
 #include "platform/component_registry.h"
-#include "platform/math.h"
 
 namespace wr {
 
@@ -14,11 +15,11 @@ class RigidBody;
 
 class ImpactEffects : public Component {
  public:
-  float hardHitSpeed = 3;    // m/s lost in one physics step that counts as a hit (brakes lose 0.13)
-  float fullHitSpeed = 12;   // m/s lost at which the knock is at full volume
-  float sparksAbove = 8;     // m/s the body had before the hit, above which sparks fly
+  float hardHitSpeed = 3;    // m/s of closing speed that counts as a hit
+  float fullHitSpeed = 12;   // m/s of closing speed at which the knock is at full volume
+  float sparksAbove = 8;     // m/s of closing speed above which sparks fly
   int sparksPerHit = 40;
-  float reach = 2.5f;        // metres from the object's origin to its ends, where sparks start
+  float fullHitMass = 300;   // kg: a lighter body hits in the share of its mass (a cone is no crash)
   ParticleSystem* sparks = nullptr;  // made with the component when not given
 
   int hits() const { return hits_; }
@@ -31,8 +32,6 @@ class ImpactEffects : public Component {
  private:
   RigidBody* body_ = nullptr;
   AudioSource* audio_ = nullptr;
-  Vec3 lastVelocity_{0};
-  bool haveVelocity_ = false;
   int hits_ = 0;
 };
 

@@ -87,6 +87,9 @@ struct RigidBody::Impl {
   Vec3 targetPosition{0};
   Quat targetRotation{1, 0, 0, 0};
   btTransform stepStart = btTransform::getIdentity();  // pose before the step going on, for the swept sphere
+  // Velocities before the last step, which a blow's closing speed is measured on.
+  btVector3 velocityBefore{0, 0, 0}, angularVelocityBefore{0, 0, 0};
+  BodyBlow sweptBlow;  // the last step's wall met by the swept sphere, if any
 };
 
 struct WheelCollider::Impl {

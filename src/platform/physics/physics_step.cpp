@@ -104,7 +104,13 @@ void PhysicsWorld::Impl::step(float dt) {
   for (auto& [id, w] : wheels)
     if (w->impl()->body) stepWheel(*w, dt);
 
-  for (auto& [id, b] : bodies) b->impl()->stepStart = b->impl()->body->getWorldTransform();
+  for (auto& [id, b] : bodies) {
+    RigidBody::Impl& bi = *b->impl();
+    bi.stepStart = bi.body->getWorldTransform();
+    bi.velocityBefore = bi.body->getLinearVelocity();
+    bi.angularVelocityBefore = bi.body->getAngularVelocity();
+    bi.sweptBlow = BodyBlow{};
+  }
   world->stepSimulation(dt, 0, dt);
 
   for (auto& [id, b] : bodies) {

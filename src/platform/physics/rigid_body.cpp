@@ -216,6 +216,53 @@ Vec3 RigidBody::pointVelocity(const Vec3& worldPoint) const {
   return bt::toVec3(b.getVelocityInLocalPoint(bt::toBt(worldPoint) - b.getCenterOfMassPosition()));
 }
 
+namespace {
+// How fast the material of a Bullet object moved at a world point during the last step: a body
+// by its velocities from before the step (a kinematic one by the motion Bullet gave it in the
+// step), anything else not at all.
+btVector3 velocityInStep(const btCollisionObject& o, const btVector3& at) {
+  if (o.getUserIndex() != static_cast<int>(OwnerKind::Body)) return btVector3(0, 0, 0);
+  const auto& bi = *static_cast<const RigidBody::Impl*>(o.getUserPointer());
+  const btRigidBody& rb = *bi.body;
+  if (rb.isKinematicObject()) return rb.getVelocityInLocalPoint(at - rb.getCenterOfMassPosition());
+  return bi.velocityBefore + bi.angularVelocityBefore.cross(at - bi.stepStart.getOrigin());
+}
+// The share of a blow that a thing lighter than `fullMass` gives: its mass over that. What
+// does not move by itself (walls, the ground, kinematic parts) weighs in full.
+float weightOf(const btCollisionObject& o, float fullMass) {
+  if (o.getUserIndex() != static_cast<int>(OwnerKind::Body) || o.isStaticOrKinematicObject()) return 1;
+  const float mass = static_cast<const RigidBody::Impl*>(o.getUserPointer())->self.mass;
+  return mass < fullMass ? mass / fullMass : 1;
+}
+}  // namespace
+
+BodyBlow RigidBody::lastStepBlow(float fullMass) const {
+  BodyBlow hardest = impl_->sweptBlow;
+  if (!impl_->world || !impl_->body) return hardest;
+  btCollisionDispatcher& dispatcher = impl_->world->impl().dispatcher;
+  const btCollisionObject* self = impl_->body.get();
+  for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+    const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
+    const bool first = m.getBody0() == self;
+    if (!first && m.getBody1() != self) continue;
+    const btCollisionObject& other = *(first ? m.getBody1() : m.getBody0());
+    for (int k = 0; k < m.getNumContacts(); ++k) {
+      const btManifoldPoint& p = m.getContactPoint(k);
+      if (p.getAppliedImpulse() <= 0) continue;  // near, but nothing pushed
+      btVector3 push = first ? p.m_normalWorldOnB : -p.m_normalWorldOnB;
+      push.setY(0);
+      const btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+      const btVector3 apart = velocityInStep(*self, at) - velocityInStep(other, at);
+      const float speed = -apart.dot(push) * weightOf(other, fullMass);
+      if (speed <= std::max(hardest.speed, 1e-3f)) continue;  // a normal straight up or down has no speed across
+      hardest.speed = speed;
+      hardest.point = bt::toVec3(at);
+      hardest.normal = bt::toVec3(push.normalized());
+    }
+  }
+  return hardest;
+}
+
 void RigidBody::describe(ComponentFields<RigidBody>& f) {
   f.field("mass", &RigidBody::mass);
   f.field("drag", &RigidBody::drag);
@@ -309,7 +356,10 @@ void sweepBack(RigidBody& b, btCollisionWorld& world, const btTransform& start) 
   rb.setWorldTransform(pose);
   rb.setInterpolationWorldTransform(pose);
   const btVector3 v = rb.getLinearVelocity();
-  rb.setLinearVelocity(v - n * std::min(btScalar(0), v.dot(n)));
+  const btScalar into = std::min(btScalar(0), v.dot(n));
+  rb.setLinearVelocity(v - n * into);
+  // Bullet never saw this wall, so the blow is told here.
+  b.impl()->sweptBlow = BodyBlow{-into, bt::toVec3(met - n * radius), bt::toVec3(n)};
   world.updateSingleAabb(&rb);
 }
 

@@ -9,6 +9,13 @@ namespace wr {
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
+// The hardest blow a body took in one physics step from something solid.
+struct BodyBlow {
+  float speed = 0;     // m/s at which the two surfaces closed in across the ground (weighted); 0: none
+  Vec3 point{0};       // where they met, world space
+  Vec3 normal{0};      // across the ground, the way the blow pushed this body (unit, or zero)
+};
+
 // Bits of RigidBody::constraints.
 namespace RigidbodyConstraints {
 inline constexpr unsigned None = 0;
@@ -70,6 +77,13 @@ class RigidBody : public Component {
   Quat rotation() const;
   // Velocity of the body's material at a world point.
   Vec3 pointVelocity(const Vec3& worldPoint) const;
+  // The hardest blow of the last step, against another body, a wall or a wall swept into: the
+  // speed of both sides at the contact before the step, so a body standing still that is run
+  // into takes the full speed of the one that hit it. Only the part across the ground counts
+  // (landing from a bump is no blow); touching or sliding along something closes at about 0.
+  // A body lighter than `fullMass` (kg) gives the share of its mass: a cone knocked over at
+  // speed is no crash.
+  BodyBlow lastStepBlow(float fullMass = 0) const;
 
   void created() override;
   void enabled() override;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -207,6 +208,62 @@ TEST(RigidBody, AKinematicBodyReportsTheVelocityCodeGaveItAndDrivesOffWhenDynami
   EXPECT_GT(car.object->transform().up().y, 0.99f);
 }
 
+// The blow a body takes is how fast the two sides closed in where they met, whichever of them
+// moved: a heavy body standing still that a light one runs into takes the full speed, as one
+// running into a wall does; landing and resting are none, and something much lighter than the
+// weight asked for gives the share of its mass.
+TEST(RigidBody, ABlowIsTheClosingSpeedOfBothSidesAcrossTheGround) {
+  struct Case {
+    const char* what;
+    Vec3 otherAt, otherVelocity;
+    float otherMass;  // kg of a box of 1.8 x 1.4 x 4 m; without one, a wall 5.5 m ahead
+    Vec3 ownVelocity;
+    float fullMass;  // weight asked for
+    float expected;  // hardest blow over the run, m/s
+    Vec3 pushed;     // the blow's normal
+  };
+  const Case cases[] = {
+      {"runs into a wall at 10", {}, {}, 0, {0, 0, 10}, 0, 10, {0, 0, -1}},
+      {"stands and is run into from behind at 10", {0, 0, -4.5f}, {0, 0, 10}, 900, {}, 300, 10, {0, 0, 1}},
+      {"stands and is run into from the side at 10", {-2.4f, 0, 0}, {10, 0, 0}, 900, {}, 300, 10, {1, 0, 0}},
+      {"stands and is touched at 2", {0, 0, -4.5f}, {0, 0, 2}, 900, {}, 300, 2, {0, 0, 1}},
+      {"both drive away from the wall, the one behind 3 faster", {0, 0, -4.5f}, {0, 0, -7}, 900, {0, 0, -10}, 300, 3,
+       {0, 0, 1}},
+      {"runs into an 8 kg box at 18, full weight at 300", {0, 0, 4.5f}, {}, 8, {0, 0, 18}, 300, 18 * 8 / 300.0f,
+       {0, 0, -1}},
+      {"lands on the ground from 1 m at 7.7", {}, {}, 0, {0, -7.7f, 0}, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::EngineFixture fx;
+    Scene& scene = fx.emptyScene();
+    if (c.otherMass == 0) test::box(scene, "Wall", {0, 0, 8}, {20, 3, 1});
+    test::box(scene, "Ground", {0, -2.5f, 0}, {60, 1, 60});
+    RigidBody& own = test::body(test::box(scene, "Truck", {0, 0, 0}, {2, 2, 4}), 3400, false);
+    own.setVelocity(c.ownVelocity);
+    if (c.otherMass > 0) {
+      RigidBody& other = test::body(test::box(scene, "Other", c.otherAt, {1.8f, 1.4f, 4}), c.otherMass, false);
+      other.setVelocity(c.otherVelocity);
+    }
+    BodyBlow hardest;
+    Vec3 middle{0};  // the body's middle at that blow
+    for (int i = 0; i < 40; ++i) {
+      fx.frames(1, kStep);
+      const BodyBlow b = own.lastStepBlow(c.fullMass);
+      if (b.speed <= hardest.speed) continue;
+      hardest = b;
+      middle = own.transform().position();
+    }
+    EXPECT_NEAR(hardest.speed, c.expected, 0.05f * c.expected + 0.3f);
+    if (c.expected > 0) {
+      EXPECT_GT(glm::dot(hardest.normal, c.pushed), 0.99f);
+      const Vec3 fromMiddle = hardest.point - middle;
+      EXPECT_LT(glm::dot(fromMiddle, c.pushed), -0.5f) << "met on the side the blow came from";
+    }
+    EXPECT_LT(own.lastStepBlow().speed, 0.3f) << "resting together is no blow";
+  }
+}
+
 // A small fast body crosses a thin wall within one step; its swept sphere stops it at the wall's
 // face and keeps the motion along the wall. What it carries, a trigger or a kinematic part of its
 // own, never stops it.
@@ -228,9 +285,14 @@ TEST(RigidBody, ASweptSphereStopsAFastBodyAtAThinWallAndLetsItsOwnPartsBy) {
     boom.setKinematic(true);
     puck.sweptSphereRadius = c.radius;
     puck.setVelocity({5, 0, 60});  // 1.2 m a step, the wall 0.1 m thick
-    fx.frames(20, kStep);
+    float hardestBlow = 0;
+    for (int i = 0; i < 20; ++i) {
+      fx.frames(1, kStep);
+      hardestBlow = std::max(hardestBlow, puck.lastStepBlow().speed);
+    }
     const Vec3 p = puck.object().transform().position();
     if (c.stopsAtTheWall) {
+      EXPECT_NEAR(hardestBlow, 60, 1) << "the wall Bullet never saw is a blow too";
       EXPECT_LT(p.z, 10 - 0.05f);
       EXPECT_GT(p.z, 10 - 0.05f - 0.25f - 0.05f);  // its face on the wall's
       EXPECT_NEAR(puck.velocity().z, 0, 0.5f);
