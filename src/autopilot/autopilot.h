@@ -2,7 +2,8 @@
 // The simulator's `--autopilot` (also the window's, the tests' and the benchmarks'): plays a race
 // as a player would, through the same named axes ("Horizontal", "Vertical", "Jump") and the
 // on-screen controls of the HUD. It drives to the zone the finish marker points at, through the
-// yard's entrance when the zone lies in the yard, lined up with the zone, stops in it, swings the
+// yard's entrance when the zone lies in the yard (along the level's streets from the start to
+// the yard, where the level marks them), lined up with the zone, stops in it, swings the
 // crane over the sand and holds the sand button, drives on, presses continue after the third
 // load, refuels and sprays, and closes any advert that covers the screen. Outside a race it
 // does nothing.
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "autopilot/autopilot_settings.h"
+#include "autopilot/player_route.h"
 #include "autopilot/yard_entrance.h"
 #include "platform/math.h"
 #include "platform/random.h"
@@ -101,6 +103,7 @@ class Autopilot {
   SceneObject* mainSand_ = nullptr;
   SceneObject* sandContainer_ = nullptr;
   YardEntrance yard_;  // found from the barriers and the mission's zones
+  PlayerRoute route_;  // the level's streets from the start to the yard
   Control left_, right_, sand_, water_, refuel_, continue_, adClose_;
   SceneObject* advert_ = nullptr;
   std::size_t rootsSeen_ = 0;
