@@ -383,8 +383,12 @@ TEST(LevelTool, ARoutesCarsKeepToTheirLaneThroughTheJunctionsAndBarriersStopWher
     for (const Json& w : path["children"]) {
       const double x = w["position"][0], z = w["position"][2];
       // On a straight side the lane lies 3 m outside the ring's centre line (driven anticlockwise).
-      if (std::abs(x) < 15 && std::abs(z - 40) < 5) EXPECT_NEAR(z, 37, 0.01) << x;
-      if (std::abs(z - 80) < 25 && x > 0) EXPECT_NEAR(x, 33, 0.01) << z;
+      if (std::abs(x) < 15 && std::abs(z - 40) < 5) {
+        EXPECT_NEAR(z, 37, 0.01) << x;
+      }
+      if (std::abs(z - 80) < 25 && x > 0) {
+        EXPECT_NEAR(x, 33, 0.01) << z;
+      }
     }
   // The junction's pad, and no barrier on it: the ring's outer barrier has a gap where the
   // gate street comes in, the inner one runs on.
@@ -393,7 +397,9 @@ TEST(LevelTool, ARoutesCarsKeepToTheirLaneThroughTheJunctionsAndBarriersStopWher
     const double x = b["position"][0], z = b["position"][2];
     const double halfLength = b["components"][0]["size"][2].get<double>() / 2;
     const bool alongSouthSide = std::abs(z - 33.7) < 0.5 && std::abs(b["rotation"][1].get<double>() - 90) < 1;
-    if (alongSouthSide) EXPECT_FALSE(std::abs(x) < halfLength + 8) << b["name"] << " closes the junction";
+    if (alongSouthSide) {
+      EXPECT_FALSE(std::abs(x) < halfLength + 8) << b["name"] << " closes the junction";
+    }
   }
 }
 

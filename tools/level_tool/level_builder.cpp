@@ -224,12 +224,24 @@ struct Builder {
       const std::string sides = road.description.value("barriers", "both");
       const Json barrier = colorOr(road.description, "barrier", {0.85, 0.2, 0.12});
       const double off = half + kBarrierGap;
+      // Where the road names stretches that need barriers (a bridge), only there.
+      std::vector<Rect> barrierAt;
+      for (const Json& r : road.description.value("barrierAt", Json::array())) barrierAt.push_back({r[0], r[1], r[2], r[3]});
       auto barrierSide = [&](const std::string& prefix, double offset) {
         bool whole = false;
         int counter = 0;
-        for (const auto& run : runsOffJunctions(offsetLine(pts, offset), closed, layout.junctions, 0.5, whole))
-          addChain(barriers, prefix, run, closed && whole, kBarrierHeight / 2, kBarrierThickness, kBarrierHeight, barrier,
-                   true, "CircuitBarrier", 0.15, &counter);
+        for (const auto& run : runsOffJunctions(offsetLine(pts, offset), closed, layout.junctions, 0.5, whole)) {
+          std::vector<std::vector<Vec2d>> pieces(1);
+          for (const Vec2d& p : run) {
+            const bool wanted = barrierAt.empty() || std::any_of(barrierAt.begin(), barrierAt.end(), [&](const Rect& r) { return r.contains(p, 0); });
+            if (wanted) pieces.back().push_back(p);
+            else if (!pieces.back().empty()) pieces.emplace_back();
+          }
+          for (const auto& piece : pieces)
+            if (piece.size() >= 2)
+              addChain(barriers, prefix, piece, closed && whole && barrierAt.empty(), kBarrierHeight / 2, kBarrierThickness,
+                       kBarrierHeight, barrier, true, "CircuitBarrier", 0.15, &counter);
+        }
       };
       if (sides == "both" || sides == "left") barrierSide(road.name + "BarrierL", -off);
       if (sides == "both" || sides == "right") barrierSide(road.name + "BarrierR", off);
