@@ -80,8 +80,8 @@ void Autopilot::land(Scene& scene) {
   auto named = [](SceneObject*& slot, SceneObject* o, const char* name) {
     if (o->name() == name && (!slot || (!slot->activeInHierarchy() && o->activeInHierarchy()))) slot = o;
   };
-  SceneObject *left = nullptr, *right = nullptr, *sand = nullptr, *water = nullptr, *refuel = nullptr,
-              *cont = nullptr, *gateLeft = nullptr, *gateRight = nullptr, *route = nullptr;
+  SceneObject *left = nullptr, *right = nullptr, *sand = nullptr, *water = nullptr, *refuel = nullptr, *cont = nullptr,
+              *gateLeft = nullptr, *gateRight = nullptr, *route = nullptr;
   for (SceneObject* o : scene.allObjects()) {
     named(mainSand_, o, "MainSand");
     named(sandContainer_, o, "SandContainer");

@@ -8,8 +8,8 @@
 namespace wr {
 
 namespace {
-constexpr float kArrived = 4;  // metres short of the route's end at which it hands over to the zone
-constexpr float kLookOver = 45; // metres of route ahead whose turns set the speed
+constexpr float kArrived = 4;    // metres short of the route's end at which it hands over to the zone
+constexpr float kLookOver = 45;  // metres of route ahead whose turns set the speed
 float flatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 float headingOf(const Vec3& from, const Vec3& to) { return std::atan2(to.x - from.x, to.z - from.z) * math::kRadToDeg; }
 }  // namespace

@@ -151,7 +151,8 @@ Streets streetsOf(const std::filesystem::path& dir, int level) {
     if (o->name() == "PlayerRoute")
       for (SceneObject* w : o->children()) found.route.push_back(w->transform().position());
     const std::string& name = o->name();
-    if (o->parent() && o->parent()->name() == "Roads" && name.size() > 3 && name.compare(name.size() - 3, 3, "Pad") == 0)
+    if (o->parent() && o->parent()->name() == "Roads" && name.size() > 3 &&
+        name.compare(name.size() - 3, 3, "Pad") == 0)
       ++found.junctions;
   }
   for (CarPropEngine* car : scene->findComponents<CarPropEngine>()) {

@@ -22,10 +22,10 @@ namespace {
 
 struct NearPlayer {
   bool won = false;
-  double left = 0;            // seconds of the time limit left at the win
-  int carsWithin8 = 0;        // different traffic cars
-  int brakesWithin12 = 0;     // a car starting to brake while that near
-  int touches = 0;            // a car's middle coming within 3 m of the player's
+  double left = 0;                      // seconds of the time limit left at the win
+  int carsWithin8 = 0;                  // different traffic cars
+  int brakesWithin12 = 0;               // a car starting to brake while that near
+  int touches = 0;                      // a car's middle coming within 3 m of the player's
   int respawnsBegun = 0, respawns = 0;  // the traffic's log lines
 };
 
@@ -35,9 +35,9 @@ NearPlayer playLevel(int level) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string trace = (dir / "trace.jsonl").string();
-  const std::string cmd = "WR_AD_FILL_RATE=0 " + std::string(WR_SIM_EXECUTABLE) + " --start-scene Race --set-pref LevelChosen=int:" +
-                          std::to_string(level) + " --data-dir " + (dir / "data").string() +
-                          " --autopilot --seconds 200 --stop-when-decided --trace " + trace +
+  const std::string cmd = "WR_AD_FILL_RATE=0 " + std::string(WR_SIM_EXECUTABLE) +
+                          " --start-scene Race --set-pref LevelChosen=int:" + std::to_string(level) + " --data-dir " +
+                          (dir / "data").string() + " --autopilot --seconds 200 --stop-when-decided --trace " + trace +
                           " --sample CarController[].position,CarPropEngine[].position,CarPropEngine[].isBraking,"
                           "RaceController.raceWon,RaceController.timeLimit --sample-every 0.05 >" +
                           (dir / "out.txt").string() + " 2>&1";
@@ -88,9 +88,10 @@ class TrafficNearThePlayer : public ::testing::TestWithParam<int> {};
 TEST_P(TrafficNearThePlayer, TheExpertsWinningRaceMeetsFiveCarsUpCloseAndOneBraking) {
   const int level = GetParam();
   const NearPlayer r = playLevel(level);
-  std::printf("level %d: won %d with %.1f s left; cars within 8 m %d, brakes within 12 m %d, touches (3 m) %d, "
-              "respawns begun %d, done %d\n",
-              level, r.won, r.left, r.carsWithin8, r.brakesWithin12, r.touches, r.respawnsBegun, r.respawns);
+  std::printf(
+      "level %d: won %d with %.1f s left; cars within 8 m %d, brakes within 12 m %d, touches (3 m) %d, "
+      "respawns begun %d, done %d\n",
+      level, r.won, r.left, r.carsWithin8, r.brakesWithin12, r.touches, r.respawnsBegun, r.respawns);
   ASSERT_TRUE(r.won);
   EXPECT_GE(r.carsWithin8, 5);
   EXPECT_GE(r.brakesWithin12, 1);

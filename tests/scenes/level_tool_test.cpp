@@ -363,13 +363,17 @@ TEST(LevelTool, NumbersAreWrittenShortAndStable) {
 // loops round the ring in its kerb lane.
 Json network(const std::string& roads, const std::string& traffic, const std::string& junctions = "") {
   return Json::parse(R"({"name": "Place", "noTraffic": [[-20, 150, 20, 200]],
-    "junctions": [{"name": "South", "at": [0, 40]}, {"name": "North", "at": [0, 120]})" + junctions + R"(],
+    "junctions": [{"name": "South", "at": [0, 40]}, {"name": "North", "at": [0, 120]})" +
+                     junctions + R"(],
     "roads": [{"name": "Gate", "closed": false, "width": 10, "barriers": "both", "points": [[0, -10], "South"]},
               {"name": "Ring", "width": 12, "lanes": [1, 1], "barriers": "both",
-               "points": [[-30, 40, 10], "South", [30, 40, 10], [30, 120, 10], "North", [-30, 120, 10]]})" + roads + R"(],
-    "traffic": [)" + traffic + "]}");
+               "points": [[-30, 40, 10], "South", [30, 40, 10], [30, 120, 10], "North", [-30, 120, 10]]})" +
+                     roads + R"(],
+    "traffic": [)" + traffic +
+                     "]}");
 }
-const std::string kRingCar = R"({"name": "Loop", "via": ["South", [30, 80], "North", [-30, 80]], "count": 2, "speeds": [30, 40]})";
+const std::string kRingCar =
+    R"({"name": "Loop", "via": ["South", [30, 80], "North", [-30, 80]], "count": 2, "speeds": [30, 40]})";
 
 TEST(LevelTool, ARoutesCarsKeepToTheirLaneThroughTheJunctionsAndBarriersStopWhereARoadComesIn) {
   const Json place = buildPlace(network("", kRingCar), BuildSettings{}, "place.json");
@@ -409,7 +413,8 @@ TEST(LevelTool, ARouteOffItsRoadOrIntoTheYardAndAJunctionWithoutRoomAreRefusedNa
     Json description;
     const char* says;
   } cases[] = {
-      {"a lane the road does not have", network("", R"({"name": "Loop", "via": ["South", [30, 80], "North", [-30, 80]], "lane": 1, "count": 1})"),
+      {"a lane the road does not have",
+       network("", R"({"name": "Loop", "via": ["South", [30, 80], "North", [-30, 80]], "lane": 1, "count": 1})"),
        "route Loop leaves its road: Ring has 1 lane(s)"},
       {"stops no road joins", network("", R"({"name": "Loop", "via": ["South", [30, 80], [80, 80]], "count": 1})"),
        "route Loop: no road runs from (30, 80) to (80, 80)"},
@@ -418,16 +423,18 @@ TEST(LevelTool, ARouteOffItsRoadOrIntoTheYardAndAJunctionWithoutRoomAreRefusedNa
                R"({"name": "Loop", "via": ["South", [30, 60], [60, 60], [30, 60]], "count": 1})"),
        "route Loop: it turns at (30, 60), which is no junction"},
       {"traffic into the yard",
-       network(R"(, {"name": "YardLoop", "width": 12, "points": [[-14, 132, 10], [14, 132, 10], [14, 180, 10], [-14, 180, 10]]})",
-               R"({"name": "Loop", "via": [[0, 132], [14, 156], [0, 180], [-14, 156]], "count": 1})"),
+       network(
+           R"(, {"name": "YardLoop", "width": 12, "points": [[-14, 132, 10], [14, 132, 10], [14, 180, 10], [-14, 180, 10]]})",
+           R"({"name": "Loop", "via": [[0, 132], [14, 156], [0, 180], [-14, 156]], "count": 1})"),
        "route Loop enters ground kept free of traffic"},
       {"a road that curves on the junction",
        network(R"(, {"name": "Bend", "closed": false, "width": 10, "points": [[60, 0], [60, 40, 16], "East"]},
                   {"name": "Stub", "closed": false, "width": 10, "points": ["East", [80, 0]]})",
                "", R"(, {"name": "East", "at": [80, 40]})"),
        "junction East: road Bend curves within 4 m of it"},
-      {"junctions too close", network(R"(, {"name": "Cross", "closed": false, "width": 10, "points": [[12, 20], "Near"]})", "",
-                                      R"(, {"name": "Near", "at": [12, 40]})"),
+      {"junctions too close",
+       network(R"(, {"name": "Cross", "closed": false, "width": 10, "points": [[12, 20], "Near"]})", "",
+               R"(, {"name": "Near", "at": [12, 40]})"),
        "junctions South and Near lie 12 m apart"},
       {"roads meeting too sharply",
        network(R"(, {"name": "Slant", "closed": false, "width": 10, "points": [[-50, 45], "West"]})", "",

@@ -51,7 +51,8 @@ Road readRoad(const Json& r, const std::vector<Junction>& junctions, const std::
     Corner c;
     if (p.is_string()) {
       // A junction's name: the road runs straight through it.
-      auto j = std::find_if(junctions.begin(), junctions.end(), [&](const Junction& k) { return k.name == p.get<std::string>(); });
+      auto j = std::find_if(junctions.begin(), junctions.end(),
+                            [&](const Junction& k) { return k.name == p.get<std::string>(); });
       if (j == junctions.end()) throw LevelError(file + ": road " + name + ": no junction " + p.get<std::string>());
       c.at = j->at;
       corners.push_back(c);
@@ -118,8 +119,8 @@ Json meshVolume(const std::string& name, const std::string& tag, int layer, Json
 }
 
 // Boxes along a side line; each joins two neighbouring points.
-void addChain(Json& into, const std::string& prefix, const std::vector<Vec2d>& line, bool closed, double y, double width,
-              double height, const Json& color, bool collider, const std::string& tag, double overlap,
+void addChain(Json& into, const std::string& prefix, const std::vector<Vec2d>& line, bool closed, double y,
+              double width, double height, const Json& color, bool collider, const std::string& tag, double overlap,
               int* counter = nullptr) {
   const int n = static_cast<int>(line.size());
   const int segments = closed ? n : n - 1;
@@ -200,7 +201,8 @@ struct Builder {
       junction.limit = j.value("limit", 0.0);
       layout.junctions.push_back(junction);
     }
-    for (const Json& r : desc.value("roads", Json::array())) layout.roads.push_back(readRoad(r, layout.junctions, layout.file));
+    for (const Json& r : desc.value("roads", Json::array()))
+      layout.roads.push_back(readRoad(r, layout.junctions, layout.file));
     std::vector<Rect> noTraffic;
     for (const Json& r : desc.value("noTraffic", Json::array())) noTraffic.push_back({r[0], r[1], r[2], r[3]});
     const RoadNetwork network(layout, noTraffic);
@@ -226,21 +228,23 @@ struct Builder {
       const double off = half + kBarrierGap;
       // Where the road names stretches that need barriers (a bridge), only there.
       std::vector<Rect> barrierAt;
-      for (const Json& r : road.description.value("barrierAt", Json::array())) barrierAt.push_back({r[0], r[1], r[2], r[3]});
+      for (const Json& r : road.description.value("barrierAt", Json::array()))
+        barrierAt.push_back({r[0], r[1], r[2], r[3]});
       auto barrierSide = [&](const std::string& prefix, double offset) {
         bool whole = false;
         int counter = 0;
         for (const auto& run : runsOffJunctions(offsetLine(pts, offset), closed, layout.junctions, 0.5, whole)) {
           std::vector<std::vector<Vec2d>> pieces(1);
           for (const Vec2d& p : run) {
-            const bool wanted = barrierAt.empty() || std::any_of(barrierAt.begin(), barrierAt.end(), [&](const Rect& r) { return r.contains(p, 0); });
+            const bool wanted = barrierAt.empty() || std::any_of(barrierAt.begin(), barrierAt.end(),
+                                                                 [&](const Rect& r) { return r.contains(p, 0); });
             if (wanted) pieces.back().push_back(p);
             else if (!pieces.back().empty()) pieces.emplace_back();
           }
           for (const auto& piece : pieces)
             if (piece.size() >= 2)
-              addChain(barriers, prefix, piece, closed && whole && barrierAt.empty(), kBarrierHeight / 2, kBarrierThickness,
-                       kBarrierHeight, barrier, true, "CircuitBarrier", 0.15, &counter);
+              addChain(barriers, prefix, piece, closed && whole && barrierAt.empty(), kBarrierHeight / 2,
+                       kBarrierThickness, kBarrierHeight, barrier, true, "CircuitBarrier", 0.15, &counter);
         }
       };
       if (sides == "both" || sides == "left") barrierSide(road.name + "BarrierL", -off);
@@ -259,8 +263,8 @@ struct Builder {
     }
     for (const Junction& j : layout.junctions) addJunction(surfaces, zones, roadVerts, roadTris, j);
     for (const Json& t : desc.value("traffic", Json::array())) {
-      const Route route = network.route(t.at("name"), t.at("via"), t.value("lane", Json(0)), true, settings.waypointSpacing,
-                                        settings.lookAhead, false);
+      const Route route = network.route(t.at("name"), t.at("via"), t.value("lane", Json(0)), true,
+                                        settings.waypointSpacing, settings.lookAhead, false);
       addRouteTraffic(paths, cars, route, t);
     }
     Json playerRoute;
@@ -439,7 +443,8 @@ struct Builder {
     const Road* first = nullptr;
     for (const Road& road : layout.roads)
       if (!first && distance(road.line.at(project(road.line, j.at).along).at, j.at) < 0.75) first = &road;
-    surfaces.push_back(finish(pad, colorOr(first ? first->description : desc, "surface", {0.33, 0.33, 0.36}), false, false));
+    surfaces.push_back(
+        finish(pad, colorOr(first ? first->description : desc, "surface", {0.33, 0.33, 0.36}), false, false));
     const double e = j.room + kVolumeMargin;
     const std::vector<Vec2d> left = {j.at - f * e - r * e, j.at + f * e - r * e};
     const std::vector<Vec2d> right = {j.at - f * e + r * e, j.at + f * e + r * e};
@@ -525,8 +530,10 @@ struct Builder {
     }
     group["children"] = wps;
     for (const Json& r : desc.value("noTraffic", Json::array())) {
-      x0 = std::min({x0, r[0].get<double>(), r[2].get<double>()}), x1 = std::max({x1, r[0].get<double>(), r[2].get<double>()});
-      z0 = std::min({z0, r[1].get<double>(), r[3].get<double>()}), z1 = std::max({z1, r[1].get<double>(), r[3].get<double>()});
+      x0 = std::min({x0, r[0].get<double>(), r[2].get<double>()}),
+      x1 = std::max({x1, r[0].get<double>(), r[2].get<double>()});
+      z0 = std::min({z0, r[1].get<double>(), r[3].get<double>()}),
+      z1 = std::max({z1, r[1].get<double>(), r[3].get<double>()});
     }
     Json out;
     out["route"] = group;

@@ -46,10 +46,8 @@ Projection project(const CentreLine& line, Vec2d p) {
   double lo = best.along - length / n, hi = best.along + length / n;
   for (int k = 0; k < 40; ++k) {
     const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-    if (distance(line.at(m1).at, p) < distance(line.at(m2).at, p))
-      hi = m2;
-    else
-      lo = m1;
+    if (distance(line.at(m1).at, p) < distance(line.at(m2).at, p)) hi = m2;
+    else lo = m1;
   }
   const double s = (lo + hi) / 2;
   const double d = distance(line.at(s).at, p);
@@ -112,7 +110,8 @@ void RoadNetwork::checkRoom(std::vector<Junction>& junctions) const {
         if (apart < kSharpestArms)
           throw LevelError(layout_.where("junction " + j.name + ": roads " + arms[a].road + " and " + arms[b].road +
                                          " meet too sharply there (" + std::to_string(static_cast<int>(apart)) +
-                                         " degrees, at least " + std::to_string(static_cast<int>(kSharpestArms)) + ")"));
+                                         " degrees, at least " + std::to_string(static_cast<int>(kSharpestArms)) +
+                                         ")"));
       }
   }
   for (const Junction& j : junctions) {
@@ -128,11 +127,13 @@ void RoadNetwork::checkRoom(std::vector<Junction>& junctions) const {
           if (on.along > start && on.along < start + piece.length) gap = 0;
           if (road.line.closed()) {
             const double length = road.line.length();
-            gap = std::min({gap, std::abs(start + length - on.along), std::abs(start + piece.length - length - on.along)});
+            gap = std::min(
+                {gap, std::abs(start + length - on.along), std::abs(start + piece.length - length - on.along)});
           }
           if (gap < j.room)
-            throw LevelError(layout_.where("junction " + j.name + ": road " + road.name + " curves within " + metres(gap) +
-                                           " of it; the junction needs " + metres(j.room) + " of straight road"));
+            throw LevelError(layout_.where("junction " + j.name + ": road " + road.name + " curves within " +
+                                           metres(gap) + " of it; the junction needs " + metres(j.room) +
+                                           " of straight road"));
         }
         start += piece.length;
       }
@@ -164,13 +165,16 @@ RoadNetwork::Stop RoadNetwork::stop(const nlohmann::ordered_json& item, const st
       if (j.name == name) return {j.at, &j, name};
     throw LevelError(layout_.where("route " + route + ": no junction " + name));
   }
-  if (!item.is_array() || item.size() != 2) throw LevelError(layout_.where("route " + route + ": a stop is a junction's name or [x, z]"));
+  if (!item.is_array() || item.size() != 2)
+    throw LevelError(layout_.where("route " + route + ": a stop is a junction's name or [x, z]"));
   const Vec2d at{item[0].get<double>(), item[1].get<double>()};
-  return {at, nullptr, "(" + std::to_string(static_cast<int>(at.x)) + ", " + std::to_string(static_cast<int>(at.z)) + ")"};
+  return {at, nullptr,
+          "(" + std::to_string(static_cast<int>(at.x)) + ", " + std::to_string(static_cast<int>(at.z)) + ")"};
 }
 
-Route RoadNetwork::route(const std::string& name, const nlohmann::ordered_json& via, const nlohmann::ordered_json& lanes,
-                         bool loop, double spacing, double lookAhead, bool mayEnterKeptFree) const {
+Route RoadNetwork::route(const std::string& name, const nlohmann::ordered_json& via,
+                         const nlohmann::ordered_json& lanes, bool loop, double spacing, double lookAhead,
+                         bool mayEnterKeptFree) const {
   std::vector<Stop> stops;
   for (const auto& item : via) stops.push_back(stop(item, name));
   if (stops.size() < (loop ? 3u : 2u)) throw LevelError(layout_.where("route " + name + ": too few stops"));
@@ -209,12 +213,14 @@ Route RoadNetwork::route(const std::string& name, const nlohmann::ordered_json& 
     int lane = 0;
     if (lanes.is_number()) lane = lanes;
     if (lanes.is_array()) {
-      if (lanes.size() != count) throw LevelError(layout_.where(what + ": lanes names one lane a leg, " + std::to_string(count) + " legs"));
+      if (lanes.size() != count)
+        throw LevelError(layout_.where(what + ": lanes names one lane a leg, " + std::to_string(count) + " legs"));
       lane = lanes[i];
     }
     if (lane < 0 || lane >= lanesThatWay)
       throw LevelError(layout_.where(what + " leaves its road: " + road->name + " has " + std::to_string(lanesThatWay) +
-                                     " lane(s) from " + a.label + " to " + b.label + ", not a lane " + std::to_string(lane)));
+                                     " lane(s) from " + a.label + " to " + b.label + ", not a lane " +
+                                     std::to_string(lane)));
     const double laneWidth = road->width / (road->lanesForward + road->lanesBackward);
     const double offset = road->width / 2 - (lane + 0.5) * laneWidth;
     Leg leg;
@@ -335,8 +341,9 @@ Route RoadNetwork::route(const std::string& name, const nlohmann::ordered_json& 
     for (int c = 0; c <= cuts; ++c) {
       const Vec2d p = a + (b - a) * (static_cast<double>(c) / cuts);
       if (!onRoad(p, kCarHalfWidth))
-        throw LevelError(layout_.where(what + " leaves its road at (" + std::to_string(static_cast<int>(std::lround(p.x))) +
-                                       ", " + std::to_string(static_cast<int>(std::lround(p.z))) + ")"));
+        throw LevelError(layout_.where(what + " leaves its road at (" +
+                                       std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
+                                       std::to_string(static_cast<int>(std::lround(p.z))) + ")"));
       if (!mayEnterKeptFree)
         for (const Rect& r : noTraffic_)
           if (r.contains(p, 0))

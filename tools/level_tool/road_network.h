@@ -40,12 +40,12 @@ class RoadNetwork {
   RoadNetwork(PlaceLayout& layout, std::vector<Rect> noTraffic);
 
   // A route through `via` (junction names or [x, z] points on a road), in lane `lanes` from the
-  // kerb (a number, or one a leg). A loop returns from its last stop to its first. Waypoints lie `spacing` apart at most,
-  // closer round turns; with `lookAhead` set, pushed out round turns by as much as a car heading
-  // for its next waypoint from that distance cuts inside. Fails naming the route when a stretch
-  // leaves the roads or enters ground kept free of traffic (unless `mayEnterKeptFree`).
-  Route route(const std::string& name, const nlohmann::ordered_json& via, const nlohmann::ordered_json& lanes, bool loop,
-              double spacing, double lookAhead, bool mayEnterKeptFree) const;
+  // kerb (a number, or one a leg). A loop returns from its last stop to its first. Waypoints lie `spacing` apart at
+  // most, closer round turns; with `lookAhead` set, pushed out round turns by as much as a car heading for its next
+  // waypoint from that distance cuts inside. Fails naming the route when a stretch leaves the roads or enters ground
+  // kept free of traffic (unless `mayEnterKeptFree`).
+  Route route(const std::string& name, const nlohmann::ordered_json& via, const nlohmann::ordered_json& lanes,
+              bool loop, double spacing, double lookAhead, bool mayEnterKeptFree) const;
   // Whether `p` lies on a road or a junction's pad, `margin` metres inside its edges.
   bool onRoad(Vec2d p, double margin) const;
 
