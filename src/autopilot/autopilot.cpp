@@ -84,8 +84,8 @@ void Autopilot::land(Scene& scene) {
   auto named = [](SceneObject*& slot, SceneObject* o, const char* name) {
     if (o->name() == name && (!slot || (!slot->activeInHierarchy() && o->activeInHierarchy()))) slot = o;
   };
-  SceneObject *left = nullptr, *right = nullptr, *sand = nullptr, *water = nullptr, *refuel = nullptr,
-              *cont = nullptr, *gateLeft = nullptr, *gateRight = nullptr;
+  SceneObject *left = nullptr, *right = nullptr, *sand = nullptr, *water = nullptr, *refuel = nullptr, *cont = nullptr,
+              *gateLeft = nullptr, *gateRight = nullptr, *route = nullptr;
   for (SceneObject* o : scene.allObjects()) {
     named(mainSand_, o, "MainSand");
     named(sandContainer_, o, "SandContainer");
@@ -97,7 +97,9 @@ void Autopilot::land(Scene& scene) {
     named(water, o, "WaterButton");
     named(refuel, o, "RefuelButton");
     named(cont, o, "ContinueMiniGameButton");
+    named(route, o, "PlayerRoute");
   }
+  route_.follow(route && route->activeInHierarchy() ? route : nullptr);
   auto control = [](Control& c, SceneObject* o) {
     c = Control{};
     c.object = o;
@@ -366,7 +368,11 @@ void Autopilot::drive() {
   const Vec3 p = t.position();
   const Vec3 forward = flat(t.forward());
   const float speed = glm::dot(body_->velocity(), forward) * kMphPerMetrePerSecond;  // signed
-  const Vec3 aim = clearOfObstacles(p, approachPoint(p, forward, *zone), speed);
+  // On the way to the yard, along the streets: steer for a point some way up the route, further
+  // the faster the vehicle goes.
+  const bool onRoute = race_->missionPart == 0 && route_.leads(p);
+  const float lookAhead = std::clamp(std::abs(speed) / kMphPerMetrePerSecond * 0.6f, 7.0f, 14.0f);
+  const Vec3 aim = clearOfObstacles(p, onRoute ? route_.aim(p, lookAhead) : approachPoint(p, forward, *zone), speed);
   const Vec3 local = t.inverseTransformPoint(aim);
   const float angle = std::atan2(local.x, local.z) * math::kRadToDeg;
   const Vec3 c = zone->transform().position();
@@ -421,6 +427,7 @@ void Autopilot::drive() {
   if (std::abs(angle) > 60) wanted = std::min(wanted, 9.0f);
   if (toZone < 7) wanted = std::min(wanted, 8.0f);
   wanted = std::min(wanted, trafficSpeed(p, forward, speed, now));
+  if (onRoute) wanted = std::min(wanted, route_.safeSpeed(4) * kMphPerMetrePerSecond);
   if (novice()) wanted *= speedFactor_;
   const bool stop = toZone < 4 && past > -0.5f;
   float pedal = 0, handbrake = 0, steerNow = steer;

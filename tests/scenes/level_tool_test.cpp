@@ -359,5 +359,99 @@ TEST(LevelTool, NumbersAreWrittenShortAndStable) {
   EXPECT_EQ(writeScene(Json::parse(writeScene(j))), writeScene(j));
 }
 
+// A small network: a street from the south meets a two-way ring road at a junction, and one car
+// loops round the ring in its kerb lane.
+Json network(const std::string& roads, const std::string& traffic, const std::string& junctions = "") {
+  return Json::parse(R"({"name": "Place", "noTraffic": [[-20, 150, 20, 200]],
+    "junctions": [{"name": "South", "at": [0, 40]}, {"name": "North", "at": [0, 120]})" +
+                     junctions + R"(],
+    "roads": [{"name": "Gate", "closed": false, "width": 10, "barriers": "both", "points": [[0, -10], "South"]},
+              {"name": "Ring", "width": 12, "lanes": [1, 1], "barriers": "both",
+               "points": [[-30, 40, 10], "South", [30, 40, 10], [30, 120, 10], "North", [-30, 120, 10]]})" +
+                     roads + R"(],
+    "traffic": [)" + traffic +
+                     "]}");
+}
+const std::string kRingCar =
+    R"({"name": "Loop", "via": ["South", [30, 80], "North", [-30, 80]], "count": 2, "speeds": [30, 40]})";
+
+TEST(LevelTool, ARoutesCarsKeepToTheirLaneThroughTheJunctionsAndBarriersStopWhereARoadComesIn) {
+  const Json place = buildPlace(network("", kRingCar), BuildSettings{}, "place.json");
+  // Each car a path of its own round the ring, in the lane on its right: 3 m out from the
+  // middle of a 12 m road with a lane each way.
+  const Json& cars = child(place, "Traffic")->at("children");
+  ASSERT_EQ(cars.size(), 2u);
+  EXPECT_EQ(cars[0]["overrides"][0]["maxSpeed"], 30);
+  EXPECT_EQ(cars[1]["overrides"][0]["maxSpeed"], 40);
+  for (const Json& path : child(place, "Paths")->at("children"))
+    for (const Json& w : path["children"]) {
+      const double x = w["position"][0], z = w["position"][2];
+      // On a straight side the lane lies 3 m outside the ring's centre line (driven anticlockwise).
+      if (std::abs(x) < 15 && std::abs(z - 40) < 5) {
+        EXPECT_NEAR(z, 37, 0.01) << x;
+      }
+      if (std::abs(z - 80) < 25 && x > 0) {
+        EXPECT_NEAR(x, 33, 0.01) << z;
+      }
+    }
+  // The junction's pad, and no barrier on it: the ring's outer barrier has a gap where the
+  // gate street comes in, the inner one runs on.
+  EXPECT_NE(child(*child(place, "Roads"), "SouthPad"), nullptr);
+  for (const Json& b : child(place, "Barriers")->at("children")) {
+    const double x = b["position"][0], z = b["position"][2];
+    const double halfLength = b["components"][0]["size"][2].get<double>() / 2;
+    const bool alongSouthSide = std::abs(z - 33.7) < 0.5 && std::abs(b["rotation"][1].get<double>() - 90) < 1;
+    if (alongSouthSide) {
+      EXPECT_FALSE(std::abs(x) < halfLength + 8) << b["name"] << " closes the junction";
+    }
+  }
+}
+
+TEST(LevelTool, ARouteOffItsRoadOrIntoTheYardAndAJunctionWithoutRoomAreRefusedNamingThem) {
+  struct Case {
+    const char* what;
+    Json description;
+    const char* says;
+  } cases[] = {
+      {"a lane the road does not have",
+       network("", R"({"name": "Loop", "via": ["South", [30, 80], "North", [-30, 80]], "lane": 1, "count": 1})"),
+       "route Loop leaves its road: Ring has 1 lane(s)"},
+      {"stops no road joins", network("", R"({"name": "Loop", "via": ["South", [30, 80], [80, 80]], "count": 1})"),
+       "route Loop: no road runs from (30, 80) to (80, 80)"},
+      {"a turn at no junction",
+       network(R"(, {"name": "Spur", "closed": false, "width": 10, "points": [[30, 60], [60, 60]]})",
+               R"({"name": "Loop", "via": ["South", [30, 60], [60, 60], [30, 60]], "count": 1})"),
+       "route Loop: it turns at (30, 60), which is no junction"},
+      {"traffic into the yard",
+       network(
+           R"(, {"name": "YardLoop", "width": 12, "points": [[-14, 132, 10], [14, 132, 10], [14, 180, 10], [-14, 180, 10]]})",
+           R"({"name": "Loop", "via": [[0, 132], [14, 156], [0, 180], [-14, 156]], "count": 1})"),
+       "route Loop enters ground kept free of traffic"},
+      {"a road that curves on the junction",
+       network(R"(, {"name": "Bend", "closed": false, "width": 10, "points": [[60, 0], [60, 40, 16], "East"]},
+                  {"name": "Stub", "closed": false, "width": 10, "points": ["East", [80, 0]]})",
+               "", R"(, {"name": "East", "at": [80, 40]})"),
+       "junction East: road Bend curves within 4 m of it"},
+      {"junctions too close",
+       network(R"(, {"name": "Cross", "closed": false, "width": 10, "points": [[12, 20], "Near"]})", "",
+               R"(, {"name": "Near", "at": [12, 40]})"),
+       "junctions South and Near lie 12 m apart"},
+      {"roads meeting too sharply",
+       network(R"(, {"name": "Slant", "closed": false, "width": 10, "points": [[-50, 45], "West"]})", "",
+               R"(, {"name": "West", "at": [-30, 80]})"),
+       "junction West: roads Ring and Slant meet too sharply there (29 degrees"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      buildPlace(c.description, BuildSettings{}, "place.json");
+      ADD_FAILURE() << c.says;
+    } catch (const LevelError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("place.json"), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wr::level

@@ -287,6 +287,8 @@ TEST(ShippedScenes, HoldingTheAcceleratorUntilTheTimeRunsOutLosesTheRace) {
   ShippedScenes s;
   Scene& scene = s.race(1);
   auto* race = scene.findComponent<RaceController>();
+  // Straight from the start into the yard, as on open ground: the level's streets turn away.
+  scene.findByPath("Mission1/Level1Yard")->setActive(false);
   s.fx.engine().input().setAxis("Vertical", 1);
   float topSpeed = 0;
   double started = -1, lost = -1;
