@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -404,6 +405,55 @@ TEST(LevelTool, ARoutesCarsKeepToTheirLaneThroughTheJunctionsAndBarriersStopWher
     if (alongSouthSide) {
       EXPECT_FALSE(std::abs(x) < halfLength + 8) << b["name"] << " closes the junction";
     }
+  }
+}
+
+// The ring gives way where the gate street comes in: a line on each of its approaches over the
+// kerb lane that way, whose crossing is the junction's middle; the gate street has none. The yard
+// is kept free of traffic by a volume over it.
+TEST(LevelTool, AJunctionPutsGiveWayLinesOnTheRoadItNamesAndTheYardKeepsTrafficOut) {
+  Json description = network("", kRingCar);
+  description["junctions"][0]["giveWay"] = {"Ring"};
+  const Json place = buildPlace(description, BuildSettings{}, "place.json");
+  std::vector<const Json*> lines;
+  const Json* keepOut = nullptr;
+  for (const Json& z : child(place, "BrakeZones")->at("children")) {
+    for (const Json& c : z["components"]) {
+      if (c["type"] == "GiveWayZone") lines.push_back(&z);
+      if (c["type"] == "TrafficKeepOut") keepOut = &z;
+    }
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  for (const Json* z : lines) {
+    SCOPED_TRACE((*z)["name"].get<std::string>());
+    EXPECT_EQ((*z)["layer"], BuildSettings{}.volumeLayer);
+    const Json& box = (*z)["components"][0];
+    const Json& line = (*z)["components"][1];
+    EXPECT_TRUE(box["isTrigger"].get<bool>());
+    const double yaw = (*z)["rotation"][1].get<double>() * M_PI / 180;
+    const double ox = line["crossingOffset"][0], oz = line["crossingOffset"][2];
+    const double px = (*z)["position"][0], pz = (*z)["position"][2];
+    EXPECT_NEAR(px + ox * std::cos(yaw) + oz * std::sin(yaw), 0, 0.01) << "the crossing is the junction's middle";
+    EXPECT_NEAR(pz - ox * std::sin(yaw) + oz * std::cos(yaw), 40, 0.01);
+    EXPECT_NEAR(std::abs(pz - 40), 3, 0.01) << "over the kerb lane, 3 m out from the ring's middle";
+    EXPECT_NEAR(box["size"][0].get<double>(), 6, 0.01) << "one lane wide";
+    EXPECT_NEAR(std::abs(px), oz, 0.01) << "along the ring, before the junction";
+    EXPECT_GT(line["clearRadius"].get<double>(), oz - box["size"][2].get<double>() / 2) << "past the pad's edge";
+  }
+  EXPECT_LT((*lines[0])["position"][0].get<double>() * (*lines[1])["position"][0].get<double>(), 0) << "one each side";
+  ASSERT_NE(keepOut, nullptr);
+  EXPECT_EQ((*keepOut)["position"][0], 0);
+  EXPECT_EQ((*keepOut)["position"][2], 175);
+  EXPECT_EQ((*keepOut)["components"][0]["size"][0], 40);
+
+  description["junctions"][1]["giveWay"] = {"Gate"};
+  try {
+    buildPlace(description, BuildSettings{}, "place.json");
+    ADD_FAILURE() << "a line on a road the junction does not have";
+  } catch (const LevelError& e) {
+    EXPECT_NE(std::string(e.what()).find("junction North: road Gate gives way there but does not run through it"),
+              std::string::npos)
+        << e.what();
   }
 }
 

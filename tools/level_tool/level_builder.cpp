@@ -19,6 +19,8 @@ constexpr double kVolumeMargin = 0.8;   // the road volume reaches past the barr
 constexpr double kSurfaceHeight = 0.03;
 constexpr double kBrakeApproach = 20;   // metres of straight before a curve inside its brake zone
 constexpr double kBrakeArcShare = 0.5;  // share of the curve inside its brake zone
+constexpr double kGiveWayDepth = 6;     // metres of a give-way line along its road: a car's length and some
+constexpr double kGiveWayClear = 3;     // metres past the pad's edge that must be clear of moving vehicles
 constexpr double kBrakeZoneGap = 10;    // metres of road at least between two brake zones
 // Height of the road volume's sheet: every traffic template's shell cuts through it.
 const double kVolumeHeights[] = {0.6};
@@ -262,6 +264,8 @@ struct Builder {
       if (road.description.contains("traffic")) addTraffic(paths, cars, road);
     }
     for (const Junction& j : layout.junctions) addJunction(surfaces, zones, roadVerts, roadTris, j);
+    for (const Json& j : desc.value("junctions", Json::array())) addGiveWayLines(zones, j);
+    for (std::size_t k = 0; k < noTraffic.size(); ++k) zones.push_back(keepOut(noTraffic[k], k));
     for (const Json& t : desc.value("traffic", Json::array())) {
       const Route route = network.route(t.at("name"), t.at("via"), t.value("lane", Json(0)), true,
                                         settings.waypointSpacing, settings.lookAhead, false);
@@ -461,6 +465,54 @@ struct Builder {
     const double side = 2 * (j.room + kJunctionApproach);
     z["components"] = Json::array({boxCollider(side, 3, side, true), limiter});
     zones.push_back(z);
+  }
+
+  // A give-way line on each approach of each road the junction names in "giveWay": a trigger over
+  // that way's lanes, its far edge at the pad, holding a traffic car there while the crossing is
+  // busy. The roads without lines have the right of way.
+  void addGiveWayLines(Json& into, const Json& description) {
+    const Junction& j = *std::find_if(layout.junctions.begin(), layout.junctions.end(),
+                                      [&](const Junction& k) { return k.name == description.at("name"); });
+    for (const Json& name : description.value("giveWay", Json::array())) {
+      auto road = std::find_if(layout.roads.begin(), layout.roads.end(),
+                               [&](const Road& r) { return r.name == name.get<std::string>(); });
+      const Projection on = road == layout.roads.end() ? Projection{} : project(road->line, j.at);
+      if (on.distance > 0.75)
+        throw LevelError(where("junction " + j.name + ": road " + name.get<std::string>() + " gives way there but does not run through it"));
+      const double length = road->line.length(), laneWidth = road->width / (road->lanesForward + road->lanesBackward);
+      const bool closed = road->line.closed();
+      // Coming along the road's points, and against them.
+      for (const bool forward : {true, false}) {
+        if (!closed && (forward ? on.along < 1e-6 : on.along > length - 1e-6)) continue;
+        const double heading = forward ? road->line.at(on.along - 1e-3).yaw : std::remainder(road->line.at(on.along + 1e-3).yaw + 180, 360.0);
+        const int lanes = forward ? road->lanesForward : road->lanesBackward;
+        const double lateral = road->width / 2 - lanes * laneWidth / 2;  // right of the centre line
+        const Vec2d fwd = forwardOf(heading), right = rightOf(heading);
+        const double back = j.room + kGiveWayDepth / 2;
+        const Vec2d mid = j.at - fwd * back + right * lateral;
+        Json z = object(j.name + "GiveWay" + road->name + (forward ? "A" : "B"));
+        z["layer"] = settings.volumeLayer;
+        z["position"] = vec({mid.x, 1.5, mid.z});
+        z["rotation"] = vec({0, heading, 0});
+        Json line;
+        line["type"] = "GiveWayZone";
+        line["crossingOffset"] = vec({-lateral, 0, back});
+        line["clearRadius"] = j.room + kGiveWayClear;
+        z["components"] = Json::array({boxCollider(lanes * laneWidth, 3, kGiveWayDepth, true), line});
+        into.push_back(z);
+      }
+    }
+  }
+
+  // Ground kept free of traffic (the yard): a car that strays onto it is put back on its road.
+  Json keepOut(const Rect& r, std::size_t k) {
+    Json z = object("TrafficKeepOut" + std::to_string(k + 1));
+    z["layer"] = settings.volumeLayer;
+    z["position"] = vec({(r.x0 + r.x1) / 2, 1.5, (r.z0 + r.z1) / 2});
+    Json keep;
+    keep["type"] = "TrafficKeepOut";
+    z["components"] = Json::array({boxCollider(std::abs(r.x1 - r.x0), 3, std::abs(r.z1 - r.z0), true), keep});
+    return z;
   }
 
   // The cars of a route through the network, spread evenly along it, each on a path of its own
