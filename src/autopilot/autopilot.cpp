@@ -17,6 +17,7 @@
 #include "race/finish_trigger.h"
 #include "race/on_screen_display.h"
 #include "race/race_controller.h"
+#include "traffic/car_prop_engine.h"
 #include "vehicle/car_controller.h"
 
 namespace wr {
@@ -78,8 +79,12 @@ void Autopilot::land(Scene& scene) {
   rootsSeen_ = scene.roots().size();
   // A traffic car is a body tagged "Enemy"; its body and shell carry the tag too, without a body.
   traffic_.clear();
+  trafficEngines_.clear();
   for (const SceneObject* o : scene.findAllWithTag("Enemy"))
-    if (const auto* body = o->getComponent<RigidBody>()) traffic_.push_back(body);
+    if (const auto* body = o->getComponent<RigidBody>()) {
+      traffic_.push_back(body);
+      trafficEngines_.push_back(o->getComponent<CarPropEngine>());
+    }
   // Of several objects of a name (each level's mission has its own pile), the active one.
   auto named = [](SceneObject*& slot, SceneObject* o, const char* name) {
     if (o->name() == name && (!slot || (!slot->activeInHierarchy() && o->activeInHierarchy()))) slot = o;
@@ -476,8 +481,11 @@ void Autopilot::drive() {
 
 float Autopilot::trafficSpeed(const Vec3& p, const Vec3& forward, float speed, double now) {
   trafficSeen_.clear();
-  for (const RigidBody* car : traffic_)
-    if (car->object().activeInHierarchy()) trafficSeen_.push_back({car->transform().position(), car->velocity()});
+  for (std::size_t k = 0; k < traffic_.size(); ++k) {
+    const RigidBody* car = traffic_[k];
+    const bool atLine = trafficEngines_[k] && trafficEngines_[k]->givingWayAt;
+    if (car->object().activeInHierarchy()) trafficSeen_.push_back({car->transform().position(), car->velocity(), atLine});
+  }
   const TrafficGap gap = TrafficGap::of(p, forward, speed / kMphPerMetrePerSecond, trafficSeen_, now < pushOnUntil_);
   const float limit = gap.speed * kMphPerMetrePerSecond;
   // Held at a standstill behind a car for long: drive on into it for a while, which sends it

@@ -324,7 +324,10 @@ TimedSequence CarPropEngine::BeginRespawn() {
     PutBack();
     respawnTimer = 4;
   } else {
+    // Under way again: no respawn now, but the next time the car is stuck one starts (a car that
+    // has driven off the road into something stays there otherwise).
     respawnTimer = 4;
+    awaitingRespawn = false;
   }
 }
 
