@@ -9,6 +9,7 @@
 #include "minigames/crane_control.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
@@ -17,7 +18,6 @@
 #include "race/finish_trigger.h"
 #include "race/on_screen_display.h"
 #include "race/race_controller.h"
-#include "traffic/car_prop_engine.h"
 #include "vehicle/car_controller.h"
 
 namespace wr {
@@ -79,12 +79,15 @@ void Autopilot::land(Scene& scene) {
   rootsSeen_ = scene.roots().size();
   // A traffic car is a body tagged "Enemy"; its body and shell carry the tag too, without a body.
   traffic_.clear();
-  trafficEngines_.clear();
   for (const SceneObject* o : scene.findAllWithTag("Enemy"))
-    if (const auto* body = o->getComponent<RigidBody>()) {
-      traffic_.push_back(body);
-      trafficEngines_.push_back(o->getComponent<CarPropEngine>());
-    }
+    if (const auto* body = o->getComponent<RigidBody>()) traffic_.push_back(body);
+  // The give-way lines on the roads, as a driver sees them painted: the volumes of the lines'
+  // components, whatever their place in the scene.
+  giveWayLines_.clear();
+  for (const SceneObject* o : scene.allObjects())
+    for (const auto& c : o->components())
+      if (c->typeName() == "GiveWayZone")
+        if (const auto* box = o->getComponent<BoxCollider>()) giveWayLines_.push_back({&o->transform(), box->size * 0.5f});
   // Of several objects of a name (each level's mission has its own pile), the active one.
   auto named = [](SceneObject*& slot, SceneObject* o, const char* name) {
     if (o->name() == name && (!slot || (!slot->activeInHierarchy() && o->activeInHierarchy()))) slot = o;
@@ -481,10 +484,15 @@ void Autopilot::drive() {
 
 float Autopilot::trafficSpeed(const Vec3& p, const Vec3& forward, float speed, double now) {
   trafficSeen_.clear();
-  for (std::size_t k = 0; k < traffic_.size(); ++k) {
-    const RigidBody* car = traffic_[k];
-    const bool atLine = trafficEngines_[k] && trafficEngines_[k]->givingWayAt;
-    if (car->object().activeInHierarchy()) trafficSeen_.push_back({car->transform().position(), car->velocity(), atLine});
+  for (const RigidBody* car : traffic_) {
+    if (!car->object().activeInHierarchy()) continue;
+    const Vec3 at = car->transform().position();
+    bool atLine = false;
+    for (const GiveWayLine& line : giveWayLines_) {
+      const Vec3 local = line.transform->inverseTransformPoint(at);
+      atLine |= std::abs(local.x) < line.half.x && std::abs(local.z) < line.half.z;
+    }
+    trafficSeen_.push_back({at, car->velocity(), atLine});
   }
   const TrafficGap gap = TrafficGap::of(p, forward, speed / kMphPerMetrePerSecond, trafficSeen_, now < pushOnUntil_);
   const float limit = gap.speed * kMphPerMetrePerSecond;

@@ -42,7 +42,7 @@ class OnScreenDisplay;
 class LookAtTarget;
 class CraneControl;
 class CarController;
-class CarPropEngine;
+class Transform;
 class RigidBody;
 
 class Autopilot {
@@ -114,7 +114,11 @@ class Autopilot {
   SceneObject* sandContainer_ = nullptr;
   YardEntrance yard_;  // found from the barriers and the mission's zones
   std::vector<const RigidBody*> traffic_;  // the traffic cars' bodies (roots tagged "Enemy")
-  std::vector<const CarPropEngine*> trafficEngines_;  // and their engines, one for each body (or none)
+  struct GiveWayLine {
+    const Transform* transform;
+    Vec3 half;  // half the volume's size, in its own frame
+  };
+  std::vector<GiveWayLine> giveWayLines_;
   std::vector<TrafficCarSeen> trafficSeen_;  // this frame's look at them, kept to reuse its room
   double heldSince_ = -1;      // standing still for traffic since this real time
   double pushOnUntil_ = -1;    // held too long: ignoring the car ahead until this real time

@@ -237,25 +237,25 @@ TEST(CarRespawn, PutsAStoppedCarBackAtItsLastSaveAfterFourRealSeconds) {
   }
 }
 
-TEST(CarRespawn, ACarStillMovingWhenTheCountdownEndsStaysAndStartsNoOtherUntilTheTenSecondRelease) {
+// A countdown that ends with the car under way again leaves it where it is, and the contact that
+// goes on starts the next one at once: a car that later sticks off the road is put back then.
+TEST(CarRespawn, ACarStillMovingWhenTheCountdownEndsStaysAndTheContactThatGoesOnStartsTheNext) {
   RecoveryScene s;
   CarPropEngine& car = *s.car;
-  s.fx.runReal(1);
+  s.fx.runReal(11);  // past the ten-second release of the start
   const Vec3 moved(30, 0.5f, 10);
   car.transform().setPosition(moved);
-  car.triggerStay(s.volume("Other"));
   for (int i = 0; i < 5 * 60; ++i) {
     car.currentSpeed = 10;  // nothing measures it with the controls off
     car.triggerStay(s.volume("Other"));
     s.fx.frames(1);
   }
-  EXPECT_EQ(s.said("begin respawning..."), 1);
+  EXPECT_EQ(s.said("begin respawning..."), 2) << "the second began as the first gave up";
   EXPECT_LT(glm::distance(car.transform().position(), moved), 0.5f) << "not moved";
-  EXPECT_EQ(car.respawnTimer, 4);
-  EXPECT_TRUE(car.awaitingRespawn);
-  s.fx.runReal(4.1);  // past 10 s since the start
-  car.triggerStay(s.volume("Other"));
-  EXPECT_EQ(s.said("begin respawning..."), 2);
+  EXPECT_TRUE(car.awaitingRespawn) << "the second counts down";
+  car.currentSpeed = 0;  // stuck now
+  s.fx.runReal(3.5);
+  EXPECT_GT(glm::distance(car.transform().position(), moved), 5.0f) << "put back";
 }
 
 TEST(CarBlink, TheBodyPassesThroughOtherBodiesWhileItBlinks) {
