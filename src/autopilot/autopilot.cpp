@@ -9,6 +9,7 @@
 #include "minigames/crane_control.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
@@ -80,12 +81,19 @@ void Autopilot::land(Scene& scene) {
   traffic_.clear();
   for (const SceneObject* o : scene.findAllWithTag("Enemy"))
     if (const auto* body = o->getComponent<RigidBody>()) traffic_.push_back(body);
+  // The give-way lines on the roads, as a driver sees them painted: the volumes of the lines'
+  // components, whatever their place in the scene.
+  giveWayLines_.clear();
+  for (const SceneObject* o : scene.allObjects())
+    for (const auto& c : o->components())
+      if (c->typeName() == "GiveWayZone")
+        if (const auto* box = o->getComponent<BoxCollider>()) giveWayLines_.push_back({&o->transform(), box->size * 0.5f});
   // Of several objects of a name (each level's mission has its own pile), the active one.
   auto named = [](SceneObject*& slot, SceneObject* o, const char* name) {
     if (o->name() == name && (!slot || (!slot->activeInHierarchy() && o->activeInHierarchy()))) slot = o;
   };
-  SceneObject *left = nullptr, *right = nullptr, *sand = nullptr, *water = nullptr, *refuel = nullptr,
-              *cont = nullptr, *gateLeft = nullptr, *gateRight = nullptr;
+  SceneObject *left = nullptr, *right = nullptr, *sand = nullptr, *water = nullptr, *refuel = nullptr, *cont = nullptr,
+              *gateLeft = nullptr, *gateRight = nullptr, *route = nullptr;
   for (SceneObject* o : scene.allObjects()) {
     named(mainSand_, o, "MainSand");
     named(sandContainer_, o, "SandContainer");
@@ -97,7 +105,9 @@ void Autopilot::land(Scene& scene) {
     named(water, o, "WaterButton");
     named(refuel, o, "RefuelButton");
     named(cont, o, "ContinueMiniGameButton");
+    named(route, o, "PlayerRoute");
   }
+  route_.follow(route && route->activeInHierarchy() ? route : nullptr);
   auto control = [](Control& c, SceneObject* o) {
     c = Control{};
     c.object = o;
@@ -366,7 +376,11 @@ void Autopilot::drive() {
   const Vec3 p = t.position();
   const Vec3 forward = flat(t.forward());
   const float speed = glm::dot(body_->velocity(), forward) * kMphPerMetrePerSecond;  // signed
-  const Vec3 aim = clearOfObstacles(p, approachPoint(p, forward, *zone), speed);
+  // On the way to the yard, along the streets: steer for a point some way up the route, further
+  // the faster the vehicle goes.
+  const bool onRoute = race_->missionPart == 0 && route_.leads(p);
+  const float lookAhead = std::clamp(std::abs(speed) / kMphPerMetrePerSecond * 0.6f, 7.0f, 14.0f);
+  const Vec3 aim = clearOfObstacles(p, onRoute ? route_.aim(p, lookAhead) : approachPoint(p, forward, *zone), speed);
   const Vec3 local = t.inverseTransformPoint(aim);
   const float angle = std::atan2(local.x, local.z) * math::kRadToDeg;
   const Vec3 c = zone->transform().position();
@@ -421,6 +435,7 @@ void Autopilot::drive() {
   if (std::abs(angle) > 60) wanted = std::min(wanted, 9.0f);
   if (toZone < 7) wanted = std::min(wanted, 8.0f);
   wanted = std::min(wanted, trafficSpeed(p, forward, speed, now));
+  if (onRoute) wanted = std::min(wanted, route_.safeSpeed(4) * kMphPerMetrePerSecond);
   if (novice()) wanted *= speedFactor_;
   const bool stop = toZone < 4 && past > -0.5f;
   float pedal = 0, handbrake = 0, steerNow = steer;
@@ -469,8 +484,16 @@ void Autopilot::drive() {
 
 float Autopilot::trafficSpeed(const Vec3& p, const Vec3& forward, float speed, double now) {
   trafficSeen_.clear();
-  for (const RigidBody* car : traffic_)
-    if (car->object().activeInHierarchy()) trafficSeen_.push_back({car->transform().position(), car->velocity()});
+  for (const RigidBody* car : traffic_) {
+    if (!car->object().activeInHierarchy()) continue;
+    const Vec3 at = car->transform().position();
+    bool atLine = false;
+    for (const GiveWayLine& line : giveWayLines_) {
+      const Vec3 local = line.transform->inverseTransformPoint(at);
+      atLine |= std::abs(local.x) < line.half.x && std::abs(local.z) < line.half.z;
+    }
+    trafficSeen_.push_back({at, car->velocity(), atLine});
+  }
   const TrafficGap gap = TrafficGap::of(p, forward, speed / kMphPerMetrePerSecond, trafficSeen_, now < pushOnUntil_);
   const float limit = gap.speed * kMphPerMetrePerSecond;
   // Held at a standstill behind a car for long: drive on into it for a while, which sends it

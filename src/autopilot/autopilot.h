@@ -2,7 +2,8 @@
 // The simulator's `--autopilot` (also the window's, the tests' and the benchmarks'): plays a race
 // as a player would, through the same named axes ("Horizontal", "Vertical", "Jump") and the
 // on-screen controls of the HUD. It drives to the zone the finish marker points at, through the
-// yard's entrance when the zone lies in the yard, lined up with the zone, stops in it, swings the
+// yard's entrance when the zone lies in the yard (along the level's streets from the start to
+// the yard, where the level marks them), lined up with the zone, stops in it, swings the
 // crane over the sand and holds the sand button, drives on, presses continue after the third
 // load, refuels and sprays, and closes any advert that covers the screen. Outside a race it
 // does nothing.
@@ -24,6 +25,7 @@
 
 #include "autopilot/autopilot_settings.h"
 #include "autopilot/traffic_gap.h"
+#include "autopilot/player_route.h"
 #include "autopilot/yard_entrance.h"
 #include "platform/math.h"
 #include "platform/random.h"
@@ -40,6 +42,7 @@ class OnScreenDisplay;
 class LookAtTarget;
 class CraneControl;
 class CarController;
+class Transform;
 class RigidBody;
 
 class Autopilot {
@@ -111,9 +114,15 @@ class Autopilot {
   SceneObject* sandContainer_ = nullptr;
   YardEntrance yard_;  // found from the barriers and the mission's zones
   std::vector<const RigidBody*> traffic_;  // the traffic cars' bodies (roots tagged "Enemy")
+  struct GiveWayLine {
+    const Transform* transform;
+    Vec3 half;  // half the volume's size, in its own frame
+  };
+  std::vector<GiveWayLine> giveWayLines_;
   std::vector<TrafficCarSeen> trafficSeen_;  // this frame's look at them, kept to reuse its room
   double heldSince_ = -1;      // standing still for traffic since this real time
   double pushOnUntil_ = -1;    // held too long: ignoring the car ahead until this real time
+  PlayerRoute route_;  // the level's streets from the start to the yard
   Control left_, right_, sand_, water_, refuel_, continue_, adClose_;
   SceneObject* advert_ = nullptr;
   std::size_t rootsSeen_ = 0;

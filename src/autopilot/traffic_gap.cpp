@@ -13,6 +13,7 @@ constexpr float kBraking = 4;        // m/s^2 planned for, well inside what ever
 constexpr float kCrossMiss = 3.5f;   // metres: paths that come closer than this cross
 constexpr float kLookAhead = 3;      // seconds of both paths looked at
 constexpr float kMoving = 1.5f;      // m/s: a slower car is standing, not crossing
+constexpr float kHolding = 5;        // m/s: a car at a give-way line this slow stops there in time
 }  // namespace
 
 TrafficGap TrafficGap::of(const Vec3& p, const Vec3& forward, float speed, const std::vector<TrafficCarSeen>& cars,
@@ -32,6 +33,7 @@ TrafficGap TrafficGap::of(const Vec3& p, const Vec3& forward, float speed, const
     }
     const float carSpeed = glm::length(v);
     if (carSpeed < kMoving || glm::dot(v / carSpeed, forward) > 0.7f) continue;
+    if (car.atGiveWayLine && carSpeed < kHolding) continue;
     // Where the two paths come closest within the next seconds, both keeping their speeds; a
     // meeting that the car reaches behind the vehicle is no crossing in front of it.
     const Vec3 rel = v - own;

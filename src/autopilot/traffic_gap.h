@@ -2,7 +2,8 @@
 // How fast the autopilot may drive for the traffic round it, as a driver judges it from what
 // the cars are doing: behind a car in its way it keeps a gap and at most the car's own speed
 // along its way plus what it can brake away in the room left; short of a car about to cross its
-// path in the next seconds it stops. Cars going its own way only ever queue ahead of it.
+// path in the next seconds it stops, unless the car is slowing at a give-way line, where it lets
+// the vehicle by. Cars going its own way only ever queue ahead of it.
 #include <vector>
 
 #include "platform/math.h"
@@ -12,6 +13,7 @@ namespace wr {
 struct TrafficCarSeen {
   Vec3 position{0};
   Vec3 velocity{0};  // m/s
+  bool atGiveWayLine = false;  // it holds there for a vehicle that crosses in front of it
 };
 
 struct TrafficGap {

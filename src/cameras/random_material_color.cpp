@@ -6,7 +6,7 @@
 namespace wr {
 
 void RandomMaterialColor::begin() {
-  Random& rng = engine().random();
+  Random& rng = engine().looksRandom();
   randomColorR = static_cast<std::uint8_t>(rng.range(0, 255));
   randomColorG = static_cast<std::uint8_t>(rng.range(0, 255));
   randomColorB = static_cast<std::uint8_t>(rng.range(0, 255));

@@ -33,6 +33,7 @@ Engine::Engine(Options options, PreferenceStore& prefs, Clock& clock)
       prefs_(prefs),
       clock_(clock),
       random_(options_.seed),
+      looksRandom_(options_.seed ^ 0x9e3779b97f4a7c15ull),
       loadServices_{assetDir(), contentRoot(), prefabs_, ComponentRegistry::global(), log_,
                     [this](std::string name, int buildIndex) { return std::make_unique<Scene>(*this, std::move(name), buildIndex); }} {}
 

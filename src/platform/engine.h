@@ -120,6 +120,10 @@ class Engine {
   void setTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
   Log& log() { return log_; }
   Random& random() { return random_; }
+  // For looks only (a car's paint): draws that never feed back into play come from a stream of
+  // their own, from the same seed, so that dressing a scene differently does not change how its
+  // races play out.
+  Random& looksRandom() { return looksRandom_; }
   PreferenceStore& prefs() { return prefs_; }
   Input& input() { return input_; }
   MainThreadQueue& mainThread() { return mainThread_; }
@@ -164,6 +168,7 @@ class Engine {
   Time time_;
   Log log_;
   Random random_;
+  Random looksRandom_;
   Input input_;
   MainThreadQueue mainThread_;
   PrefabLibrary prefabs_;

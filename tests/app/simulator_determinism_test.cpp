@@ -31,7 +31,7 @@ class AutopilotRaceDeterminism : public ::testing::Test {
     const std::string cmd = env + " WR_AD_LATENCY=0.3 " + std::string(WR_SIM_EXECUTABLE) +
                             " --start-scene Race --set-pref LevelChosen=int:1 --set-pref GoogleAdsID=text:app-test"
                             " --set-pref GoogleInterstitial1=text:unit-test --set-pref FacebookInterstitial1=text:placement-test"
-                            " --autopilot --seed 42 --seconds 95 --data-dir " +
+                            " --autopilot --seed 42 --seconds 110 --data-dir " +
                             data.string() + " --trace " + trace.string() +
                             " --sample InGameAds.adMobLoaded,InGameAds.isLoaded,RaceController.sandLoads,RaceController.raceTime"
                             " --sample-every 0.05 >" +

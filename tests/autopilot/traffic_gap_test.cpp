@@ -27,6 +27,9 @@ TEST(TrafficGap, QueuesBehindACarInItsWayAndStopsForOneAboutToCross) {
       {"a car from the right that reaches our path as we do", {{15, 0, 15}, {-10, 0, 0}}, 0, 0, false},
       {"a car from the right that passes long before we get there", {{-3, 0, 25}, {-10, 0, 0}}, 1e9f, 1e9f, false},
       {"a car crossing far beyond the seconds looked at", {{30, 0, 40}, {-5, 0, 0}}, 1e9f, 1e9f, false},
+      {"a slow car from the right that would meet us", {{8, 0, 20}, {-4, 0, 0}}, 0, 0, false},
+      {"the same car slowing at its give-way line: it lets us by", {{8, 0, 20}, {-4, 0, 0}, true}, 1e9f, 1e9f, false},
+      {"a fast car at a give-way line, too fast to stop there", {{20, 0, 20}, {-10, 0, 0}, true}, 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -49,8 +49,9 @@ TEST(AcceleratorHeldInTheSimulator, ControlsAfterTheCountdownSpeedRisesToItsCapA
     }
   }
   EXPECT_NEAR(controlsOn, 16 / 1.2, 0.2) << "16 s of game time at the race's time scale of 1.2";
-  // Level 1's straight is short of what the top speed needs before the site's limit slows it.
-  EXPECT_GT(topSpeed, 0.85 * cap) << "the speed rises towards the cap";
+  // Level 1's gate street and ring give some 55 m of run before the block in the ring's middle
+  // stops the vehicle: short of what the top speed needs.
+  EXPECT_GT(topSpeed, 0.75 * cap) << "the speed rises towards the cap";
   EXPECT_LT(topSpeed, cap + 1.5) << "and stays there";
   EXPECT_NEAR(decided - controlsOn, limit, 0.3) << "the level's limit counts real time from the start";
   EXPECT_FALSE(won);

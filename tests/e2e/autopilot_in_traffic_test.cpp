@@ -1,5 +1,7 @@
-// The autopilot on level 1 with a slow traffic car on its road ahead: it closes up, follows at
-// the car's pace without touching it and, once the car has turned off, still wins the race.
+// The autopilot on level 1 with a slow traffic car ahead of it in its own lane, along its way
+// through the junctions and round the ring: it closes up, follows at the car's pace without
+// touching it and, once the car has turned off, still wins the race. The level's own traffic is
+// switched off, so that nothing but this car stands in the way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,16 +25,30 @@ TEST(AutopilotInTraffic, FollowsASlowCarOnItsRoadWithoutTouchingItAndStillWins) 
     if (l.text == "begin respawning...") contacts.push_back(l.text);
   });
   Scene& scene = *race.engine().activeScene();
-  // A loop up the middle of the start road; the car waits at 25 m until the race starts.
+  for (CarPropEngine* other : scene.findComponents<CarPropEngine>()) other->object().setActive(false);
+  // The car drives the player's own way, from 25 m up the gate street on, and waits there until
+  // the race starts.
+  const SceneObject* route = scene.find("PlayerRoute");
+  ASSERT_NE(route, nullptr);
   SceneObject& path = scene.createObject("SlowCarPath");
-  const float stops[] = {60, 100, 140, 180};
-  for (float z : stops) scene.createObject("N", &path).transform().setPosition({0, 0, z});
-  SceneObject* car = scene.instantiate(race.engine().sceneLoader().prefab("prefabs/traffic_car.json"), {0, 0.25f, 25},
-                                       Quat(1, 0, 0, 0));
+  Vec3 start{0}, towards{0};
+  for (const SceneObject* w : route->children()) {
+    const Vec3 at = w->transform().position();
+    if (start == Vec3{0}) {
+      if (at.z >= 25) start = at;
+      continue;
+    }
+    if (towards == Vec3{0}) towards = at;
+    scene.createObject("N", &path).transform().setPosition(at);
+  }
+  ASSERT_GE(path.children().size(), 4u) << "the route past the gate street";
+  const Vec3 heading = glm::normalize(Vec3{towards.x - start.x, 0, towards.z - start.z});
+  SceneObject* car = scene.instantiate(race.engine().sceneLoader().prefab("prefabs/traffic_car.json"),
+                                       {start.x, 0.25f, start.z}, math::lookRotation(heading, {0, 1, 0}));
   ASSERT_NE(car, nullptr);
   auto* engine = car->getComponent<CarPropEngine>();
   engine->path = &path.transform();
-  engine->maxSpeed = 35;  // about 9 m/s, under half the autopilot's pace on this road
+  engine->maxSpeed = 35;  // about 9 m/s, under half the autopilot's pace on these roads
   engine->topSpeedSpread = 0;
   engine->controlsEnabled = false;
 
@@ -49,9 +65,10 @@ TEST(AutopilotInTraffic, FollowsASlowCarOnItsRoadWithoutTouchingItAndStillWins) 
     const Vec3 p = controller->playerCar()->transform().position(), q = car->transform().position();
     const float gap = glm::length(Vec3{q.x - p.x, 0, q.z - p.z});
     nearest = std::min(nearest, gap);
-    if (gap < 16 && q.z > p.z) followed += AutopilotRace::kFrameSeconds;
-    // Up by the yard the car turns off the road (it leaves the scene).
-    if (q.z > 130) car->setActive(false);
+    const Vec3 ahead = controller->playerCar()->transform().forward();
+    if (gap < 16 && (q.x - p.x) * ahead.x + (q.z - p.z) * ahead.z > 0) followed += AutopilotRace::kFrameSeconds;
+    // Up the street to the yard the car turns off the road (it leaves the scene).
+    if (q.z > 125) car->setActive(false);
   }
   ASSERT_NE(controller, nullptr);
   std::printf("followed %.2f s, nearest %.2f m, left %.1f s\n", followed, nearest, controller->timeLimit);

@@ -21,11 +21,11 @@
 #include "platform/ads/simulated_ad_network.h"
 #include "platform/clock.h"
 #include "platform/engine.h"
-#include "platform/physics/box_collider.h"
-#include "platform/physics/rigid_body.h"
+#include "platform/math.h"
 #include "platform/scene.h"
 #include "race/mission_settings.h"
 #include "race/race_controller.h"
+#include "traffic/car_prop_engine.h"
 
 namespace wr::test {
 namespace {
@@ -116,13 +116,17 @@ TEST_P(AutopilotMatrix, EveryVehicleWinsWithEnoughTimeLeftButNotTooMuch) {
   std::printf("%s\n", row.c_str());
 }
 
-// The fixed obstacles standing on the road (anything that a driver must steer round) from the start to the yard's entrance (the road
-// between its side barriers, x -7..7, z -20..149) in a level's race scene, as x and z extents.
-struct Extent {
-  float x0, x1, z0, z1;
+// What a level's race scene holds of its streets: the player's route, the junctions' pads and
+// the traffic, with each car's top speed and the waypoints it drives through.
+struct Streets {
+  std::vector<Vec3> route;
+  int junctions = 0;
+  int cars = 0;
+  float meanTopSpeed = 0;
+  std::vector<Vec3> trafficWaypoints;
 };
 
-std::vector<Extent> roadObstacles(const std::filesystem::path& dir, int level) {
+Streets streetsOf(const std::filesystem::path& dir, int level) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   AppOptions options;
@@ -131,7 +135,7 @@ std::vector<Extent> roadObstacles(const std::filesystem::path& dir, int level) {
   options.prefs.push_back({"LevelChosen", PrefSetting::Kind::Int, std::to_string(level)});
   GameSession session(options, std::make_unique<SimulatedClock>(60));
   std::string error;
-  std::vector<Extent> found;
+  Streets found;
   if (!session.start(error)) {
     ADD_FAILURE() << error;
     return found;
@@ -144,54 +148,49 @@ std::vector<Extent> roadObstacles(const std::filesystem::path& dir, int level) {
   }
   for (SceneObject* o : scene->allObjects()) {
     if (!o->activeInHierarchy()) continue;
-    const auto* box = o->getComponent<BoxCollider>();
-    if (!box || box->isTrigger) continue;
-    const auto* body = o->getComponentInParent<RigidBody>();
-    if (body && !body->isKinematic) continue;  // cones and cars are pushed aside
-    const Vec3 p = o->transform().position() + box->center;
-    const Vec3 half = 0.5f * box->size * o->transform().lossyScale();
-    if (p.y + half.y < 0.3f) continue;  // the road's own surface
-    if (std::abs(p.x) >= 7 || p.z < -20 || p.z > 149) continue;
-    found.push_back({p.x - half.x, p.x + half.x, p.z - half.z, p.z + half.z});
+    if (o->name() == "PlayerRoute")
+      for (SceneObject* w : o->children()) found.route.push_back(w->transform().position());
+    const std::string& name = o->name();
+    if (o->parent() && o->parent()->name() == "Roads" && name.size() > 3 &&
+        name.compare(name.size() - 3, 3, "Pad") == 0)
+      ++found.junctions;
   }
+  for (CarPropEngine* car : scene->findComponents<CarPropEngine>()) {
+    ++found.cars;
+    found.meanTopSpeed += car->originalMaxSpeed;
+    for (Transform* node : car->nodes) found.trafficWaypoints.push_back(node->position());
+  }
+  if (found.cars > 0) found.meanTopSpeed /= static_cast<float>(found.cars);
   std::filesystem::remove_all(dir);
   return found;
 }
 
-// The road gets harder level by level, never closed: more fixed obstacles on each later level,
-// at every point a way at least 6 m wide, and the last stretch before the yard left free.
-TEST(RoadToTheYard, LaterLevelsHaveMoreObstaclesAlwaysLeavingAWideWayAndAFreeEntrance) {
-  const auto dir = std::filesystem::temp_directory_path() / ("wr-road-obstacles-" + std::to_string(::getpid()));
-  std::size_t before = 0;
+// The way from the start to the yard runs through streets: it turns, it passes at least two
+// junctions, and no traffic drives into the yard. Each later level is harder through its
+// traffic: at least as many cars, and faster ones on the whole.
+TEST(RoadsToTheYard, TheWayTurnsThroughJunctionsAndLaterLevelsHaveMoreAndFasterTraffic) {
+  const auto dir = std::filesystem::temp_directory_path() / ("wr-level-streets-" + std::to_string(::getpid()));
+  Streets before;
   for (int level = 1; level <= 4; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
-    const std::vector<Extent> obstacles = roadObstacles(dir, level);
+    const Streets s = streetsOf(dir, level);
+    ASSERT_GE(s.route.size(), 10u) << "the player's route";
+    EXPECT_LT(glm::distance(s.route.front() * Vec3(1, 0, 1), Vec3(0)), 15.0f) << "from the start";
+    EXPECT_GT(s.route.back().z, 130.0f) << "to the yard's mouth";
+    float turned = 0;
+    for (std::size_t i = 1; i + 1 < s.route.size(); ++i) {
+      const Vec3 a = s.route[i] - s.route[i - 1], b = s.route[i + 1] - s.route[i];
+      turned += std::abs(std::atan2(a.x * b.z - a.z * b.x, a.x * b.x + a.z * b.z)) * math::kRadToDeg;
+    }
+    EXPECT_GT(turned, 300.0f) << "a way that turns, not a straight";
+    EXPECT_GE(s.junctions, 2);
+    for (const Vec3& w : s.trafficWaypoints)
+      EXPECT_FALSE(std::abs(w.x) < 33 && w.z > 145 && w.z < 213) << "traffic in the yard at " << w.x << ", " << w.z;
     if (level > 1) {
-      EXPECT_GT(obstacles.size(), before);
+      EXPECT_GE(s.cars, before.cars);
+      EXPECT_GT(s.meanTopSpeed, before.meanTopSpeed);
     }
-    before = obstacles.size();
-    for (const Extent& e : obstacles) EXPECT_LT(e.z1, 135.0f) << "in the yard's entrance at x " << e.x0;
-    float narrowest = 14, narrowestAt = 0;
-    for (float z = -20; z <= 149; z += 0.25f) {
-      std::vector<Extent> across;
-      for (const Extent& e : obstacles)
-        if (e.z0 <= z && z <= e.z1) across.push_back(e);
-      std::sort(across.begin(), across.end(), [](const Extent& a, const Extent& b) { return a.x0 < b.x0; });
-      float widest = 0, from = -7;
-      for (const Extent& e : across) {
-        widest = std::max(widest, e.x0 - from);
-        from = std::max(from, e.x1);
-      }
-      widest = std::max(widest, 7 - from);
-      if (widest < narrowest) {
-        narrowest = widest;
-        narrowestAt = z;
-      }
-    }
-    EXPECT_GE(narrowest, 6.0f) << "at z " << narrowestAt;
-    if (level > 1) {
-      EXPECT_LT(narrowest, 8.0f) << "no obstacle narrows the road";
-    }
+    before = s;
   }
 }
 

@@ -169,8 +169,9 @@ TEST(SiteSpeedLimit, AHeldAcceleratorReachesTheZoneSlowEnoughToStopInsideIt) {
     Scene& scene = *fx.engine().activeScene();
     RaceController& race = *scene.findComponent<RaceController>();
     race.startRaceCountDown = 1e6f;
-    // The level as it is, but for the traffic: its cars could be in the way on any given run.
-    for (CarPropEngine* t : scene.findComponents<CarPropEngine>()) t->object().setActive(false);
+    // Straight from the start into the zone, as on open ground: the level's streets (and its
+    // traffic, which could be in the way on any given run) turn away from it.
+    if (SceneObject* place = scene.findByPath("Mission1/Level1Yard")) place->setActive(false);
     SceneObject* zone = race.zone(0) ? &race.zone(0)->object() : nullptr;
     ASSERT_TRUE(zone && zone->activeInHierarchy());
     const Vec3 size = zone->getComponent<BoxCollider>()->size * zone->transform().lossyScale();
@@ -186,8 +187,11 @@ TEST(SiteSpeedLimit, AHeldAcceleratorReachesTheZoneSlowEnoughToStopInsideIt) {
     auto* controller = car->getComponent<CarController>();
     float topSeen = 0;
     int ticks = 0;
+    // Up the middle of the yard's mouth, then for the zone.
+    const Vec3 mouth{0, 0, 160};
     for (; ticks < 3000 && depth(car->transform().position()) < -length / 2; ++ticks) {
-      controller->Move(steerToward(car->transform(), middle), 1, 0, 0);
+      const bool inYard = car->transform().position().z > 150;
+      controller->Move(steerToward(car->transform(), inYard ? middle : mouth), 1, 0, 0);
       fx.frames(1, kStep);
       topSeen = std::max(topSeen, glm::length(body->velocity()));
     }

@@ -74,10 +74,10 @@ TEST_P(FullDiskRace, NeverLeavesFewerCreditsAndSavesOnceThereIsRoom) {
   int played = 0;
   std::optional<int> beforeQuitting;  // the file's credits at the last frame
   // The end panel's main-menu button, tapped until the panel takes it: from well after the
-  // autopilot's race is decided (at about 80 s) and the disk freed a second later.
+  // autopilot's race is decided (at about 92 s) and the disk freed a second later.
   std::string taps;
   if (row.toTheMenu)
-    for (int t = 90; t < 110; ++t) taps += std::to_string(t) + " tap MainMenuButton\n";
+    for (int t = 102; t < 122; ++t) taps += std::to_string(t) + " tap MainMenuButton\n";
   playStoreRound(
       StoreRound::Race, dir, vfs.name(), 1,
       [&](PreferenceStore& store, double t, bool decided) {

@@ -113,7 +113,7 @@ TEST_P(LevelTraffic, EveryCarGoesRoundItsLoopAndStaysOnItsWheels) {
   const int level = GetParam();
   const LevelRun run = runLevel(level);
   ASSERT_GE(run.cars.size(), 6u);
-  ASSERT_LE(run.cars.size(), 15u);
+  ASSERT_LE(run.cars.size(), 20u);
   int reverses = 0, respawns = 0;
   for (const CarLog& c : run.cars) {
     SCOPED_TRACE(c.name);

@@ -1,14 +1,18 @@
 // A steady frame of a race makes no heap allocation: level 1 with its traffic, the autopilot
 // driving from the end of the countdown towards the first sand zone (a mission step, when the
 // crane starts its sequence and the next zone's colliders appear, is an event, not a steady
-// frame). The autopilot's input step is counted with the frame, as the simulator runs it. The
-// physics world's step (simulation and trigger contacts) is also counted apart: a component that
-// ticks last in each physics step and a scene service that runs after the world fence it in.
+// frame; so is a traffic car's respawn, which starts its countdown and later its blinking, and a
+// frame in which one starts or ends is counted apart). The autopilot's input step is counted with
+// the frame, as the simulator runs it. The physics world's step (simulation and trigger contacts)
+// is also counted apart: a component that ticks last in each physics step and a scene service
+// that runs after the world fence it in.
 // The same holds with a finger on the screen instead of the autopilot: the wheel dragged, the
 // pedals and SAND pressed through the pointer router, its own calls counted with the frame.
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -21,6 +25,7 @@
 #include "race/race_controller.h"
 #include "support/allocation_counter.h"
 #include "support/autopilot_race.h"
+#include "traffic/car_prop_engine.h"
 #include "vehicle/car_controller.h"
 
 namespace wr::test {
@@ -63,25 +68,50 @@ TEST(RaceFrameAllocations, ASteadyRaceFrameWithTrafficAllocatesNothingOutsideThe
   for (AudioSource* source : scene.findComponents<AudioSource>())
     if (source->clip) source->clip->samples();
 
+  const std::vector<CarPropEngine*> traffic = scene.findComponents<CarPropEngine>();
+  ASSERT_FALSE(traffic.empty());
+  std::vector<char> waiting(traffic.size());
+  std::vector<Vec3> at(traffic.size());
+  auto look = [&] {
+    bool changed = false;
+    for (std::size_t k = 0; k < traffic.size(); ++k) {
+      const Vec3 p = traffic[k]->transform().position();
+      changed |= traffic[k]->awaitingRespawn != static_cast<bool>(waiting[k]) || glm::distance(p, at[k]) > 2.0f;
+      waiting[k] = traffic[k]->awaitingRespawn;
+      at[k] = p;
+    }
+    return changed;
+  };
+  look();
+
   fence.inWorld = 0;
-  std::uint64_t inFrames = 0;
+  std::uint64_t inFrames = 0, inWorld = 0;
   float topSpeed = 0;
-  int counted = 0;
+  int counted = 0, respawnFrames = 0;
   // Up to the moment the vehicle rolls into the first zone: from there on the mission's events run.
-  for (; counted < 600 && rc->missionPart == 0 && !rc->zone(0)->activateFinishTimer; ++counted) {
+  for (int frames = 0; frames < 600 && rc->missionPart == 0 && !rc->zone(0)->activateFinishTimer; ++frames) {
+    const std::uint64_t worldBefore = fence.inWorld;
     AllocationScope scope;
     race.autopilot().beforeFrame();
     race.engine().frame(AutopilotRace::kFrameSeconds);
-    inFrames += scope.count();
+    const std::uint64_t allocated = scope.count();
     topSpeed = std::max(topSpeed, rc->car()->speed);
+    if (look()) {
+      ++respawnFrames;
+      continue;
+    }
+    ++counted;
+    inFrames += allocated;
+    inWorld += fence.inWorld - worldBefore;
   }
+  std::printf("%d steady frames, %d with a respawn starting or ending\n", counted, respawnFrames);
   EXPECT_GE(counted, 300) << "frames of driving before the first zone";
   EXPECT_GT(topSpeed, 10.0f) << "the vehicle drove through the frames counted";
   EXPECT_EQ(rc->sandLoads, 0) << "still on the way to the first load";
-  EXPECT_LE(fence.inWorld, inFrames);
-  EXPECT_EQ(inFrames - fence.inWorld, 0u) << "heap allocations in " << counted << " race frames outside the physics world's steps ("
-                                          << fence.inWorld << " inside them)";
-  EXPECT_EQ(fence.inWorld, 0u) << "heap allocations in the physics world's steps of " << counted << " race frames";
+  EXPECT_LE(inWorld, inFrames);
+  EXPECT_EQ(inFrames - inWorld, 0u) << "heap allocations in " << counted << " race frames outside the physics world's steps ("
+                                    << inWorld << " inside them)";
+  EXPECT_EQ(inWorld, 0u) << "heap allocations in the physics world's steps of " << counted << " race frames";
 }
 
 TEST(RaceFrameAllocations, ASteadyRaceFrameDrivenByTouchAllocatesNothing) {

@@ -41,7 +41,7 @@ TEST_P(LevelScene, OnlyTheLevelsOwnTrafficDrivesEachCarOnALoopOfItsOwnFromTheRoa
   r.fx.frames(1);
   const auto cars = scene.findComponents<CarPropEngine>();
   ASSERT_GE(cars.size(), 6u);
-  ASSERT_LE(cars.size(), 15u);
+  ASSERT_LE(cars.size(), 20u);
   for (CarPropEngine* car : cars) {
     SCOPED_TRACE(car->object().path());
     EXPECT_EQ(car->object().path().rfind(mission, 0), 0u) << "another level's car";

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -357,6 +358,149 @@ TEST(LevelTool, NumbersAreWrittenShortAndStable) {
   const Json j = Json::parse(R"({"a": [0.1, 2.0, -0.00001, 3], "b": {"c": 1.23456789}, "d": []})");
   EXPECT_EQ(writeScene(j), "{\n \"a\": [0.1, 2, 0, 3],\n \"b\": {\n  \"c\": 1.2346\n },\n \"d\": []\n}\n");
   EXPECT_EQ(writeScene(Json::parse(writeScene(j))), writeScene(j));
+}
+
+// A small network: a street from the south meets a two-way ring road at a junction, and one car
+// loops round the ring in its kerb lane.
+Json network(const std::string& roads, const std::string& traffic, const std::string& junctions = "") {
+  return Json::parse(R"({"name": "Place", "noTraffic": [[-20, 150, 20, 200]],
+    "junctions": [{"name": "South", "at": [0, 40]}, {"name": "North", "at": [0, 120]})" +
+                     junctions + R"(],
+    "roads": [{"name": "Gate", "closed": false, "width": 10, "barriers": "both", "points": [[0, -10], "South"]},
+              {"name": "Ring", "width": 12, "lanes": [1, 1], "barriers": "both",
+               "points": [[-30, 40, 10], "South", [30, 40, 10], [30, 120, 10], "North", [-30, 120, 10]]})" +
+                     roads + R"(],
+    "traffic": [)" + traffic +
+                     "]}");
+}
+const std::string kRingCar =
+    R"({"name": "Loop", "via": ["South", [30, 80], "North", [-30, 80]], "count": 2, "speeds": [30, 40]})";
+
+TEST(LevelTool, ARoutesCarsKeepToTheirLaneThroughTheJunctionsAndBarriersStopWhereARoadComesIn) {
+  const Json place = buildPlace(network("", kRingCar), BuildSettings{}, "place.json");
+  // Each car a path of its own round the ring, in the lane on its right: 3 m out from the
+  // middle of a 12 m road with a lane each way.
+  const Json& cars = child(place, "Traffic")->at("children");
+  ASSERT_EQ(cars.size(), 2u);
+  EXPECT_EQ(cars[0]["overrides"][0]["maxSpeed"], 30);
+  EXPECT_EQ(cars[1]["overrides"][0]["maxSpeed"], 40);
+  for (const Json& path : child(place, "Paths")->at("children"))
+    for (const Json& w : path["children"]) {
+      const double x = w["position"][0], z = w["position"][2];
+      // On a straight side the lane lies 3 m outside the ring's centre line (driven anticlockwise).
+      if (std::abs(x) < 15 && std::abs(z - 40) < 5) {
+        EXPECT_NEAR(z, 37, 0.01) << x;
+      }
+      if (std::abs(z - 80) < 25 && x > 0) {
+        EXPECT_NEAR(x, 33, 0.01) << z;
+      }
+    }
+  // The junction's pad, and no barrier on it: the ring's outer barrier has a gap where the
+  // gate street comes in, the inner one runs on.
+  EXPECT_NE(child(*child(place, "Roads"), "SouthPad"), nullptr);
+  for (const Json& b : child(place, "Barriers")->at("children")) {
+    const double x = b["position"][0], z = b["position"][2];
+    const double halfLength = b["components"][0]["size"][2].get<double>() / 2;
+    const bool alongSouthSide = std::abs(z - 33.7) < 0.5 && std::abs(b["rotation"][1].get<double>() - 90) < 1;
+    if (alongSouthSide) {
+      EXPECT_FALSE(std::abs(x) < halfLength + 8) << b["name"] << " closes the junction";
+    }
+  }
+}
+
+// The ring gives way where the gate street comes in: a line on each of its approaches over the
+// kerb lane that way, whose crossing is the junction's middle; the gate street has none. The yard
+// is kept free of traffic by a volume over it.
+TEST(LevelTool, AJunctionPutsGiveWayLinesOnTheRoadItNamesAndTheYardKeepsTrafficOut) {
+  Json description = network("", kRingCar);
+  description["junctions"][0]["giveWay"] = {"Ring"};
+  const Json place = buildPlace(description, BuildSettings{}, "place.json");
+  std::vector<const Json*> lines;
+  const Json* keepOut = nullptr;
+  for (const Json& z : child(place, "BrakeZones")->at("children")) {
+    for (const Json& c : z["components"]) {
+      if (c["type"] == "GiveWayZone") lines.push_back(&z);
+      if (c["type"] == "TrafficKeepOut") keepOut = &z;
+    }
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  for (const Json* z : lines) {
+    SCOPED_TRACE((*z)["name"].get<std::string>());
+    EXPECT_EQ((*z)["layer"], BuildSettings{}.volumeLayer);
+    const Json& box = (*z)["components"][0];
+    const Json& line = (*z)["components"][1];
+    EXPECT_TRUE(box["isTrigger"].get<bool>());
+    const double yaw = (*z)["rotation"][1].get<double>() * M_PI / 180;
+    const double ox = line["crossingOffset"][0], oz = line["crossingOffset"][2];
+    const double px = (*z)["position"][0], pz = (*z)["position"][2];
+    EXPECT_NEAR(px + ox * std::cos(yaw) + oz * std::sin(yaw), 0, 0.01) << "the crossing is the junction's middle";
+    EXPECT_NEAR(pz - ox * std::sin(yaw) + oz * std::cos(yaw), 40, 0.01);
+    EXPECT_NEAR(std::abs(pz - 40), 3, 0.01) << "over the kerb lane, 3 m out from the ring's middle";
+    EXPECT_NEAR(box["size"][0].get<double>(), 6, 0.01) << "one lane wide";
+    EXPECT_NEAR(std::abs(px), oz, 0.01) << "along the ring, before the junction";
+    EXPECT_GT(line["clearRadius"].get<double>(), oz - box["size"][2].get<double>() / 2) << "past the pad's edge";
+  }
+  EXPECT_LT((*lines[0])["position"][0].get<double>() * (*lines[1])["position"][0].get<double>(), 0) << "one each side";
+  ASSERT_NE(keepOut, nullptr);
+  EXPECT_EQ((*keepOut)["position"][0], 0);
+  EXPECT_EQ((*keepOut)["position"][2], 175);
+  EXPECT_EQ((*keepOut)["components"][0]["size"][0], 40);
+
+  description["junctions"][1]["giveWay"] = {"Gate"};
+  try {
+    buildPlace(description, BuildSettings{}, "place.json");
+    ADD_FAILURE() << "a line on a road the junction does not have";
+  } catch (const LevelError& e) {
+    EXPECT_NE(std::string(e.what()).find("junction North: road Gate gives way there but does not run through it"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(LevelTool, ARouteOffItsRoadOrIntoTheYardAndAJunctionWithoutRoomAreRefusedNamingThem) {
+  struct Case {
+    const char* what;
+    Json description;
+    const char* says;
+  } cases[] = {
+      {"a lane the road does not have",
+       network("", R"({"name": "Loop", "via": ["South", [30, 80], "North", [-30, 80]], "lane": 1, "count": 1})"),
+       "route Loop leaves its road: Ring has 1 lane(s)"},
+      {"stops no road joins", network("", R"({"name": "Loop", "via": ["South", [30, 80], [80, 80]], "count": 1})"),
+       "route Loop: no road runs from (30, 80) to (80, 80)"},
+      {"a turn at no junction",
+       network(R"(, {"name": "Spur", "closed": false, "width": 10, "points": [[30, 60], [60, 60]]})",
+               R"({"name": "Loop", "via": ["South", [30, 60], [60, 60], [30, 60]], "count": 1})"),
+       "route Loop: it turns at (30, 60), which is no junction"},
+      {"traffic into the yard",
+       network(
+           R"(, {"name": "YardLoop", "width": 12, "points": [[-14, 132, 10], [14, 132, 10], [14, 180, 10], [-14, 180, 10]]})",
+           R"({"name": "Loop", "via": [[0, 132], [14, 156], [0, 180], [-14, 156]], "count": 1})"),
+       "route Loop enters ground kept free of traffic"},
+      {"a road that curves on the junction",
+       network(R"(, {"name": "Bend", "closed": false, "width": 10, "points": [[60, 0], [60, 40, 16], "East"]},
+                  {"name": "Stub", "closed": false, "width": 10, "points": ["East", [80, 0]]})",
+               "", R"(, {"name": "East", "at": [80, 40]})"),
+       "junction East: road Bend curves within 4 m of it"},
+      {"junctions too close",
+       network(R"(, {"name": "Cross", "closed": false, "width": 10, "points": [[12, 20], "Near"]})", "",
+               R"(, {"name": "Near", "at": [12, 40]})"),
+       "junctions South and Near lie 12 m apart"},
+      {"roads meeting too sharply",
+       network(R"(, {"name": "Slant", "closed": false, "width": 10, "points": [[-50, 45], "West"]})", "",
+               R"(, {"name": "West", "at": [-30, 80]})"),
+       "junction West: roads Ring and Slant meet too sharply there (29 degrees"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      buildPlace(c.description, BuildSettings{}, "place.json");
+      ADD_FAILURE() << c.says;
+    } catch (const LevelError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("place.json"), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

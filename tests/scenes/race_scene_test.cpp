@@ -36,6 +36,7 @@
 #include "race/on_screen_display.h"
 #include "race/race_controller.h"
 #include "support/engine_fixture.h"
+#include "traffic/car_prop_engine.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/car_user_control.h"
 
@@ -250,6 +251,8 @@ TEST(ShippedScenes, AStrayActiveCarStartsTheRaceWithTheFirstVehicle) {
 void driveWith(int method) {
   ShippedScenes s;
   Scene& scene = s.race(1, method);
+  // About the controls, not about what crosses the first junction as the vehicle reaches it.
+  for (CarPropEngine* traffic : scene.findComponents<CarPropEngine>()) traffic->object().setActive(false);
   auto* race = scene.findComponent<RaceController>();
   SceneObject* car = race->playerCar();
   auto press = [&](const std::string& path) { scene.findByPath(path)->getComponent<TouchAxisControl>()->pressFromPlayer(); };
@@ -287,6 +290,8 @@ TEST(ShippedScenes, HoldingTheAcceleratorUntilTheTimeRunsOutLosesTheRace) {
   ShippedScenes s;
   Scene& scene = s.race(1);
   auto* race = scene.findComponent<RaceController>();
+  // Straight from the start into the yard, as on open ground: the level's streets turn away.
+  scene.findByPath("Mission1/Level1Yard")->setActive(false);
   s.fx.engine().input().setAxis("Vertical", 1);
   float topSpeed = 0;
   double started = -1, lost = -1;

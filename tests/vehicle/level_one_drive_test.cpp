@@ -34,8 +34,10 @@ struct LevelOne {
     fx.prefs().setInt("ActiveCar", vehicle);
     EXPECT_TRUE(fx.engine().loadSceneNow(kRace));
     Scene& scene = *fx.engine().activeScene();
-    // The briefing and the countdown are the race's business, not the drive's.
+    // The briefing and the countdown are the race's business, not the drive's. The drive runs
+    // straight from the start into the yard: the open ground, without the level's streets.
     scene.findComponent<RaceController>()->startRaceCountDown = 0.1f;
+    if (SceneObject* place = scene.findByPath("Mission1/Level1Yard")) place->setActive(false);
     car = scene.findComponent<CarController>();
     body = car ? car->getComponent<RigidBody>() : nullptr;
     for (int i = 0; i < 120 && car && !car->controlsEnabled; ++i) fx.frames(1);

@@ -1,8 +1,9 @@
 #pragma once
-// Turns a level's compact description into scene objects: road surfaces, barriers at the road's
-// edges, the road volume as one trigger mesh (the scene's ground is the terrain), brake zones
-// before the curves that name a limit, one waypoint path per traffic car and the cars
-// themselves, and scenery.
+// Turns a level's compact description into scene objects: its roads as a network (road_network.h)
+// with their surfaces, the junctions' pads, barriers where a road's edge needs one, the road
+// volume as one trigger mesh (the scene's ground is the terrain), brake zones before the curves
+// and over the junctions that name a limit, one waypoint path per traffic car and the cars
+// themselves, the player's route to the yard with the corners the minimap frames, and scenery.
 //
 // Description (JSON):
 //   {"name": "Level1Yard",                     the object that holds the whole place
@@ -10,13 +11,20 @@
 //    "keepClear": [[x0, z0, x1, z1]],          ground that no road or solid scenery may cover
 //    "ground": [sx, sz], "groundColor": [..],   a place away from the race scene brings its own
 //    "offset": [x, y, z],                      a template's place, moved inside its root
-//    "roads": [ROAD], "scenery": [ITEM]}
-//   ROAD: {"name": "WestLoop", "closed": true, "width": 10,
-//          "points": [[x, z], [x, z, radius], [x, z, radius, brakeLimit]],
+//    "noTraffic": [[x0, z0, x1, z1]],          ground no traffic route may enter (the yard)
+//    "junctions": [{"name": "RingSouth", "at": [x, z], "limit": 20}],   where roads meet or cross
+//    "roads": [ROAD], "traffic": [ROUTE], "player": PLAYER, "scenery": [ITEM]}
+//   ROAD: {"name": "WestLoop", "closed": true, "width": 10, "lanes": [ahead, back],
+//          "points": [[x, z], [x, z, radius], [x, z, radius, brakeLimit], "JunctionName"],
 //          "barriers": "both" | "left" | "right" | "none"   (sides seen in the driving direction),
 //          "surface": [r, g, b], "barrier": [r, g, b], "markings": true,
 //          "traffic": {"count": 4, "prefabs": ["prefabs/traffic_car.json"], "maxSpeed": 36,
-//                      "sensorLength": 7}}
+//                      "sensorLength": 7}}     cars on the road's own loop, on its centre line
+//   ROUTE: {"name": "RingAhead", "via": ["RingSouth", [x, z], "RingNorth", ...], "lane": 0 | [0, 1, ..],
+//           "count": 4, "speeds": [30, 36], "prefabs": [..], "sensorLength": 7}
+//          a loop through the stops (junctions or points on a road), one road a leg, in a lane from
+//          the kerb (one for all legs or one a leg); its cars take the speeds in turn
+//   PLAYER: {"via": [[0, -12], "RingSouth", ...], "lane": [..]}   the way from the start to the yard
 //   ITEM: {"name": "Hut", "box": [x, z, sx, sy, sz], "y": 0, "yaw": 0, "color": [r, g, b], "solid": true}
 //         {"name": "Row", "row": {"from": [x, z], "to": [x, z], "count": 5, "size": [sx, sy, sz],
 //          "heights": [..], "colors": [[..]]}, "solid": true}      boxes spread evenly, facing along it

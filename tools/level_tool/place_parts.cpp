@@ -39,6 +39,13 @@ Json boxCollider(double sx, double sy, double sz, bool trigger) {
   return c;
 }
 
+bool Junction::contains(Vec2d p, double margin) const {
+  const Vec2d d = p - at;
+  const Vec2d f = forwardOf(yaw), r = rightOf(yaw);
+  const double along = d.x * f.x + d.z * f.z, across = d.x * r.x + d.z * r.z;
+  return std::abs(along) < room + margin && std::abs(across) < room + margin;
+}
+
 void PlaceLayout::checkClear(Vec2d p, double margin, const std::string& what) const {
   for (const Rect& r : keepClear)
     if (r.contains(p, margin)) throw LevelError(where(what + " covers ground kept clear for the player"));

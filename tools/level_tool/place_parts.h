@@ -33,12 +33,25 @@ struct Road {
   double width = 8;
   CentreLine line;
   Json description;  // the road as its file describes it
+  int lanesForward = 1, lanesBackward = 1;  // lanes in the order of its points, and against it
+};
+
+// Where roads meet or cross: a square of road (its pad) round the point they share.
+struct Junction {
+  std::string name;
+  Vec2d at;
+  double room = 0;   // half the side of its pad, metres
+  double yaw = 0;    // its pad turns with its first arm
+  double limit = 0;  // speed limit of a brake zone over it and its approaches; 0 for none
+  // Whether `p` lies on the pad, or within `margin` metres of it (inside it, for a negative one).
+  bool contains(Vec2d p, double margin) const;
 };
 
 struct PlaceLayout {
   std::string file;  // the description's, for messages
   std::vector<Rect> keepClear;
   std::vector<Road> roads;
+  std::vector<Junction> junctions;
 
   std::string where(const std::string& what) const { return file + ": " + what; }
   // Fails when `p` (with `margin` metres round it) lies on kept-clear ground or off the ground.

@@ -1,6 +1,7 @@
 #include "level_tool/scenery_placement.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "level_tool/scenery_kit.h"
 
@@ -110,21 +111,34 @@ void SceneryPlacement::checkApart(const Placed& a) const {
   }
 }
 
-// The corners and middle of what stands on the ground must stay off the roads and the
+// The edge and middle of what stands on the ground must stay off the roads, the junctions and the
 // player's ground.
 void SceneryPlacement::checkFootprint(const std::string& name, Vec2d at, double yaw, double sx, double sz) {
   const Placed here{name, at, yaw, sx, sz};
   checkApart(here);
   placed_.push_back(here);
-  for (double i : {-0.5, 0.5})
-    for (double k : {-0.5, 0.5}) {
-      const Vec2d corner = at + rightOf(yaw) * (sx * i) + forwardOf(yaw) * (sz * k);
-      layout_.checkClear(corner, 0, "scenery " + name);
-      for (const Road& road : layout_.roads)
-        for (const RoadPoint& p : road.line.sample(2))
-          if (distance(p.at, corner) < road.width / 2 + kBarrierGap + 0.5 || distance(p.at, at) < road.width / 2 + 0.5)
-            throw LevelError(layout_.where("scenery " + name + " stands on road " + road.name));
-    }
+  // The corners, and points round the edge of a long item (a fence a road runs through).
+  std::vector<std::pair<double, double>> edge;
+  const int alongCuts = std::max(1, static_cast<int>(std::ceil(sz / 2))),
+            acrossCuts = std::max(1, static_cast<int>(std::ceil(sx / 2)));
+  for (int c = 0; c <= alongCuts; ++c)
+    for (double i : {-0.5, 0.5}) edge.push_back({i, -0.5 + static_cast<double>(c) / alongCuts});
+  for (int c = 1; c < acrossCuts; ++c)
+    for (double k : {-0.5, 0.5}) edge.push_back({-0.5 + static_cast<double>(c) / acrossCuts, k});
+  std::vector<std::vector<RoadPoint>> centres;
+  for (const Road& road : layout_.roads) centres.push_back(road.line.sample(2));
+  for (const auto& [i, k] : edge) {
+    const Vec2d corner = at + rightOf(yaw) * (sx * i) + forwardOf(yaw) * (sz * k);
+    layout_.checkClear(corner, 0, "scenery " + name);
+    for (std::size_t r = 0; r < layout_.roads.size(); ++r)
+      for (const RoadPoint& p : centres[r])
+        if (distance(p.at, corner) < layout_.roads[r].width / 2 + kBarrierGap + 0.5 ||
+            distance(p.at, at) < layout_.roads[r].width / 2 + 0.5)
+          throw LevelError(layout_.where("scenery " + name + " stands on road " + layout_.roads[r].name));
+    for (const Junction& j : layout_.junctions)
+      if (j.contains(corner, kBarrierGap + 0.5) || j.contains(at, 0.5))
+        throw LevelError(layout_.where("scenery " + name + " stands on junction " + j.name));
+  }
 }
 
 Json SceneryPlacement::box(const std::string& name, Vec2d at, double y, double yaw, double sx, double sy, double sz, const Json& color, bool solid) {

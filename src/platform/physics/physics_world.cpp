@@ -115,6 +115,13 @@ PhysicsWorld::Impl::Impl(Scene& s) : scene(s), pairFilter(std::make_unique<PairF
   // Only moving objects are re-bounded by Bullet; we re-bound the ones we move ourselves.
   world->setForceUpdateAllAabbs(false);
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
+  // Room for a level's worth of trigger contacts from the start (a street full of traffic
+  // through junctions and brake zones), so that a busy moment of a race does not grow them.
+  contactsNow.reserve(256);
+  triggerCalls.reserve(768);
+  candidates.reserve(256);
+  contacts.reserve(256);
+  callList.reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() {
