@@ -25,7 +25,7 @@
 
 #include "autopilot/autopilot_settings.h"
 #include "autopilot/traffic_gap.h"
-#include "autopilot/player_route.h"
+#include "cameras/player_route.h"
 #include "autopilot/yard_entrance.h"
 #include "platform/math.h"
 #include "platform/random.h"

@@ -1,8 +1,9 @@
 #pragma once
-// The player's way from the start to the yard as the autopilot follows it: the waypoints of the
-// level's "PlayerRoute" (made by the level tool along the lanes a driver keeps to, through the
-// junctions where it turns), a point ahead on them to steer for and the speed the turns ahead
-// allow. A level without one leaves the autopilot heading straight for the zone.
+// The player's way from the start to the yard: the waypoints of the level's "PlayerRoute" (made
+// by the level tool along the lanes a driver keeps to, through the junctions where it turns), a
+// point ahead on them to steer for and the speed the turns ahead allow. The direction marker
+// points along it and the autopilot drives it; a level without one leaves both heading straight
+// for the zone.
 #include <vector>
 
 #include "platform/math.h"

@@ -1,4 +1,4 @@
-#include "autopilot/player_route.h"
+#include "cameras/player_route.h"
 
 #include <algorithm>
 #include <cmath>
