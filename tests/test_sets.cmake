@@ -1,6 +1,6 @@
 # The suites of each set that is more than its folder (see test_labels.cmake): read by the labels
 # and by the ThreadSanitizer build, which compiles only the files of the threads suites.
-set(gl_suites OffscreenRender WindowEvents WindowShapes RaceScreenshots AppLifecycleWindow ModelRender)
+set(gl_suites OffscreenRender WindowEvents WindowShapes RaceScreenshots AppLifecycleWindow ModelRender AssetsElsewhere)
 set(threads_suites
     InGameAdsTest InterstitialManagerTest SimulatedAdNetworkTest SimulatedAdNetworkTestAcrossEngines
     AutopilotRace AutopilotRaceDeterminism MainThreadQueue HttpRequestTest
