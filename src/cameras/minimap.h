@@ -37,8 +37,8 @@ class Minimap : public Component {
   Color materialColor{1, 1, 1, 1};
   FilterMode filterMode = FilterMode::Bilinear;
   Camera* miniMapCamera = nullptr;
-  Vec2 mapTextureSize{256, 256};  // on-screen size, pixels (the size the marks are given for)
-  SceneObject* mapArea = nullptr;  // a UI element to draw the map into, in place of the corner
+  Vec2 mapTextureSize{256, 256};          // on-screen size, pixels (the size the marks are given for)
+  SceneObject* mapArea = nullptr;         // a UI element to draw the map into, in place of the corner
   std::vector<std::string> frameObjects;  // names of objects to fit in view; empty leaves the camera be
   float frameMargin = 15;                 // metres kept round them
   float markerSize = 22;                  // length of the vehicle's arrow, screen pixels

@@ -116,15 +116,15 @@ TEST(Minimap, InAUiElementTheMapAndItsArrowScaleWithTheCanvas) {
   m.map->mapArea = &area;
   m.camera->transform().setPositionAndRotation({0, 100, 0}, math::euler({90, 0, 0}));
   scene.createObject("Car").setTag("Player");
+  const float phone = 256 * 1080 / 660.0f;  // at the scale that keeps the pads 9 mm
   struct Case {
     int w, h;
     float dpi;
     ScreenRect rect;
   } cases[] = {
       {1280, 720, 96, {1024, 464, 256, 256}},
-      {1080, 607, 400, {1080 - 216, 607 - 216, 216, 216}},                         // 607/720 of it
-      {2340, 1080, 400, {2340 - 256 * 1080 / 660.0f, 1080 - 256 * 1080 / 660.0f,  // 9 mm pads' scale
-                         256 * 1080 / 660.0f, 256 * 1080 / 660.0f}},
+      {1080, 607, 400, {1080 - 216, 607 - 216, 216, 216}},  // 607/720 of it
+      {2340, 1080, 400, {2340 - phone, 1080 - phone, phone, phone}},
   };
   for (const Case& c : cases) {
     m.fx.engine().setDisplayDpi(c.dpi);

@@ -115,10 +115,9 @@ TEST_F(HudScreenShapes, EveryControlInsideTheUiAreaAndNoneOnAnotherOrOnTheMinima
 // The pads a thumb presses while driving and loading, in millimetres on the screen: at least
 // 9 mm each way on a phone of 400 pixels an inch, as they are on a desktop monitor's 1280x720.
 TEST_F(HudScreenShapes, OnADensePhoneScreenThePadsAreAtLeastNineMillimetres) {
-  const std::vector<std::string> pads = {"WheelControl/SteeringWheel", "WheelControl/WheelGas",
-                                         "WheelControl/WheelBrake",    "ArrowControl/ArrowLeft",
-                                         "ArrowControl/ArrowRight",    "ArrowControl/ArrowUp",
-                                         "ArrowControl/ArrowDown",     "CraneControls/SandButton"};
+  const std::vector<std::string> pads = {
+      "WheelControl/SteeringWheel", "WheelControl/WheelGas", "WheelControl/WheelBrake", "ArrowControl/ArrowLeft",
+      "ArrowControl/ArrowRight",    "ArrowControl/ArrowUp",  "ArrowControl/ArrowDown",  "CraneControls/SandButton"};
   const struct {
     const char* name;
     ScreenLayout layout;

@@ -19,8 +19,8 @@ class Canvas : public Component {
   Vec2 referenceResolution{1280, 720};
   float matchWidthOrHeight = 0.5f;  // 0 width, 1 height
   int sortOrder = 0;
-  float referenceDpi = 0;           // reference pixels per inch at the smallest; 0 ignores the density
-  Vec2 minReferenceSize{0, 0};      // reference pixels the density leaves the canvas at least, each way
+  float referenceDpi = 0;       // reference pixels per inch at the smallest; 0 ignores the density
+  Vec2 minReferenceSize{0, 0};  // reference pixels the density leaves the canvas at least, each way
   // Canvases from this sort order up are drawn after the overlay pass too: a full-screen advert
   // covers the minimap and everything else the game draws.
   static constexpr int kAboveOverlay = 1000;

@@ -40,16 +40,16 @@ TEST(CanvasScale, GrowsOnADenseDisplayAsFarAsTheLayoutHolds) {
     int w, h;
     float dpi, expected;
   } cases[] = {
-      {1280, 720, 96, 1},                  // a desktop window: as without the density
-      {1280, 720, 0, 1},                   // density unknown
-      {2560, 1440, 96, 2},                 // a big window keeps its screen scale, never shrinks
-      {2340, 1080, 300, 1.5f},             // 300/240 = 1.25 is under the screen's own 1.5
-      {2340, 1080, 400, 1080 / 660.0f},    // 400/240 = 1.67, held where 660 reference pixels stay
-      {2340, 1080, 380, 380 / 240.0f},     // under that bound the density itself
-      {1080, 607, 400, 1080 / 1280.0f},    // a letterboxed band is already as narrow as the layout goes
-      {1280, 720, 2000, 1},                // a desktop claiming any density: at 16:9 it cannot grow
-      {2268, 1080, 400, 1080 / 660.0f},    // beside a cutout
-      {2340, 1080, -5, 1.5f},              // nonsense density: ignored
+      {1280, 720, 96, 1},                // a desktop window: as without the density
+      {1280, 720, 0, 1},                 // density unknown
+      {2560, 1440, 96, 2},               // a big window keeps its screen scale, never shrinks
+      {2340, 1080, 300, 1.5f},           // 300/240 = 1.25 is under the screen's own 1.5
+      {2340, 1080, 400, 1080 / 660.0f},  // 400/240 = 1.67, held where 660 reference pixels stay
+      {2340, 1080, 380, 380 / 240.0f},   // under that bound the density itself
+      {1080, 607, 400, 1080 / 1280.0f},  // a letterboxed band is already as narrow as the layout goes
+      {1280, 720, 2000, 1},              // a desktop claiming any density: at 16:9 it cannot grow
+      {2268, 1080, 400, 1080 / 660.0f},  // beside a cutout
+      {2340, 1080, -5, 1.5f},            // nonsense density: ignored
   };
   Canvas c;
   c.matchWidthOrHeight = 1;
