@@ -92,23 +92,22 @@ TEST_F(HudScreenShapes, EveryControlInsideTheUiAreaAndNoneOnAnotherOrOnTheMinima
   };
   for (const auto& [name, l, dpi] : shapes) {
     engine().setDisplayDpi(dpi);
-    auto rect = [&](const std::string& path) { return rectOf(path, l); };
     const float left = static_cast<float>(l.ui.x), top = static_cast<float>(l.ui.y);
     const float right = left + static_cast<float>(l.ui.width), bottom = top + static_cast<float>(l.ui.height);
     for (const auto& controls : screens) {
       for (std::size_t i = 0; i < controls.size(); ++i) {
-        const ScreenRect a = rect(controls[i]);
+        const ScreenRect a = rectOf(controls[i], l);
         EXPECT_TRUE(a.x >= left - 0.01f && a.y >= top - 0.01f && a.x + a.width <= right + 0.01f &&
                     a.y + a.height <= bottom + 0.01f)
             << controls[i] << " leaves the UI's area at " << name << ": " << a.x << "," << a.y << " " << a.width << "x"
             << a.height;
         for (std::size_t j = i + 1; j < controls.size(); ++j)
-          EXPECT_FALSE(overlap(a, rect(controls[j]))) << controls[i] << " on " << controls[j] << " at " << name;
+          EXPECT_FALSE(overlap(a, rectOf(controls[j], l))) << controls[i] << " on " << controls[j] << " at " << name;
       }
     }
     for (const char* text : {"MissionText", "MissionHint", "Speedometer", "JobDonePercent"})
       for (const auto& control : screens[0])
-        EXPECT_FALSE(overlap(rectOf(text, l), rect(control))) << text << " under " << control << " at " << name;
+        EXPECT_FALSE(overlap(rectOf(text, l), rectOf(control, l))) << text << " under " << control << " at " << name;
   }
 }
 
