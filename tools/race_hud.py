@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the race's on-screen display (assets/prefabs/race_hud.json): the countdown, mission and
 time texts, the two steering layouts, the crane's controls, the refuel mini-game, the end panel,
-the pause and quit menus, on a 1280x720 canvas that matches the screen's height. The output is
+the pause and quit menus, on a 1280x720 canvas that matches the screen's height and, on a dense
+phone screen, grows so that its smallest touch pads stay about 9 mm across; and the place the
+minimap is drawn in, so that it scales and moves with the rest. The output is
 checked in; `--check` writes nothing and fails while it differs (generated_files.py)."""
 import sys
 
@@ -139,7 +141,8 @@ crane = obj("CraneControls", rect((0, -82), (420, 140), TOP), image(PLATE, True,
 
 mini_game = obj("MiniGameControl", FULL, children=[
     pad("WaterButton", "WATER", (-345, 330), (170, 110), {"type": "TouchButtonControl"}, BOTTOM_RIGHT, "#4aa3ffcc"),
-    button("RefuelButton", "Refuel", "OnScreenDisplay.MiniGameRefillAction", (-345, 170), (180, 120), anchor=BOTTOM_RIGHT),
+    # Left of the minimap, which stays up through the mini-game.
+    button("RefuelButton", "Refuel", "OnScreenDisplay.MiniGameRefillAction", (-350, 170), (180, 120), anchor=BOTTOM_RIGHT),
     obj("FuelSlider", rect((0, -230), (520, 36), TOP), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 0}),
     label("FuelTitle", "Fuel", (0, -190), (300, 40), 28, False, anchor=TOP),
     label("FuelBonus", "", (0, -280), (300, 50), 36, True, color=GREEN, anchor=TOP),
@@ -217,7 +220,10 @@ display.update({"missionText": "MissionText", "continueMissionButton": "Continue
 
 # The template's root holds the race's display and its pause menu's controllers.
 hud = {"root": {"name": "RaceHUD", "components": [
-    {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 10},
+    # A reference pixel at least 1/240 inch, so the 88-pixel SAND pad is 9.3 mm; the layout holds
+    # down to 1280x660 reference pixels, which bounds how far the density grows it.
+    {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 10,
+     "referenceDpi": 240, "minReferenceSize": [1280, 660]},
     FULL,
     {"type": "AudioSource", "volume": 0.8},
     {"type": "PlayerWealth"},
@@ -237,6 +243,9 @@ hud = {"root": {"name": "RaceHUD", "components": [
     label("TimeLimitTitle", "", (-250, -40), (220, 40), 26, False, anchor=TOP_RIGHT, outline=2),
     label("TimeLimitText", "", (-250, -85), (220, 60), 48, True, anchor=TOP_RIGHT, outline=2),
     label("JobDonePercent", "", (200, -50), (340, 50), 32, True, 0, anchor=TOP_LEFT, outline=2),
+    # The minimap (drawn by the scene's Minimap in the overlay pass) in the bottom-right corner,
+    # 256 pixels square on a 1280x720 screen, clear of the pedals on its left.
+    obj("MinimapArea", rect((-128, 128), (256, 256), BOTTOM_RIGHT)),
     wheel,
     arrows,
     crane,

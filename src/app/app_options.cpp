@@ -74,7 +74,9 @@ std::string appUsage(bool windowMode) {
         "  --size WxH                 window size (default 1280x720)\n"
         "  --fullscreen               start in fullscreen (F11 toggles)\n"
         "  --safe-area L,T,R,B        pixels at the left, top, right and bottom edges that the UI keeps\n"
-        "                             clear of, as of a phone's camera cutout (default 0,0,0,0)\n";
+        "                             clear of, as of a phone's camera cutout (default 0,0,0,0)\n"
+        "  --dpi N                    the display's density in pixels per inch, 20 to 2000, in place\n"
+        "                             of what the system says (the UI's touch sizes follow it)\n";
   } else {
     u +=
         "  --fps N                    simulated frames per real second (default 60)\n"
@@ -302,6 +304,8 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
         error = "--safe-area expects LEFT,TOP,RIGHT,BOTTOM in pixels, each from 0 to 4096, got " + *v;
         return std::nullopt;
       }
+    } else if (windowMode && arg == "--dpi") {
+      if (!number(o.dpi, 20, 2000)) return std::nullopt;
     } else if (windowMode && arg == "--fullscreen") {
       o.fullscreen = true;
     } else if (arg == "--version") {

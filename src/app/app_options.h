@@ -41,6 +41,7 @@ struct AppOptions {
   // --safe-area L,T,R,B: pixels at the window's edges kept clear of the UI, as a phone's cutout
   // would be (a phone reports its own).
   int safeLeft = 0, safeTop = 0, safeRight = 0, safeBottom = 0;
+  double dpi = 0;            // --dpi N: the display's density, pixels per inch; 0: what the system says
   bool showVersion = false;  // --version: print the program's version and exit
 };
 

@@ -147,8 +147,19 @@ void GameWindow::refreshScreenSize() {
                               std::max(system.right, options_.safeRight), std::max(system.bottom, options_.safeBottom)};
   layout_ = layoutScreen(w, h, insets);
   renderer_->setScreenLayout(layout_);
+  session_.engine().setDisplayDpi(static_cast<float>(options_.dpi > 0 ? options_.dpi : systemDisplayDpi()));
   screenW_ = layout_.ui.width;
   screenH_ = layout_.ui.height;
+}
+
+// The density of the display the window is on: on Android the screen's real one (SDL hands the
+// system's xdpi and ydpi over), on a desktop what the display reports, 0 when it says nothing.
+double GameWindow::systemDisplayDpi() const {
+  float diagonal = 0, horizontal = 0, vertical = 0;
+  const int display = SDL_GetWindowDisplayIndex(surface_->window());
+  if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, &horizontal, &vertical) != 0) return 0;
+  if (horizontal > 0 && vertical > 0) return (horizontal + vertical) / 2;
+  return diagonal > 0 ? diagonal : 0;
 }
 
 void GameWindow::toggleFullscreen() {
@@ -208,7 +219,12 @@ void GameWindow::handleEvent(const SDL_Event& e) {
           followAppState();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: refreshScreenSize(); break;
+        case SDL_WINDOWEVENT_RESIZED:
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:  // moved to another monitor, of another density
+#endif
+          refreshScreenSize();
+          break;
         default: break;
       }
       break;

@@ -59,6 +59,7 @@ class GameWindow {
   bool quitDue() const;
   void toggleFullscreen();
   void refreshScreenSize();
+  double systemDisplayDpi() const;
   int pointerFor(long long touchId, long long fingerId, bool create);
   void toPixels(float wx, float wy, float& px, float& py) const;
 

@@ -11,6 +11,7 @@
 #include "platform/scene.h"
 #include "platform/transform.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/ui_rect.h"
 
 namespace wr {
 
@@ -64,6 +65,16 @@ bool Minimap::hidden() const {
   });
 }
 
+ScreenRect Minimap::mapRect(int screenWidth, int screenHeight) const {
+  if (mapArea) return uiScreenRect(*mapArea, screenWidth, screenHeight);
+  return ScreenRect{screenWidth - mapTextureSize.x, screenHeight - mapTextureSize.y, mapTextureSize.x,
+                    mapTextureSize.y};
+}
+
+float Minimap::markScale(const ScreenRect& r) const {
+  return mapTextureSize.x > 0 && r.width > 0 ? r.width / mapTextureSize.x : 1.0f;
+}
+
 Vec2 Minimap::onMap(const ScreenRect& mapRect, const Vec3& p) const {
   const float aspect = static_cast<float>(renderTexture->width()) / static_cast<float>(renderTexture->height());
   const Mat4 viewProj = miniMapCamera->projectionMatrix(aspect) * miniMapCamera->viewMatrix();
@@ -107,23 +118,26 @@ void Minimap::drawSquare(Overlay& overlay, const ScreenRect& r, const Vec2& at, 
 void Minimap::drawTraffic(Overlay& overlay, const ScreenRect& mapRect) const {
   // Cars off the map are left off rather than stacked on its edge: only the player's arrow
   // stays on the map wherever it is.
+  const float k = markScale(mapRect);
   for (const SceneObject* car : traffic_) {
     if (!car->activeInHierarchy()) continue;
     const Vec2 at = onMap(mapRect, car->transform().position());
-    drawSquare(overlay, mapRect, at, trafficDotSize + 2, {0.05f, 0.05f, 0.05f, 1});
-    drawSquare(overlay, mapRect, at, trafficDotSize, trafficColor);
+    drawSquare(overlay, mapRect, at, (trafficDotSize + 2) * k, {0.05f, 0.05f, 0.05f, 1});
+    drawSquare(overlay, mapRect, at, trafficDotSize * k, trafficColor);
   }
 }
 
 void Minimap::drawRoute(Overlay& overlay, const ScreenRect& mapRect) const {
   const std::vector<Vec3>& way = routeAhead();
-  float carried = routeDotSpacing;  // the first dot a spacing ahead of the vehicle, clear of its arrow
+  const float k = markScale(mapRect);
+  const float spacing = std::max(routeDotSpacing * k, 1.0f);
+  float carried = spacing;  // the first dot a spacing ahead of the vehicle, clear of its arrow
   for (std::size_t i = 0; i + 1 < way.size(); ++i) {
     const Vec2 a = onMap(mapRect, way[i]), b = onMap(mapRect, way[i + 1]);
     const float length = glm::distance(a, b);
     float along = carried;
-    for (; along <= length; along += routeDotSpacing)
-      drawSquare(overlay, mapRect, a + (b - a) * (along / length), routeDotSize, routeColor);
+    for (; along <= length; along += spacing)
+      drawSquare(overlay, mapRect, a + (b - a) * (along / length), routeDotSize * k, routeColor);
     carried = along - length;
   }
 }
@@ -140,11 +154,11 @@ bool Minimap::markerCorners(const ScreenRect& mapRect, Vec2 (&corners)[4]) const
   Vec2 dir = onMap(t.position() + glm::normalize(ahead) * 10.0f) - at;
   dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : Vec2{0, -1};
   // A vehicle off the map stays on its edge, still pointing its way.
-  const float edge = markerSize / 2;
+  const float len = markerSize * markScale(mapRect);
+  const float edge = len / 2;
   at.x = std::clamp(at.x, mapRect.x + edge, mapRect.x + mapRect.width - edge);
   at.y = std::clamp(at.y, mapRect.y + edge, mapRect.y + mapRect.height - edge);
   const Vec2 side{-dir.y, dir.x};
-  const float len = markerSize;
   corners[0] = at + dir * (len * 0.55f);
   corners[1] = at - dir * (len * 0.45f) + side * (len * 0.4f);
   corners[2] = at - dir * (len * 0.2f);
@@ -155,8 +169,7 @@ bool Minimap::markerCorners(const ScreenRect& mapRect, Vec2 (&corners)[4]) const
 void Minimap::overlayPass(Overlay& overlay) {
   overlay.setDepth(4);
   if (!miniMapCamera->isEnabled() || overlay.event() != OverlayEvent::Repaint || hidden()) return;
-  const ScreenRect rect{overlay.screenWidth() - mapTextureSize.x, overlay.screenHeight() - mapTextureSize.y,
-                        mapTextureSize.x, mapTextureSize.y};
+  const ScreenRect rect = mapRect(overlay.screenWidth(), overlay.screenHeight());
   material.color = materialColor;
   overlay.drawTexture(rect, renderTexture, &material);
   drawRoute(overlay, rect);
@@ -178,6 +191,7 @@ void Minimap::describe(ComponentFields<Minimap>& f) {
       .field("filterMode", &Minimap::filterMode)
       .required("miniMapCamera", &Minimap::miniMapCamera)
       .field("mapTextureSize", &Minimap::mapTextureSize)
+      .field("mapArea", &Minimap::mapArea)
       .field("frameObjects", &Minimap::frameObjects)
       .field("frameMargin", &Minimap::frameMargin)
       .field("markerSize", &Minimap::markerSize)

@@ -7,6 +7,10 @@
 // the camera is placed over the level being played so that the objects named in `frameObjects`
 // (the start, the pile, the dumper) all fit. The map is drawn over the whole canvas, so while the
 // pause, quit or end panel shows it is not drawn at all: it would cover part of the panel.
+// With `mapArea` set the map takes that UI element's rectangle, so that it grows and shrinks with
+// the UI (a phone's density, a letterboxed band) and stays where the layout keeps it clear of
+// the controls; without it the map is `mapTextureSize` pixels in the screen's corner. Its marks
+// (the arrow, the dots) scale with the map's width against `mapTextureSize`.
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +37,8 @@ class Minimap : public Component {
   Color materialColor{1, 1, 1, 1};
   FilterMode filterMode = FilterMode::Bilinear;
   Camera* miniMapCamera = nullptr;
-  Vec2 mapTextureSize{256, 256};  // on-screen size, pixels
+  Vec2 mapTextureSize{256, 256};          // on-screen size, pixels (the size the marks are given for)
+  SceneObject* mapArea = nullptr;         // a UI element to draw the map into, in place of the corner
   std::vector<std::string> frameObjects;  // names of objects to fit in view; empty leaves the camera be
   float frameMargin = 15;                 // metres kept round them
   float markerSize = 22;                  // length of the vehicle's arrow, screen pixels
@@ -55,6 +60,8 @@ class Minimap : public Component {
   // the zone. Empty without a vehicle.
   const std::vector<Vec3>& routeAhead() const;
   bool hidden() const;
+  // Where the map is drawn on a screen (the UI's area) of this size.
+  ScreenRect mapRect(int screenWidth, int screenHeight) const;
 
   void begin() override;
   void overlayPass(Overlay& overlay) override;
@@ -63,6 +70,7 @@ class Minimap : public Component {
   static void describe(ComponentFields<Minimap>& f);
 
  private:
+  float markScale(const ScreenRect& mapRect) const;
   void drawSquare(Overlay& overlay, const ScreenRect& mapRect, const Vec2& at, float size, const Color& color) const;
   void drawTraffic(Overlay& overlay, const ScreenRect& mapRect) const;
   void drawRoute(Overlay& overlay, const ScreenRect& mapRect) const;

@@ -66,6 +66,7 @@ class Component {
   virtual void applicationPaused(bool /*paused*/) {}
 
   SceneObject& object() const { return *object_; }
+  bool attached() const { return object_ != nullptr; }  // false only for one made outside a scene
   Transform& transform() const;
   Scene& scene() const;
   Engine& engine() const;

@@ -139,6 +139,10 @@ class Engine {
   // Graphics quality level 0 (low), 1 (medium), 2 (high); the renderer follows it.
   int qualityLevel() const { return qualityLevel_; }
   void setQualityLevel(int level) { qualityLevel_ = level < 0 ? 0 : level > 2 ? 2 : level; }
+  // The display's density in pixels per inch, 0 while unknown (headless runs, a system that
+  // does not say): the canvases keep touch targets to a size in millimetres by it.
+  float displayDpi() const { return displayDpi_; }
+  void setDisplayDpi(float dpi) { displayDpi_ = dpi > 0 ? dpi : 0; }
   // The global pause of all audio.
   bool audioPaused() const { return audioPaused_; }
   void setAudioPaused(bool paused) { audioPaused_ = paused; }
@@ -182,6 +186,7 @@ class Engine {
   FrameRenderer* renderer_ = &nullRenderer_;
   double accumulator_ = 0;
   int qualityLevel_ = 2;
+  float displayDpi_ = 0;
   bool audioPaused_ = false;
   bool applicationPaused_ = false;
   bool quitRequested_ = false;

@@ -76,6 +76,9 @@ TEST(AppOptions, RefusesNumbersThatAreNotWholeFiniteAndInRangeNamingTheOption) {
       {{"--screenshot", "x.png", "--frames", "2.5"}, true, "--frames must be a whole number"},
       {{"--size", "800x600junk"}, true, "--size expects WxH, each from 64 to 16384, got 800x600junk"},
       {{"--size", "99999999999x600"}, true, "--size expects WxH"},
+      {{"--dpi", "0"}, true, "--dpi must be a number from 20 to 2000, got \"0\""},
+      {{"--dpi", "nan"}, true, "--dpi must be a number"},
+      {{"--dpi", "400"}, false, "unknown option"},  // a window's, not the simulator's
   };
   for (const Case& c : cases) {
     const Parsed p = parse(c.args, c.windowMode);
@@ -115,8 +118,9 @@ TEST(AppOptions, TakesEveryValueInRangeAsTyped) {
   ASSERT_EQ(p.options->prefs.size(), 2u);
   EXPECT_EQ(p.options->prefs[0].value, "-2147483648");
   EXPECT_EQ(parse({"--start-scene", "Race", "--seconds", "0"}).options->startScene, "Race");
-  const Parsed w = parse({"--screenshot", "x.png", "--frames", "1", "--size", "64x16384"}, true);
+  const Parsed w = parse({"--screenshot", "x.png", "--frames", "1", "--size", "64x16384", "--dpi", "401.5"}, true);
   ASSERT_TRUE(w.options) << w.error;
+  EXPECT_EQ(w.options->dpi, 401.5);
   EXPECT_EQ(w.options->frames, 1);
   EXPECT_EQ(w.options->width, 64);
   EXPECT_EQ(w.options->height, 16384);

@@ -14,7 +14,9 @@
 #include "platform/render/material.h"
 #include "platform/scene.h"
 #include "platform/transform.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/ui_rect.h"
 #include "support/engine_fixture.h"
 
 namespace wr {
@@ -93,6 +95,51 @@ TEST(Minimap, DrawsInTheBottomRightCornerOnRepaintsWhileItsCameraIsEnabled) {
     EXPECT_FLOAT_EQ(r.x + r.width, static_cast<float>(c.width));
     EXPECT_FLOAT_EQ(r.y + r.height, static_cast<float>(c.height));
     EXPECT_EQ(overlay.draws[0].texture, m.map->renderTexture);
+  }
+}
+
+// Given a place in the UI, the map and its marks grow and shrink with the canvas: on a phone's
+// dense screen as on a letterboxed band.
+TEST(Minimap, InAUiElementTheMapAndItsArrowScaleWithTheCanvas) {
+  MinimapFixture m;
+  Scene& scene = *m.fx.engine().activeScene();
+  SceneObject& canvasObj = scene.createObject("HUD");
+  Canvas& canvas = canvasObj.addComponent<Canvas>();
+  canvas.matchWidthOrHeight = 1;
+  canvas.referenceDpi = 240;
+  canvas.minReferenceSize = {1280, 660};
+  SceneObject& area = scene.createObject("MinimapArea", &canvasObj);
+  UiRect& r = area.addComponent<UiRect>();
+  r.anchorMin = r.anchorMax = {1, 0};
+  r.anchoredPosition = {-128, 128};
+  r.sizeDelta = {256, 256};
+  m.map->mapArea = &area;
+  m.camera->transform().setPositionAndRotation({0, 100, 0}, math::euler({90, 0, 0}));
+  scene.createObject("Car").setTag("Player");
+  const float phone = 256 * 1080 / 660.0f;  // at the scale that keeps the pads 9 mm
+  struct Case {
+    int w, h;
+    float dpi;
+    ScreenRect rect;
+  } cases[] = {
+      {1280, 720, 96, {1024, 464, 256, 256}},
+      {1080, 607, 400, {1080 - 216, 607 - 216, 216, 216}},  // 607/720 of it
+      {2340, 1080, 400, {2340 - phone, 1080 - phone, phone, phone}},
+  };
+  for (const Case& c : cases) {
+    m.fx.engine().setDisplayDpi(c.dpi);
+    RecordingOverlay overlay;
+    overlay.setScreenSize(c.w, c.h);
+    m.map->overlayPass(overlay);
+    ASSERT_EQ(overlay.draws.size(), 1u);
+    const ScreenRect& d = overlay.draws[0].rect;
+    EXPECT_NEAR(d.x, c.rect.x, 0.5f) << c.w;
+    EXPECT_NEAR(d.y, c.rect.y, 0.5f) << c.w;
+    EXPECT_NEAR(d.width, c.rect.width, 0.5f) << c.w;
+    EXPECT_NEAR(d.height, c.rect.height, 0.5f) << c.w;
+    ASSERT_EQ(overlay.quads.size(), 2u) << "a rim and the arrow";
+    const auto& arrow = overlay.quads[1];
+    EXPECT_NEAR(glm::distance(arrow[0], arrow[2]), m.map->markerSize * 0.75f * c.rect.width / 256, 0.05f) << c.w;
   }
 }
 

@@ -34,6 +34,7 @@ bool overlap(const ScreenRect& a, const ScreenRect& b) {
 class HudLayout : public RaceFlowFixture {
  protected:
   void SetUp() override {
+    engine().setDisplayDpi(96);  // a desktop monitor's: the layout is the screen's scale alone
     startRace(1);
     frames(1);
   }
@@ -95,7 +96,8 @@ TEST_F(HudLayout, TheTextsOfTheDriveStayClearOfTheControlsAndTheMinimap) {
     for (const auto& set : {wheel, arrows, crane})
       for (const std::string& c : set) controls.emplace_back(c, rectOf(c, s));
     controls.emplace_back("PauseButton", rectOf("PauseButton", s));
-    controls.emplace_back("the minimap", ScreenRect{s.w - 256.0f, s.h - 256.0f, 256, 256});
+    // Where the race scene's minimap is drawn (its mapArea).
+    controls.emplace_back("the minimap", rectOf("MinimapArea", s));
     for (const char* text : {"MissionText", "MissionHint", "CountDownText", "Speedometer", "JobDonePercent"})
       for (const auto& [name, r] : controls)
         EXPECT_FALSE(overlap(rectOf(text, s), r)) << text << " runs under " << name << " at " << s.w;
@@ -116,11 +118,14 @@ TEST_F(HudLayout, TheHintsTheCraneTipAndTheFailReasonEachFitOnOneLine) {
       {"CraneControls/CraneTitle", {"< anticlockwise   clockwise >"}},
       {"EndPanel/FailReasonText", {"Time's up"}},
   };
+  // The font the game ships, whatever another test of this process opened before.
+  std::string fontError;
+  ASSERT_TRUE(FontLibrary::global().open(engine().assetDir(), fontError)) << fontError;
   for (const auto& [path, texts] : labels) {
     const TextLabel* label = at("HUD/" + std::string(path))->getComponent<TextLabel>();
     ASSERT_NE(label, nullptr) << path;
     const BakedFont* font = FontLibrary::global().font(label->bold, static_cast<int>(label->fontSize));
-    if (!font) GTEST_SKIP() << "DejaVu font not installed";
+    ASSERT_NE(font, nullptr) << "fonts/ of " << engine().assetDir();
     const float width = rectOf(path, {1280, 720}).width;  // reference pixels on the 1280x720 canvas
     for (const char* t : texts) EXPECT_EQ(font->layout(t, width, 1).size(), 1u) << '"' << t << "\" in " << path;
   }

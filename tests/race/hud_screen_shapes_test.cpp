@@ -1,7 +1,9 @@
 // The race HUD where a phone puts it: in the landscape band of a window taller than wide
-// (1080x2340 held upright) and beside a camera cutout (2400x1080 with a 132-pixel inset on the
-// left). Every control lies inside the UI's area, none under the inset, none on another, and the
-// texts shown while driving clear of them.
+// (1080x2340 held upright), beside a camera cutout (2400x1080 with a 132-pixel inset on the
+// left) and on a phone's dense screen. Every control lies inside the UI's area, none under the
+// inset, none on another or on the minimap, the texts shown while driving clear of them, and on
+// a phone the pads a thumb presses are at least 9 mm across.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,26 +64,41 @@ class HudScreenShapes : public RaceFlowFixture {
   }
 };
 
-TEST_F(HudScreenShapes, EveryControlInsideTheUiAreaAndNoneOnAnother) {
-  const std::vector<std::pair<const char*, ScreenLayout>> shapes = {
-      {"1080x2340 upright", layoutScreen(1080, 2340)},
-      {"2400x1080 cutout left", layoutScreen(2400, 1080, {132, 0, 0, 0})},
-      {"2400x1080 cutout right", layoutScreen(2400, 1080, {0, 0, 132, 0})},
+struct Shape {
+  const char* name;
+  ScreenLayout layout;
+  float dpi;
+};
+
+TEST_F(HudScreenShapes, EveryControlInsideTheUiAreaAndNoneOnAnotherOrOnTheMinimap) {
+  const std::vector<Shape> shapes = {
+      {"1280x720 desktop", layoutScreen(1280, 720), 96},
+      {"2340x1080 phone", layoutScreen(2340, 1080), 400},
+      {"2400x1080 cutout left", layoutScreen(2400, 1080, {132, 0, 0, 0}), 400},
+      {"2400x1080 cutout right", layoutScreen(2400, 1080, {0, 0, 132, 0}), 400},
+      {"1080x2340 upright", layoutScreen(1080, 2340), 400},
+      {"1080x2340 upright, density unknown", layoutScreen(1080, 2340), 0},
   };
+  const char* kMinimap = "MinimapArea";  // where the race scene's minimap is drawn
   const std::vector<std::vector<std::string>> screens = {
       {"CraneControls/Left", "CraneControls/Right", "CraneControls/SandButton", "PauseButton",
-       "WheelControl/SteeringWheel", "WheelControl/WheelGas", "WheelControl/WheelBrake", "WheelControl/WheelHandBrake"},
+       "WheelControl/SteeringWheel", "WheelControl/WheelGas", "WheelControl/WheelBrake", "WheelControl/WheelHandBrake",
+       kMinimap},
       {"CraneControls/Left", "CraneControls/Right", "CraneControls/SandButton", "PauseButton", "ArrowControl/ArrowLeft",
-       "ArrowControl/ArrowRight", "ArrowControl/ArrowUp", "ArrowControl/ArrowDown", "ArrowControl/HandBrake"},
+       "ArrowControl/ArrowRight", "ArrowControl/ArrowUp", "ArrowControl/ArrowDown", "ArrowControl/HandBrake", kMinimap},
+      // The refuel mini-game's buttons show over the drive's corner, the map still drawn.
+      {"MiniGameControl/WaterButton", "MiniGameControl/RefuelButton", "PauseButton", kMinimap},
       {"EndPanel/NextRaceButton", "EndPanel/RestartButton", "EndPanel/MainMenuButton", "EndPanel/QuitButton"},
   };
-  for (const auto& [name, l] : shapes) {
+  for (const auto& [name, l, dpi] : shapes) {
+    engine().setDisplayDpi(dpi);
     const float left = static_cast<float>(l.ui.x), top = static_cast<float>(l.ui.y);
     const float right = left + static_cast<float>(l.ui.width), bottom = top + static_cast<float>(l.ui.height);
     for (const auto& controls : screens) {
       for (std::size_t i = 0; i < controls.size(); ++i) {
         const ScreenRect a = rectOf(controls[i], l);
-        EXPECT_TRUE(a.x >= left && a.y >= top && a.x + a.width <= right && a.y + a.height <= bottom)
+        EXPECT_TRUE(a.x >= left - 0.01f && a.y >= top - 0.01f && a.x + a.width <= right + 0.01f &&
+                    a.y + a.height <= bottom + 0.01f)
             << controls[i] << " leaves the UI's area at " << name << ": " << a.x << "," << a.y << " " << a.width << "x"
             << a.height;
         for (std::size_t j = i + 1; j < controls.size(); ++j)
@@ -92,6 +109,35 @@ TEST_F(HudScreenShapes, EveryControlInsideTheUiAreaAndNoneOnAnother) {
       for (const auto& control : screens[0])
         EXPECT_FALSE(overlap(rectOf(text, l), rectOf(control, l))) << text << " under " << control << " at " << name;
   }
+}
+
+// The pads a thumb presses while driving and loading, in millimetres on the screen: at least
+// 9 mm each way on a phone of 400 pixels an inch, as they are on a desktop monitor's 1280x720.
+TEST_F(HudScreenShapes, OnADensePhoneScreenThePadsAreAtLeastNineMillimetres) {
+  const std::vector<std::string> pads = {
+      "WheelControl/SteeringWheel", "WheelControl/WheelGas", "WheelControl/WheelBrake", "ArrowControl/ArrowLeft",
+      "ArrowControl/ArrowRight",    "ArrowControl/ArrowUp",  "ArrowControl/ArrowDown",  "CraneControls/SandButton"};
+  const struct {
+    const char* name;
+    ScreenLayout layout;
+    float dpi;
+  } screens[] = {
+      {"2340x1080", layoutScreen(2340, 1080), 400},
+      {"2400x1080 cutout", layoutScreen(2400, 1080, {132, 0, 0, 0}), 400},
+      {"1280x720 desktop", layoutScreen(1280, 720), 96},
+  };
+  for (const auto& [name, l, dpi] : screens) {
+    engine().setDisplayDpi(dpi);
+    for (const std::string& pad : pads) {
+      const ScreenRect r = rectOf(pad, l);
+      const float millimetres = std::min(r.width, r.height) / dpi * 25.4f;
+      EXPECT_GE(millimetres, 9.0f) << pad << " at " << name;
+    }
+  }
+  // Without the density the phone's SAND pad was 8.4 mm: the density is what holds it.
+  engine().setDisplayDpi(0);
+  const ScreenRect sand = rectOf("CraneControls/SandButton", layoutScreen(2340, 1080));
+  EXPECT_LT(std::min(sand.width, sand.height) / 400 * 25.4f, 9.0f);
 }
 
 }  // namespace

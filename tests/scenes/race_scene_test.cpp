@@ -128,6 +128,8 @@ TEST(ShippedScenes, TheRaceSceneHoldsWhatEveryLevelLooksUp) {
     EXPECT_EQ(s.count<MissionSettings>(), 1);
     EXPECT_EQ(s.count<Minimap>(), 1);
     EXPECT_EQ(s.count<MinimapCameraNoShadows>(), 1);
+    // The map is laid out with the HUD, where the HUD's layout keeps it clear of the controls.
+    EXPECT_EQ(scene.findComponent<Minimap>()->mapArea, scene.findByPath("HUD/MinimapArea"));
 
     auto* race = scene.findComponent<RaceController>();
     EXPECT_EQ(race->currentLevel, level);

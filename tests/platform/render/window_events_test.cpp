@@ -297,4 +297,16 @@ TEST_F(WindowShapes, TheControlsKeepClearOfASafeAreaInsetWhileTheSceneFillsIt) {
   EXPECT_NE(pixel(20, 20), (std::array<int, 3>{0, 0, 0})) << "the scene goes on under the inset";
 }
 
+// --dpi stands in for what the display says; without it the display's own density (0 when it
+// reports none) is the engine's.
+TEST_F(WindowShapes, TheWindowHandsTheDisplaysDensityToTheEngine) {
+  options_.dpi = 400;
+  reopen(W, H);
+  EXPECT_FLOAT_EQ(engine().displayDpi(), 400);
+  options_.dpi = 0;
+  reopen(W, H);
+  EXPECT_GE(engine().displayDpi(), 0);
+  EXPECT_NE(engine().displayDpi(), 400);
+}
+
 }  // namespace wr

@@ -33,6 +33,35 @@ TEST(CanvasScale, BlendsWidthAndHeightRatiosGeometrically) {
   }
 }
 
+// The race HUD's canvas: matched by height, a reference pixel at least 1/240 inch, laid out down
+// to 1280x660 reference pixels.
+TEST(CanvasScale, GrowsOnADenseDisplayAsFarAsTheLayoutHolds) {
+  struct Case {
+    int w, h;
+    float dpi, expected;
+  } cases[] = {
+      {1280, 720, 96, 1},                // a desktop window: as without the density
+      {1280, 720, 0, 1},                 // density unknown
+      {2560, 1440, 96, 2},               // a big window keeps its screen scale, never shrinks
+      {2340, 1080, 300, 1.5f},           // 300/240 = 1.25 is under the screen's own 1.5
+      {2340, 1080, 400, 1080 / 660.0f},  // 400/240 = 1.67, held where 660 reference pixels stay
+      {2340, 1080, 380, 380 / 240.0f},   // under that bound the density itself
+      {1080, 607, 400, 1080 / 1280.0f},  // a letterboxed band is already as narrow as the layout goes
+      {1280, 720, 2000, 1},              // a desktop claiming any density: at 16:9 it cannot grow
+      {2268, 1080, 400, 1080 / 660.0f},  // beside a cutout
+      {2340, 1080, -5, 1.5f},            // nonsense density: ignored
+  };
+  Canvas c;
+  c.matchWidthOrHeight = 1;
+  c.referenceDpi = 240;
+  c.minReferenceSize = {1280, 660};
+  for (const Case& k : cases)
+    EXPECT_NEAR(c.scaleFor(k.w, k.h, k.dpi), k.expected, 1e-4f) << k.w << "x" << k.h << " at " << k.dpi << " dpi";
+  // A canvas that does not follow the density keeps the screen's scale at any.
+  c.referenceDpi = 0;
+  EXPECT_NEAR(c.scaleFor(2340, 1080, 400), 1.5f, 1e-4f);
+}
+
 class UiLayout : public ::testing::Test {
  protected:
   UiLayout() : scene(fx.emptyScene()) {
@@ -79,6 +108,18 @@ TEST_F(UiLayout, OffsetsAndSizesScaleWithTheCanvasButAnchorsFollowTheScreen) {
   // A wider phone matched by height keeps sizes and still sits on the bottom-left corner.
   canvas->matchWidthOrHeight = 1;
   expectRect(r.screenRect(1560, 720), 10, 650, 200, 50);
+}
+
+TEST_F(UiLayout, RectsFollowTheEnginesDisplayDensity) {
+  canvas->matchWidthOrHeight = 1;
+  canvas->referenceDpi = 240;
+  canvas->minReferenceSize = {1280, 660};
+  const UiRect& r = rect(*canvasObj, {1, 0}, {1, 0}, {0.5f, 0.5f}, {-100, 100}, {88, 88});
+  expectRect(r.screenRect(2340, 1080), 2340 - 150 - 44 * 1.5f, 1080 - 150 - 44 * 1.5f, 132, 132);
+  fx.engine().setDisplayDpi(400);
+  const float s = 1080 / 660.0f;
+  expectRect(r.screenRect(2340, 1080), 2340 - (100 + 44) * s, 1080 - (100 + 44) * s, 88 * s, 88 * s);
+  fx.engine().setDisplayDpi(0);
 }
 
 TEST_F(UiLayout, ChildrenLayOutInTheirParentAndAnObjectWithoutRectFillsItsParent) {
