@@ -19,6 +19,7 @@
 #include "platform/render/scene_lighting.h"
 #include "platform/render/scene_programs.h"
 #include "platform/render/scene_target.h"
+#include "platform/render/screen_stretch.h"
 #include "platform/render/shadow_pass.h"
 #include "platform/render/sky_pass.h"
 #include "platform/render/stable_order.h"
@@ -51,6 +52,7 @@ struct GlRenderer::Impl {
   ShadowPass shadow;
   SkyPass sky;
   EdgeFilter edges;
+  ScreenStretch stretch;
   SceneTarget target;
   DrawList drawList;
   RenderScaleController scaleControl;
@@ -64,7 +66,7 @@ struct GlRenderer::Impl {
   GLsync drawnFence = nullptr;  // after the last presented frame's commands
 
   explicit Impl(Engine& e) : engine(e) {
-    if (!programs.ok() || !painter.ok() || !effects.ok() || !sky.ok() || !edges.ok()) {
+    if (!programs.ok() || !painter.ok() || !effects.ok() || !sky.ok() || !edges.ok() || !stretch.ok()) {
       engine.log().error("Renderer", "shaders did not build: " + programs.error());
       return;
     }
@@ -232,7 +234,7 @@ struct GlRenderer::Impl {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT);
     }
-    stats.blits = target.toScreen(sw, sh, band.width, band.height, edges, engine.log(), band.x,
+    stats.blits = target.toScreen(sw, sh, band.width, band.height, edges, stretch, engine.log(), band.x,
                                   layout.windowHeight - band.y - band.height);
     stats.edgeFilter = samples == 0;
 
