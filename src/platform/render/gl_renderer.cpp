@@ -34,7 +34,7 @@ QualityProfile qualityProfile(int level) {
   switch (std::clamp(level, 0, 2)) {
     case 0: return {0.6f, 0, false, 8, 0, false, 1.0f};
     case 1: return {0.8f, 0, true, 12, 1024, false, 0.75f};
-    default: return {1.0f, 4, true, 16, 2048, true, 0.5f};
+    default: return {1.0f, 4, true, 16, 1024, true, 0.5f};
   }
 }
 
