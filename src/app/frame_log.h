@@ -1,8 +1,9 @@
 #pragma once
 // A measuring run's frame times (WR_FRAME_LOG=path): one line per frame with its work, interval
 // and swap in milliseconds, the quality level, the 3D scene's scale, the frame's cost (what the
-// quality and the scale are judged by) and the process's CPU time since the previous line (all
-// its threads: the software renderer's too). Each line is written whole as the frame ends, so a
+// quality and the scale are judged by), the process's CPU time since the previous line (all
+// its threads: the software renderer's too) and the system's monotonic clock when the frame was
+// shown, in seconds. Each line is written whole as the frame ends, so a
 // run that is cut short keeps every frame it showed.
 #include <cstdio>
 #include <memory>

@@ -112,12 +112,19 @@ bool GameWindow::open(std::string& error) {
     fingers_.clear();
   });
 
+  return true;
+}
+
+// The sound device and the game controllers wait until the first frame is on the screen: opening
+// them took 10 to 110 ms of a start on two cores (the sound server's answer most of it), and the
+// first frame plays no sound. Whatever pause the window is in by then applies to the sound at once.
+void GameWindow::openLaterDevices() {
+  Engine& engine = session_.engine();
   controllersOpen_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!controllersOpen_) engine.log().warning("Window", std::string("no game controllers: ") + SDL_GetError());
-
   audio_ = std::make_unique<SdlAudioOutput>();
   if (!audio_->open()) engine.log().warning("Window", "no sound: " + audio_->error());
-  return true;
+  audio_->setPaused(minimised_ || background_ || unfocused_);
 }
 
 // The window's icon, from the assets (tools/game_icon.py); a game without it still plays.
@@ -376,6 +383,7 @@ int GameWindow::run() {
     // A screenshot shows the quality level's own picture, whatever the machine's pace.
     if (!shots.takingPicture()) renderer_->frameMeasured(pacer.last().costSeconds);
     frameLog.write(pacer.last(), engine.qualityLevel(), renderer_->stats().renderScale);
+    if (!audio_) openLaterDevices();
     FramePacer::waitUntil(nextFrame);
   }
   return 0;

@@ -35,7 +35,8 @@ class GameWindow {
   ~GameWindow();
   GameWindow(const GameWindow&) = delete;
 
-  // Opens the window, the GL context, the renderer and the sound; false with `error` set.
+  // Opens the window, the GL context and the renderer; false with `error` set. The sound and the
+  // game controllers open once run() has shown its first frame.
   bool open(std::string& error);
   // Runs frames until the game quits, --quit-after's seconds have passed since the window was
   // made, or, with a screenshot asked for, until that many frames are drawn and the picture is
@@ -54,6 +55,7 @@ class GameWindow {
  private:
   void pollEvents();
   void setIcon();
+  void openLaterDevices();
   void followAppState();
   void waitInBackground();
   bool quitDue() const;

@@ -19,6 +19,7 @@
 #include "platform/render/scene_lighting.h"
 #include "platform/render/scene_programs.h"
 #include "platform/render/scene_target.h"
+#include "platform/render/screen_stretch.h"
 #include "platform/render/shadow_pass.h"
 #include "platform/render/sky_pass.h"
 #include "platform/render/stable_order.h"
@@ -33,7 +34,7 @@ QualityProfile qualityProfile(int level) {
   switch (std::clamp(level, 0, 2)) {
     case 0: return {0.6f, 0, false, 8, 0, false, 1.0f};
     case 1: return {0.8f, 0, true, 12, 1024, false, 0.75f};
-    default: return {1.0f, 4, true, 16, 2048, true, 0.5f};
+    default: return {1.0f, 4, true, 16, 1024, true, 0.5f};
   }
 }
 
@@ -51,6 +52,7 @@ struct GlRenderer::Impl {
   ShadowPass shadow;
   SkyPass sky;
   EdgeFilter edges;
+  ScreenStretch stretch;
   SceneTarget target;
   DrawList drawList;
   RenderScaleController scaleControl;
@@ -64,7 +66,7 @@ struct GlRenderer::Impl {
   GLsync drawnFence = nullptr;  // after the last presented frame's commands
 
   explicit Impl(Engine& e) : engine(e) {
-    if (!programs.ok() || !painter.ok() || !effects.ok() || !sky.ok() || !edges.ok()) {
+    if (!programs.ok() || !painter.ok() || !effects.ok() || !sky.ok() || !edges.ok() || !stretch.ok()) {
       engine.log().error("Renderer", "shaders did not build: " + programs.error());
       return;
     }
@@ -232,7 +234,7 @@ struct GlRenderer::Impl {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT);
     }
-    stats.blits = target.toScreen(sw, sh, band.width, band.height, edges, engine.log(), band.x,
+    stats.blits = target.toScreen(sw, sh, band.width, band.height, edges, stretch, engine.log(), band.x,
                                   layout.windowHeight - band.y - band.height);
     stats.edgeFilter = samples == 0;
 

@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/render/edge_filter.h"
+#include "platform/render/screen_stretch.h"
 
 namespace wr {
 
@@ -23,8 +24,8 @@ void SceneTarget::release() {
   if (sceneTexture_) glDeleteTextures(1, &sceneTexture_);
   if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
   if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
-  if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
-  sceneFbo_ = sceneColor_ = sceneDepth_ = sceneTexture_ = resolveFbo_ = resolveColor_ = 0;
+  if (resolveTexture_) glDeleteTextures(1, &resolveTexture_);
+  sceneFbo_ = sceneColor_ = sceneDepth_ = sceneTexture_ = resolveFbo_ = resolveTexture_ = 0;
 }
 
 void SceneTarget::ensure(int w, int h, int samples) {
@@ -44,30 +45,34 @@ void SceneTarget::ensure(int w, int h, int samples) {
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format_, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
   } else {
-    glGenTextures(1, &sceneTexture_);
-    glBindTexture(GL_TEXTURE_2D, sceneTexture_);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    sceneTexture_ = linearTexture(GL_RGBA8, w, h);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_, 0);
   }
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
   // Where the multisampled scene is resolved, or the filtered one is put, before a stretch.
-  glGenRenderbuffers(1, &resolveColor_);
-  glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
-  glRenderbufferStorage(GL_RENDERBUFFER, samples > 0 ? format_ : GL_RGBA8, w, h);
+  resolveTexture_ = linearTexture(samples > 0 ? format_ : GL_RGBA8, w, h);
   glGenFramebuffers(1, &resolveFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveTexture_, 0);
+}
+
+GLuint SceneTarget::linearTexture(GLenum format, int w, int h) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexStorage2D(GL_TEXTURE_2D, 1, format, w, h);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
 }
 
 // A multisampled framebuffer can only be resolved into a target of its own size, so a scaled
 // scene takes a second copy.
-int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, const EdgeFilter& edges, Log& log, int screenX,
-                          int screenY) {
+int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, const EdgeFilter& edges,
+                          const ScreenStretch& stretch, Log& log, int screenX, int screenY) {
   const bool sameSize = sw == screenW && sh == screenH;
   // A copy onto the screen keeps its rectangle: one at an offset (a letterboxed band) goes
   // through the resolving target first.
@@ -77,15 +82,12 @@ int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, const EdgeFi
     edges.draw(sceneTexture_, sw, sh);
     return 1;
   }
-  // Smoothed at the scene's own size, then stretched in one linearly filtered copy.
+  // Smoothed at the scene's own size, then stretched in one linearly filtered draw.
   if (sceneTexture_) {
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
     edges.draw(sceneTexture_, sw, sh);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, sw, sh, screenX, screenY, screenX + screenW, screenY + screenH, GL_COLOR_BUFFER_BIT,
-                      sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    stretch.draw(resolveTexture_, screenX, screenY, screenW, screenH);
     return 2;
   }
   int blits = 0;
@@ -104,13 +106,10 @@ int SceneTarget::toScreen(int sw, int sh, int screenW, int screenH, const EdgeFi
   }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
   glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  ++blits;
-  glBlitFramebuffer(0, 0, sw, sh, screenX, screenY, screenX + screenW, screenY + screenH, GL_COLOR_BUFFER_BIT,
-                    sameSize ? GL_NEAREST : GL_LINEAR);
   ++blits;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  stretch.draw(resolveTexture_, screenX, screenY, screenW, screenH);
+  ++blits;
   return blits;
 }
 
