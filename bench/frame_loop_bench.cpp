@@ -27,7 +27,6 @@
 #include "platform/render/gl_surface.h"
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
-#include "race/race_controller.h"
 
 namespace {
 
@@ -104,20 +103,7 @@ void BM_WindowFrameCpu(benchmark::State& state) {
   wr::bench::OffscreenEngine fx;
   if (!fx.open(state)) return;
   wr::Engine& engine = *fx.engine;
-  std::string error;
-  fx.prefs.setInt("LevelChosen", 1);
-  fx.prefs.setInt("QualitySettings", quality);
-  if (!engine.loadBuildOrder(error) || !engine.loadSceneNow("Race")) {
-    state.SkipWithError("the race scene did not load");
-    return;
-  }
-  auto* race = engine.activeScene()->findComponent<wr::RaceController>();
-  for (int i = 0; i < 60 * 30 && race && !race->startClock; ++i) engine.frame(1.0 / 60);
-  if (!race || !race->startClock) {
-    state.SkipWithError("the countdown never ended");
-    return;
-  }
-  engine.input().setAxis("Vertical", 1);
+  if (!fx.raceUnderWay(state, quality)) return;
   wr::GlRenderer renderer(engine);
   renderer.setScreenSize(1280, 720);
   engine.setRenderer(&renderer);

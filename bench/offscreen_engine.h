@@ -12,6 +12,8 @@
 #include "platform/engine.h"
 #include "platform/preference_store.h"
 #include "platform/render/gl_surface.h"
+#include "platform/scene.h"
+#include "race/race_controller.h"
 
 namespace wr::bench {
 
@@ -33,6 +35,27 @@ struct OffscreenEngine {
     registerGameComponents();
     engine = std::make_unique<Engine>(Engine::Options{WR_DEFAULT_ASSET_DIR, 1, {}}, prefs, clock);
     engine->log().setEcho(false);
+    return true;
+  }
+
+  // Level 1's race at `quality`, through its countdown, with the accelerator held down from
+  // then on. False, with the benchmark skipped, where the race does not get that far.
+  bool raceUnderWay(benchmark::State& state, int quality) {
+    std::string error;
+    prefs.setInt("LevelChosen", 1);
+    // The race's game controller applies the stored level when it begins.
+    prefs.setInt("QualitySettings", quality);
+    if (!engine->loadBuildOrder(error) || !engine->loadSceneNow("Race")) {
+      state.SkipWithError("the race scene did not load");
+      return false;
+    }
+    auto* race = engine->activeScene()->findComponent<RaceController>();
+    for (int i = 0; i < 60 * 30 && race && !race->startClock; ++i) engine->frame(1.0 / 60);
+    if (!race || !race->startClock) {
+      state.SkipWithError("the countdown never ended");
+      return false;
+    }
+    engine->input().setAxis("Vertical", 1);
     return true;
   }
 };

@@ -23,7 +23,6 @@
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "game/game_components.h"
-#include "race/race_controller.h"
 
 namespace {
 
@@ -105,23 +104,8 @@ void BM_RaceFrame(benchmark::State& state) {
   wr::bench::OffscreenEngine fx;
   if (!fx.open(state)) return;
   wr::Engine& engine = *fx.engine;
-  wr::PreferenceStore& prefs = fx.prefs;
-  std::string error;
-  prefs.setInt("LevelChosen", 1);
-  // The race's game controller applies the stored level when it begins.
-  prefs.setInt("QualitySettings", quality);
-  if (!engine.loadBuildOrder(error) || !engine.loadSceneNow("Race")) {
-    state.SkipWithError("the race scene did not load");
-    return;
-  }
+  if (!fx.raceUnderWay(state, quality)) return;
   engine.setQualityLevel(quality);
-  auto* race = engine.activeScene()->findComponent<wr::RaceController>();
-  for (int i = 0; i < 60 * 30 && race && !race->startClock; ++i) engine.frame(1.0 / 60);
-  if (!race || !race->startClock) {
-    state.SkipWithError("the countdown never ended");
-    return;
-  }
-  engine.input().setAxis("Vertical", 1);
   {
     wr::GlRenderer renderer(engine);
     renderer.setScreenSize(1280, 720);

@@ -387,9 +387,7 @@ struct Builder {
     if (!road.line.closed()) throw LevelError(where("road " + road.name + ": traffic needs a closed loop"));
     const Json& t = road.description.at("traffic");
     const int count = t.value("count", 0);
-    std::vector<std::string> prefabs;
-    for (const Json& p : t.value("prefabs", Json::array())) prefabs.push_back(p);
-    if (prefabs.empty()) prefabs = settings.prefabs;
+    const std::vector<std::string> prefabs = trafficPrefabs(t, settings.prefabs);
     const double L = settings.lookAhead;
     const std::vector<RoadPoint> nodes = road.line.sample(settings.waypointSpacing, 30);
     std::vector<Vec2d> at;
@@ -404,36 +402,51 @@ struct Builder {
       const std::string name = road.name + "Car" + std::to_string(c + 1);
       std::size_t first = 0;
       while (first < nodes.size() && nodes[first].along < s + L + 1) ++first;
-      Json path = object(name + "Path");
-      Json pathComp;
-      pathComp["type"] = "Path";
-      if (road.description.contains("barrier")) pathComp["lineColor"] = road.description["barrier"];
-      path["components"] = Json::array({pathComp});
-      Json wps = Json::array();
-      for (std::size_t k = 0; k < nodes.size(); ++k) {
-        const Vec2d w = at[(first + k) % nodes.size()];
-        Json o = object("W" + std::to_string(k));
-        o["position"] = vec({w.x, settings.carHeight, w.z});
-        wps.push_back(o);
-      }
-      path["children"] = wps;
-      paths.push_back(path);
-
-      Json car;
-      car["prefab"] = prefabs[c % prefabs.size()];
-      car["name"] = name;
-      car["position"] = vec({p.at.x, settings.carHeight, p.at.z});
-      car["rotation"] = vec({0, p.yaw, 0});
-      Json engine;
-      engine["component"] = "CarPropEngine";
-      engine["path"] = settings.referenceRoot + "Paths/" + name + "Path";
-      engine["maxSpeed"] = t.value("maxSpeed", 50.0);
-      // The templates' long side rays would see both barriers of a road at once and hold the
-      // wheels straight; these reach a metre and a half short of them from the road's middle.
-      engine["sensorLength"] = t.value("sensorLength", settings.sensorLength);
-      car["overrides"] = Json::array({engine});
-      cars.push_back(car);
+      const Json* lineColor = road.description.contains("barrier") ? &road.description["barrier"] : nullptr;
+      addCar(paths, cars, name, at, first, lineColor, prefabs[c % prefabs.size()], p.at, p.yaw,
+             t.value("maxSpeed", 50.0), t);
     }
+  }
+
+  static std::vector<std::string> trafficPrefabs(const Json& t, const std::vector<std::string>& fallback) {
+    std::vector<std::string> prefabs;
+    for (const Json& p : t.value("prefabs", Json::array())) prefabs.push_back(p);
+    return prefabs.empty() ? fallback : prefabs;
+  }
+
+  // One traffic car and the path of its own it follows: `loop` from waypoint `first` round to
+  // the one before it, drawn in `lineColor` when given.
+  void addCar(Json& paths, Json& cars, const std::string& name, const std::vector<Vec2d>& loop, std::size_t first,
+              const Json* lineColor, const std::string& prefab, Vec2d at, double yaw, double maxSpeed, const Json& t) {
+    Json path = object(name + "Path");
+    Json pathComp;
+    pathComp["type"] = "Path";
+    if (lineColor) pathComp["lineColor"] = *lineColor;
+    path["components"] = Json::array({pathComp});
+    Json wps = Json::array();
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+      const Vec2d w = loop[(first + k) % loop.size()];
+      Json o = object("W" + std::to_string(k));
+      o["position"] = vec({w.x, settings.carHeight, w.z});
+      wps.push_back(o);
+    }
+    path["children"] = wps;
+    paths.push_back(path);
+
+    Json car;
+    car["prefab"] = prefab;
+    car["name"] = name;
+    car["position"] = vec({at.x, settings.carHeight, at.z});
+    car["rotation"] = vec({0, yaw, 0});
+    Json engine;
+    engine["component"] = "CarPropEngine";
+    engine["path"] = settings.referenceRoot + "Paths/" + name + "Path";
+    engine["maxSpeed"] = maxSpeed;
+    // The templates' long side rays would see both barriers of a road at once and hold the
+    // wheels straight; these reach a metre and a half short of them from the road's middle.
+    engine["sensorLength"] = t.value("sensorLength", settings.sensorLength);
+    car["overrides"] = Json::array({engine});
+    cars.push_back(car);
   }
 
   // A junction's pad: road surface and road volume over the square where its roads meet, and a
@@ -520,9 +533,7 @@ struct Builder {
   // take the route's "speeds" in turn, so that faster cars catch slower ones up.
   void addRouteTraffic(Json& paths, Json& cars, const Route& route, const Json& t) {
     const int count = t.value("count", 0);
-    std::vector<std::string> prefabs;
-    for (const Json& p : t.value("prefabs", Json::array())) prefabs.push_back(p);
-    if (prefabs.empty()) prefabs = settings.prefabs;
+    const std::vector<std::string> prefabs = trafficPrefabs(t, settings.prefabs);
     std::vector<double> speeds;
     for (const Json& v : t.value("speeds", Json::array())) speeds.push_back(v);
     if (speeds.empty()) speeds.push_back(t.value("maxSpeed", 50.0));
@@ -535,33 +546,8 @@ struct Builder {
       const std::string name = route.name + "Car" + std::to_string(c + 1);
       std::size_t first = 0;
       while (first < along.size() && along[first] < s + settings.lookAhead + 1) ++first;
-      Json path = object(name + "Path");
-      Json pathComp;
-      pathComp["type"] = "Path";
-      if (t.contains("color")) pathComp["lineColor"] = t["color"];
-      path["components"] = Json::array({pathComp});
-      Json wps = Json::array();
-      for (std::size_t k = 0; k < route.waypoints.size(); ++k) {
-        const Vec2d w = route.waypoints[(first + k) % route.waypoints.size()];
-        Json o = object("W" + std::to_string(k));
-        o["position"] = vec({w.x, settings.carHeight, w.z});
-        wps.push_back(o);
-      }
-      path["children"] = wps;
-      paths.push_back(path);
-
-      Json car;
-      car["prefab"] = prefabs[c % prefabs.size()];
-      car["name"] = name;
-      car["position"] = vec({p.x, settings.carHeight, p.z});
-      car["rotation"] = vec({0, yaw, 0});
-      Json engine;
-      engine["component"] = "CarPropEngine";
-      engine["path"] = settings.referenceRoot + "Paths/" + name + "Path";
-      engine["maxSpeed"] = speeds[c % speeds.size()];
-      engine["sensorLength"] = t.value("sensorLength", settings.sensorLength);
-      car["overrides"] = Json::array({engine});
-      cars.push_back(car);
+      addCar(paths, cars, name, route.waypoints, first, t.contains("color") ? &t["color"] : nullptr,
+             prefabs[c % prefabs.size()], p, yaw, speeds[c % speeds.size()], t);
     }
   }
 
