@@ -136,6 +136,7 @@ void CarController::ApplyDrive(float accel, float footbrake) {
   const bool reversing = footbrake > 0 && !rollingForward &&
                          (!atRest || (!pressBraked_ && ticksHeldAtRest_ >= kReverseFromRestTicks));
   const float reverseSpeed = glm::length(velocity) * unitsPerMetrePerSecond();
+  const bool manoeuvringPace = CurrentSpeed() < kEngineBrakingBelowMph;
   for (int i = 0; i < 4; ++i) {
     WheelCollider* wheel = m_WheelColliders[i];
     if (reversing) {
@@ -143,7 +144,7 @@ void CarController::ApplyDrive(float accel, float footbrake) {
       wheel->motorTorque = reverseSpeed < m_MaxReverseSpeed ? -m_ReverseTorque * footbrake : 0.0f;
     } else if (footbrake > 0) {
       wheel->brakeTorque = m_BrakeTorque * footbrake;
-    } else if (accel <= 0 && CurrentSpeed() < kEngineBrakingBelowMph) {
+    } else if (accel <= 0 && manoeuvringPace) {
       // Off both pedals at a manoeuvring pace the engine holds the vehicle back, as a loaded
       // truck's does: without it a vehicle let go of rolls on for tens of metres, forwards out
       // through a zone or backwards out of the yard. Faster, the air's drag is enough.
