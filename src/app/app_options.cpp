@@ -71,6 +71,8 @@ std::string appUsage(bool windowMode) {
         "  --autopilot-from S         the autopilot takes the controls at real second S (default 0)\n"
         "  --shots DIR [--shot-every S]   a PNG of the screen every S real seconds (default 1)\n"
         "  --quit-after S             close the game S seconds after it started (wall clock)\n"
+        "  --slow-motion F            the game runs at F times the wall clock, 0.05 to 1 (for playing\n"
+        "                             by hand with a slow tester's loop; default 1)\n"
         "  --size WxH                 window size (default 1280x720)\n"
         "  --fullscreen               start in fullscreen (F11 toggles)\n"
         "  --safe-area L,T,R,B        pixels at the left, top, right and bottom edges that the UI keeps\n"
@@ -245,6 +247,8 @@ std::optional<AppOptions> parseAppOptions(int argc, char** argv, bool windowMode
       }
     } else if (windowMode && arg == "--quit-after") {
       if (!number(o.quitAfter, 0, kMostSeconds)) return std::nullopt;
+    } else if (windowMode && arg == "--slow-motion") {
+      if (!number(o.slowMotion, 0.05, 1)) return std::nullopt;
     } else if (arg == "--autopilot") {
       o.autopilot = true;
     } else if (arg == "--autopilot-skill") {

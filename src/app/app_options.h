@@ -36,6 +36,7 @@ struct AppOptions {
   std::string shotDir;    // a PNG of the screen every shotEvery real seconds into this folder
   double shotEvery = 1;
   double quitAfter = 0;   // wall-clock seconds from the start; 0: play until closed
+  double slowMotion = 1;  // game seconds per wall-clock second in the window (a tester's aid)
   int width = 1280, height = 720;
   bool fullscreen = false;
   // --safe-area L,T,R,B: pixels at the window's edges kept clear of the UI, as a phone's cutout

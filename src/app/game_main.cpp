@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   wr::ads::configureSimulatedAds(adSettings);
   int code = 1;
   {
-    wr::GameSession session(*options, std::make_unique<wr::RealClock>());
+    wr::GameSession session(*options, std::make_unique<wr::RealClock>(options->slowMotion));
     wr::GameWindow window(session, *options);
     // The window comes first, so the first scene's first frame is already drawn.
     if (!window.open(error) || !session.start(error)) {

@@ -11,7 +11,7 @@ double RealClock::nextFrameSeconds() {
   }
   const double dt = std::chrono::duration<double>(now - last_).count();
   last_ = now;
-  return dt;
+  return dt * rate_;
 }
 
 }  // namespace wr

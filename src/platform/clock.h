@@ -36,11 +36,15 @@ class SimulatedClock final : public Clock {
 
 class RealClock final : public Clock {
  public:
+  // rate < 1 plays the game slower than the wall clock: a tester's aid for reaching decisions in
+  // the window at a human's pace when each decision takes the tester seconds.
+  explicit RealClock(double rate = 1) : rate_(rate) {}
   double nextFrameSeconds() override;
   void dropBacklog() override { started_ = false; }
 
  private:
   std::chrono::steady_clock::time_point last_{};
+  double rate_;
   bool started_ = false;
 };
 

@@ -79,6 +79,9 @@ TEST(AppOptions, RefusesNumbersThatAreNotWholeFiniteAndInRangeNamingTheOption) {
       {{"--dpi", "0"}, true, "--dpi must be a number from 20 to 2000, got \"0\""},
       {{"--dpi", "nan"}, true, "--dpi must be a number"},
       {{"--dpi", "400"}, false, "unknown option"},  // a window's, not the simulator's
+      // A stopped clock would freeze the game with no way out.
+      {{"--slow-motion", "0"}, true, "--slow-motion must be a number from 0.05 to 1, got \"0\""},
+      {{"--slow-motion", "2"}, true, "--slow-motion must be a number"},
   };
   for (const Case& c : cases) {
     const Parsed p = parse(c.args, c.windowMode);
@@ -118,9 +121,12 @@ TEST(AppOptions, TakesEveryValueInRangeAsTyped) {
   ASSERT_EQ(p.options->prefs.size(), 2u);
   EXPECT_EQ(p.options->prefs[0].value, "-2147483648");
   EXPECT_EQ(parse({"--start-scene", "Race", "--seconds", "0"}).options->startScene, "Race");
-  const Parsed w = parse({"--screenshot", "x.png", "--frames", "1", "--size", "64x16384", "--dpi", "401.5"}, true);
+  const Parsed w = parse({"--screenshot", "x.png", "--frames", "1", "--size", "64x16384", "--dpi", "401.5",
+                          "--slow-motion", "0.1"},
+                         true);
   ASSERT_TRUE(w.options) << w.error;
   EXPECT_EQ(w.options->dpi, 401.5);
+  EXPECT_EQ(w.options->slowMotion, 0.1);
   EXPECT_EQ(w.options->frames, 1);
   EXPECT_EQ(w.options->width, 64);
   EXPECT_EQ(w.options->height, 16384);
