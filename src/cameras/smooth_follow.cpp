@@ -236,13 +236,16 @@ void SmoothFollow::lateTick() {
   following_ = true;
 
   transform().setPosition(position);
-  transform().lookAt(*target);
+  // Ahead along the way the camera looks, which turns with the camera, not with the target, so the
+  // view never swings faster than the camera does.
+  transform().lookAt(target->position() + behind * lookAhead);
 }
 
 void SmoothFollow::describe(ComponentFields<SmoothFollow>& f) {
   f.field("avoidObstacles", &SmoothFollow::avoidObstacles)
       .field("slowRotationDamping", &SmoothFollow::slowRotationDamping)
-      .field("slowTurnSpeed", &SmoothFollow::slowTurnSpeed);
+      .field("slowTurnSpeed", &SmoothFollow::slowTurnSpeed)
+      .field("lookAhead", &SmoothFollow::lookAhead);
   f.inspect("target", &SmoothFollow::target)
       .inspect("distance", &SmoothFollow::distance)
       .inspect("height", &SmoothFollow::height)

@@ -23,6 +23,10 @@ class SmoothFollow : public Component {
   // matter.
   float slowRotationDamping = 4;
   float slowTurnSpeed = 8;  // metres per second
+  // The camera looks at a point this far ahead of the target along its heading (and as far behind
+  // it while looking back), so the target sits low in the picture and the road it is about to
+  // take fills the rest.
+  float lookAhead = 0;
 
   void begin() override;
   void lateTick() override;

@@ -36,6 +36,9 @@ constexpr float kHoldTolerance = 1e-4f;
 // rounding, is not taken for one the player can work from.
 constexpr float kReachMargin = 0.3f;
 
+// 60 frames a second at the race's time scale of 1.2 are 0.02 s of game time each.
+constexpr float kTurnDegreesPerSecond = 50;
+
 float largest(const Vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 
 Vec3 closestOnSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
@@ -87,7 +90,7 @@ bool CraneControl::canReach(const SceneObject& target) const {
   const Vec3 along = glm::normalize(t.transformDirection(axis)) * halfSegment;
   const float touchRadius = touch->radius * largest(reach->transform().lossyScale());
   const float within = loadRadius + touchRadius - kReachMargin;
-  // The body turns a degree a frame about its own vertical axis: every angle it can stop at.
+  // The body turns about its own vertical axis; a degree apart covers every angle it stops at.
   const Transform& pivot = body->transform();
   const Vec3 from = pivot.position();
   const Vec3 arm = reach->transform().transformPoint(touch->center) - from;
@@ -152,9 +155,11 @@ void CraneControl::frameTick() {
     }
   }
 
-  // One degree per frame, whatever the frame's length.
-  if (found(leftInput, "the button on \"Left\"") && leftInput->isPressed()) RotateBody(-1);
-  else if (found(rightInput, "the button on \"Right\"") && rightInput->isPressed()) RotateBody(1);
+  // By the game clock, so a slow phone turns the crane as fast as a quick one: a degree a frame at
+  // 60 frames a second and the race's time scale, as the crane always turned there.
+  const float turn = kTurnDegreesPerSecond * dt;
+  if (found(leftInput, "the button on \"Left\"") && leftInput->isPressed()) RotateBody(-turn);
+  else if (found(rightInput, "the button on \"Right\"") && rightInput->isPressed()) RotateBody(turn);
   else RotateBody(0);
 }
 

@@ -89,6 +89,31 @@ TEST(SmoothFollow, KeepsItsDistanceAndSettlesOnTheTargetsHeightAndHeading) {
   EXPECT_NEAR(math::angle(c.camera->transform().forward(), toTarget), 0, 0.1);
 }
 
+TEST(SmoothFollow, LooksAheadOfTheTargetTheWayItLooksAndBackOverItWhileLookingBack) {
+  for (bool backing : {false, true}) {
+    SCOPED_TRACE(backing ? "backing up" : "settled behind");
+    Chase c(120, 120);
+    c.follow->lookAhead = 7;
+    if (backing) {
+      const Vec3 back = math::angleAxis(120.0f, math::kUp) * math::kForward * -3.0f;
+      for (int i = 0; i < 180; ++i) {
+        c.target->transform().translate(back / 60.0f, Space::World);
+        c.run(1);
+      }
+      ASSERT_TRUE(c.follow->looksBack());
+    } else {
+      c.run(60);
+    }
+    // Seen from the camera, the point it looks at lies 7 m beyond the target, on the far side.
+    Vec3 beyond = c.target->transform().position() - c.camera->transform().position();
+    beyond.y = 0;
+    const Vec3 looked = c.target->transform().position() + glm::normalize(beyond) * 7.0f;
+    const Vec3 toLooked = glm::normalize(looked - c.camera->transform().position());
+    EXPECT_NEAR(math::angle(c.camera->transform().forward(), toLooked), 0, 0.5);
+    EXPECT_NEAR(c.horizontalDistance(), 17, 1e-3);
+  }
+}
+
 TEST(SmoothFollow, FollowsATargetThatMoves) {
   Chase c(0, 0);
   for (int i = 0; i < 120; ++i) {

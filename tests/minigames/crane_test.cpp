@@ -156,15 +156,16 @@ TEST_F(CraneTest, TheButtonDoesNothingOutsideTheCranePhasesButTheCraneStillTurns
     EXPECT_FALSE(crane->sandPicked);
     EXPECT_FLOAT_EQ(crane->pickTimer(), 2.0f);
   }
-  // One degree per frame, whatever the frame's length.
+  // 50 degrees a second of game time, whatever the frame rate: a degree a frame at 60 frames a
+  // second, three at 20.
   control("Left").pressFromPlayer();
   frames(10);
   frames(10, 1.0 / 20);
   control("Left").releaseFromPlayer();
-  EXPECT_NEAR(crane->body->transform().localEulerAngles().y, 340.0f, 0.01f);
+  EXPECT_NEAR(crane->body->transform().localEulerAngles().y, 320.0f, 0.01f);
   control("Right").pressFromPlayer();
   frames(5);
-  EXPECT_NEAR(crane->body->transform().localEulerAngles().y, 345.0f, 0.01f);
+  EXPECT_NEAR(crane->body->transform().localEulerAngles().y, 325.0f, 0.01f);
 }
 
 // The timer is set back only when a step completes: held with the step already done, it runs
