@@ -5,7 +5,8 @@
 // vehicle, or a traffic car that is not itself waiting at a give-way line. Cars waiting at lines
 // never hold each other, so two minor roads cannot lock a crossing; the road without lines has the
 // right of way. The player counts only while moving, so a player who stops to let the traffic
-// by is let by in turn.
+// by is let by in turn, and never from behind the waiting car in its lane, where it can only
+// follow it.
 //
 // The volume belongs on kRayIgnoredLayer (the traffic's rays would take it for an obstacle) and
 // needs no tag. The level tool places one on each road that gives way, its far edge at the line.
@@ -19,6 +20,7 @@ namespace wr {
 
 class CarPropEngine;
 class RigidBody;
+class Transform;
 
 class GiveWayZone : public Component {
  public:
@@ -34,7 +36,7 @@ class GiveWayZone : public Component {
   static void describe(ComponentFields<GiveWayZone>& f);
 
  private:
-  bool crossing(const RigidBody* body) const;
+  bool crossing(const RigidBody* body, const Transform& waiting) const;
   std::vector<const CarPropEngine*> traffic_;  // the scene's cars, found once: traffic is never created later
   mutable const RigidBody* player_ = nullptr;
   mutable bool lookedForPlayer_ = false;

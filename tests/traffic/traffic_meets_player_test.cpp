@@ -199,6 +199,9 @@ TEST(GiveWay, TheCrossingIsBusyOnlyWhileSomethingMovesThroughItThatDoesNotItself
       {"the player drives through", {-5, 1, 60}, {8, 0, 0}, false, {0, 0, 0}, true, true},
       {"the player stands beside it, letting the car by", {6, 1, 60}, {0, 0, 0}, false, {0, 0, 0}, false, false},
       {"the player drives by further off", {-20, 1, 60}, {8, 0, 0}, false, {0, 0, 0}, false, false},
+      // Queued behind the car, the player can only follow it through: holding for it locked both.
+      {"the player follows the car up to the line", {0, 1, 49}, {0, 0, 3}, false, {0, 0, 0}, false, true},
+      {"the player comes up the next lane", {4, 1, 49}, {0, 0, 3}, false, {0, 0, 0}, true, true},
       {"a car drives through", {40, 1, 0}, {0, 0, 0}, false, {12, 0, 0}, true, false},
       {"a car waiting at its own line", {40, 1, 0}, {0, 0, 0}, true, {2, 0, 0}, false, false},
   };
