@@ -74,7 +74,21 @@ struct BoxAgainstTriangles : btTriangleCallback {
   bool hit = false;
 };
 
-bool boxMeshOverlap(const btBoxShape& box, const btTransform& boxPose, const btConcaveShape& mesh, const btTransform& meshPose) {
+// Hands the triangles of a mesh collider under low..high (its shape's frame) to a callback: from
+// the collider's own grid when it has one, else from Bullet's tree.
+void trianglesNear(const Collider& mesh, const btVector3& low, const btVector3& high, btTriangleCallback& callback) {
+  if (const physics::TriangleGrid* grid = mesh.impl()->triangleGrid.get()) {
+    grid->forEachNear(low, high, [&](int index, const btVector3* corners) {
+      btVector3 triangle[3] = {corners[0], corners[1], corners[2]};
+      callback.processTriangle(triangle, 0, index);
+      return true;
+    });
+    return;
+  }
+  static_cast<const btConcaveShape*>(mesh.impl()->shape.get())->processAllTriangles(&callback, low, high);
+}
+
+bool boxMeshOverlap(const btBoxShape& box, const btTransform& boxPose, const Collider& mesh, const btTransform& meshPose) {
   const btVector3 half = box.getHalfExtentsWithMargin();
   const btTransform boxInMesh = meshPose.inverseTimes(boxPose);
   const btMatrix3x3& basis = boxInMesh.getBasis();
@@ -82,7 +96,7 @@ bool boxMeshOverlap(const btBoxShape& box, const btTransform& boxPose, const btC
   for (int i = 0; i < 3; ++i)
     reach[i] = std::abs(basis[i][0]) * half[0] + std::abs(basis[i][1]) * half[1] + std::abs(basis[i][2]) * half[2];
   BoxAgainstTriangles test(half, boxInMesh.inverse());
-  mesh.processAllTriangles(&test, boxInMesh.getOrigin() - reach, boxInMesh.getOrigin() + reach);
+  trianglesNear(mesh, boxInMesh.getOrigin() - reach, boxInMesh.getOrigin() + reach, test);
   return test.hit;
 }
 
@@ -148,7 +162,7 @@ Overlap sphereOverlap(const btSphereShape& sphere, const btTransform& spherePose
       if (other.impl()->flatGrid) return sphereBoxOverlap(centre, radius, other.impl()->gridHalf) ? Overlap::Yes : Overlap::No;
       SphereAgainstTriangles test(centre, radius);
       const btVector3 reach(radius, radius, radius);
-      static_cast<const btConcaveShape*>(shape)->processAllTriangles(&test, centre - reach, centre + reach);
+      trianglesNear(other, centre - reach, centre + reach, test);
       return test.hit ? Overlap::Yes : Overlap::No;
     }
     default: return Overlap::AskBullet;
@@ -179,10 +193,10 @@ Overlap shapesOverlap(const Collider& ca, const btTransform& pa, const Collider&
     return boxesOverlap(ba->getHalfExtentsWithMargin(), pa, bb->getHalfExtentsWithMargin(), pb) ? Overlap::Yes : Overlap::No;
   }
   if (ta == BOX_SHAPE_PROXYTYPE && tb == TRIANGLE_MESH_SHAPE_PROXYTYPE)
-    return boxMeshOverlap(*static_cast<const btBoxShape*>(a), pa, *static_cast<const btConcaveShape*>(b), pb) ? Overlap::Yes
+    return boxMeshOverlap(*static_cast<const btBoxShape*>(a), pa, cb, pb) ? Overlap::Yes
                                                                                                                : Overlap::No;
   if (tb == BOX_SHAPE_PROXYTYPE && ta == TRIANGLE_MESH_SHAPE_PROXYTYPE)
-    return boxMeshOverlap(*static_cast<const btBoxShape*>(b), pb, *static_cast<const btConcaveShape*>(a), pa) ? Overlap::Yes
+    return boxMeshOverlap(*static_cast<const btBoxShape*>(b), pb, ca, pa) ? Overlap::Yes
                                                                                                                : Overlap::No;
   return Overlap::AskBullet;
 }
