@@ -107,9 +107,8 @@ void rayTriangles(const TriangleGrid& grid, const btCollisionObject* object, con
   int hitTriangle = -1;
   btVector3 hitNormal(0, 0, 0);
   grid.forEachNear(low, high, [&](int index, const btVector3* v) {
-    const btVector3 v10 = v[1] - v[0], v20 = v[2] - v[0];
-    btVector3 normal = v10.cross(v20);
-    const btScalar plane = v[0].dot(normal);
+    btVector3 normal = grid.normal(index);
+    const btScalar plane = grid.offset(index);
     const btScalar da = normal.dot(a) - plane, db = normal.dot(b) - plane;
     if (da * db >= btScalar(0)) return true;
     const btScalar fraction = da / (da - db);

@@ -14,6 +14,12 @@ TriangleGrid::TriangleGrid(std::vector<btVector3> corners) : corners_(std::move(
   corners_.resize(corners_.size() / 3 * 3);
   const int triangles = triangleCount();
   seen_.assign(static_cast<std::size_t>(triangles), 0);
+  planes_.reserve(static_cast<std::size_t>(triangles));
+  for (int t = 0; t < triangles; ++t) {
+    const btVector3* v = triangle(t);
+    const btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
+    planes_.push_back({n, v[0].dot(n)});
+  }
   btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
   for (const btVector3& v : corners_) {
     low.setMin(v);

@@ -24,6 +24,10 @@ class TriangleGrid {
   int triangleCount() const { return static_cast<int>(corners_.size() / 3); }
   // The three corners of triangle i.
   const btVector3* triangle(int i) const { return &corners_[static_cast<std::size_t>(i) * 3]; }
+  // Triangle i's plane as Bullet's triangle tests work it out: the unnormalised normal
+  // (v1 - v0) x (v2 - v0) and its offset v0 . normal. Kept, not worked out per query.
+  const btVector3& normal(int i) const { return planes_[static_cast<std::size_t>(i)].normal; }
+  btScalar offset(int i) const { return planes_[static_cast<std::size_t>(i)].offset; }
 
   // Calls f(index, corners) for every triangle filed where the box low..high (x and z) reaches,
   // each once; stops early when f returns false.
@@ -33,7 +37,12 @@ class TriangleGrid {
   int column(btScalar x) const;
   int row(btScalar z) const;
 
+  struct Plane {
+    btVector3 normal;
+    btScalar offset;
+  };
   std::vector<btVector3> corners_;
+  std::vector<Plane> planes_;
   btScalar x0_ = 0, z0_ = 0, cell_ = 1;
   int columns_ = 1, rows_ = 1;
   std::vector<int> cellStart_;  // per cell, where its triangles begin in cellTriangles_ (one more at the end)
