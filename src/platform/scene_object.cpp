@@ -46,6 +46,7 @@ void SceneObject::setParent(SceneObject* parent) {
   std::erase(siblings, this);
   parent_ = parent;
   (parent_ ? parent_->children_ : scene_.rootsForReparent()).push_back(this);
+  transform_.parentChanged();
   transform_.setPositionAndRotation(p, q);
   scene_.markOrderDirty();
   if (scene_.isLive()) propagateActive(parent_ ? parent_->activeInHierarchy_ : true);

@@ -13,18 +13,36 @@ Transform* Transform::parent() const {
 }
 
 Vec3 Transform::position() const {
-  const Transform* p = parent();
-  return p ? p->transformPoint(localPosition_) : localPosition_;
+  if (!(kept_ & kPosition)) {
+    const Transform* p = parent();
+    position_ = p ? p->transformPoint(localPosition_) : localPosition_;
+    kept_ |= kPosition;
+  }
+  return position_;
 }
 
 Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? p->rotation() * localRotation_ : localRotation_;
+  if (!(kept_ & kRotation)) {
+    const Transform* p = parent();
+    rotation_ = p ? p->rotation() * localRotation_ : localRotation_;
+    kept_ |= kRotation;
+  }
+  return rotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-  const Transform* p = parent();
-  return p ? p->lossyScale() * localScale_ : localScale_;
+  if (!(kept_ & kScale)) {
+    const Transform* p = parent();
+    scale_ = p ? p->lossyScale() * localScale_ : localScale_;
+    kept_ |= kScale;
+  }
+  return scale_;
+}
+
+void Transform::forgetWorld(bool force) {
+  if (kept_ == 0 && !force) return;
+  kept_ = 0;
+  for (SceneObject* child : owner_.children()) child->transform().forgetWorld(force);
 }
 
 void Transform::listPoseChange() {
@@ -50,13 +68,23 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1), localScale_);
-  const Transform* p = parent();
-  return p ? p->localToWorldMatrix() * local : local;
+  if (!(kept_ & kMatrix)) {
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1), localScale_);
+    const Transform* p = parent();
+    matrix_ = p ? p->localToWorldMatrix() * local : local;
+    kept_ |= kMatrix;
+  }
+  return matrix_;
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+  if (!(kept_ & kInverse)) {
+    inverse_ = glm::inverse(localToWorldMatrix());
+    kept_ |= kInverse;
+  }
+  return inverse_;
+}
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
   return Vec3(localToWorldMatrix() * Vec4(local, 1));

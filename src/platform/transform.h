@@ -1,6 +1,9 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent. World values are
-// computed from the parent chain when asked for. A transform whose pose something watches (the
+// computed from the parent chain when first asked for and kept until the local pose of this
+// transform or of one above it changes (or it is re-parented): a change forgets the kept values
+// of its whole subtree. Kept values are the same numbers the chain would give, computed the
+// same way, so keeping them never changes a result. A transform whose pose something watches (the
 // physics world, for one that a fixed collider stands on or below) puts itself once on its
 // scene's list of moved poses when its local pose changes, so the watcher looks only at those.
 #include "platform/math.h"
@@ -72,19 +75,35 @@ class Transform {
   void watchPose() { poseWatched_ = true; }
   // The watcher took this transform off the scene's list: its next change lists it again.
   void poseSeen() { poseListed_ = false; }
+  // The object was moved under another parent: the world values kept below it are stale.
+  void parentChanged() { forgetWorld(true); }
 
  private:
   void poseChanged() {
     if (poseWatched_ && !poseListed_) listPoseChange();
+    forgetWorld(false);
   }
   void listPoseChange();
+  // Drops the kept world values here and below. A transform keeps a value only while its parent
+  // keeps one, so a subtree whose top keeps none keeps none anywhere: unless forced, the walk
+  // stops there.
+  void forgetWorld(bool force);
+
+  // Which world values are kept (bits of Kept).
+  enum Kept : unsigned char { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16 };
 
   SceneObject& owner_;
   bool poseWatched_ = false;
   bool poseListed_ = false;
+  mutable unsigned char kept_ = 0;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
+  mutable Mat4 matrix_{1};
+  mutable Mat4 inverse_{1};
+  mutable Vec3 position_{0};
+  mutable Quat rotation_{1, 0, 0, 0};
+  mutable Vec3 scale_{1};
 };
 
 }  // namespace wr

@@ -53,8 +53,12 @@ void ParticleSystem::emitAt(int count, const Vec3& at) { emitAt(count, at, trans
 void ParticleSystem::emitAt(int count, const Vec3& at, const Vec3& direction, float speed) {
   const int cap = std::max(0, maxParticles);
   if (particles_.capacity() < std::size_t(cap)) particles_.reserve(std::size_t(cap));  // cap raised after begin
-  for (int i = 0; i < count && cap > 0; ++i) {
-    if (int(particles_.size()) >= cap) particles_.erase(particles_.begin());
+  if (cap <= 0 || count <= 0) return;
+  // The oldest that the new ones push out leave at once, not one shift of the whole list each.
+  const int overflow = std::min(int(particles_.size()) + count - cap, int(particles_.size()));
+  if (overflow > 0) particles_.erase(particles_.begin(), particles_.begin() + overflow);
+  for (int i = 0; i < count; ++i) {
+    if (int(particles_.size()) >= cap) particles_.erase(particles_.begin());  // a burst beyond the cap
     particles_.push_back(Particle{at, launchVelocity(direction, speed), 0, at});
   }
 }

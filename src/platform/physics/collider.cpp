@@ -92,6 +92,7 @@ btTransform colliderWorldPose(const Collider& c) {
 void buildShape(Collider& c) {
   Collider::Impl& impl = *c.impl();
   impl.mesh.reset();
+  impl.triangleGrid.reset();
   impl.flatGrid = false;
   const Vec3 scale = c.transform().lossyScale();
   if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
@@ -114,6 +115,7 @@ void buildShape(Collider& c) {
     auto triangles = std::make_unique<btTriangleMesh>(true, false);
     // Scale is baked into the vertices; the shape's origin is the collider's centre.
     auto vertex = [&](const Vec3& v) { return bt::toBt(v * scale); };
+    std::vector<btVector3> corners;
     if (!mesh->vertices.empty()) {
       const int n = static_cast<int>(mesh->vertices.size());
       for (std::size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
@@ -122,8 +124,10 @@ void buildShape(Collider& c) {
           c.log("triangle " + std::to_string(i / 3) + " names a vertex that does not exist; skipped");
           continue;
         }
-        triangles->addTriangle(vertex(mesh->vertices[a]), vertex(mesh->vertices[b]), vertex(mesh->vertices[d]));
+        for (int k : {a, b, d}) corners.push_back(vertex(mesh->vertices[k]));
+        triangles->addTriangle(corners[corners.size() - 3], corners[corners.size() - 2], corners.back());
       }
+      impl.triangleGrid = std::make_unique<TriangleGrid>(std::move(corners));
     } else {
       // A flat grid split into tiles: long single triangles make Bullet's ray hits imprecise.
       const float tile = mesh->tileSize > 0.01f ? mesh->tileSize : 10.0f;
@@ -153,11 +157,11 @@ void buildShape(Collider& c) {
   }
 }
 
-const Collider::Impl* flatGridOf(const btCollisionObject* o, const btCollisionShape* shape) {
+const Collider::Impl* meshColliderOf(const btCollisionObject* o, const btCollisionShape* shape) {
   if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return nullptr;
   if (static_cast<OwnerKind>(o->getUserIndex()) != OwnerKind::Collider) return nullptr;
   const Collider::Impl* c = static_cast<const Collider*>(o->getUserPointer())->impl();
-  return c->flatGrid && c->shape.get() == shape ? c : nullptr;
+  return c->shape.get() == shape ? c : nullptr;
 }
 
 bool containsPoint(const Collider& c, const btTransform& shapeWorld, const btVector3& point) {

@@ -31,6 +31,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/spatial_grid.h"
+#include "platform/physics/triangle_grid.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene_object.h"
 
@@ -60,6 +61,9 @@ struct Collider::Impl {
   // plane y = 0, which rays and trigger tests take exactly instead of triangle by triangle.
   bool flatGrid = false;
   btVector3 gridHalf{0, 0, 0};
+  // Any other mesh: its triangles in a grid of their own, which rays and overlap tests walk
+  // instead of Bullet's triangle tree (the tree stays for Bullet's own contacts).
+  std::unique_ptr<physics::TriangleGrid> triangleGrid;
 };
 
 struct RigidBody::Impl {
@@ -248,8 +252,8 @@ void buildShape(Collider& c);
 void sweepBack(RigidBody& b, btCollisionWorld& world, const btTransform& start);
 // The collider's pose (object pose moved to its centre) in world space.
 btTransform colliderWorldPose(const Collider& c);
-// The flat grid of a mesh collider, when its shape is one (null otherwise).
-const Collider::Impl* flatGridOf(const btCollisionObject* o, const btCollisionShape* shape);
+// The mesh collider whose own shape `shape` is (null for any other shape or object).
+const Collider::Impl* meshColliderOf(const btCollisionObject* o, const btCollisionShape* shape);
 // Whether a world point lies inside a collider's volume (meshes enclose nothing).
 bool containsPoint(const Collider& c, const btTransform& shapeWorld, const btVector3& point);
 // Has a static's object and its parents report their pose changes (to followMovedStatics).

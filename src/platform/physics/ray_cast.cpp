@@ -93,6 +93,47 @@ void rayFlatGrid(const Collider::Impl& grid, const btCollisionObject* object, co
   result.addSingleResult(r, true);
 }
 
+// A ray through a mesh's triangles as Bullet's triangle test takes it (in the shape's frame, a
+// crossing of the triangle's plane inside its edges with Bullet's tolerance, the normal facing
+// the side the ray comes from), found in the mesh's own grid: the nearest crossing is reported.
+void rayTriangles(const TriangleGrid& grid, const btCollisionObject* object, const btTransform& pose, const btVector3& from,
+                  const btVector3& to, btCollisionWorld::RayResultCallback& result) {
+  const btTransform toShape = pose.inverse();
+  const btVector3 a = toShape * from, b = toShape * to;
+  btVector3 low = a, high = a;
+  low.setMin(b);
+  high.setMax(b);
+  btScalar nearest = result.m_closestHitFraction;
+  int hitTriangle = -1;
+  btVector3 hitNormal(0, 0, 0);
+  grid.forEachNear(low, high, [&](int index, const btVector3* v) {
+    btVector3 normal = grid.normal(index);
+    const btScalar plane = grid.offset(index);
+    const btScalar da = normal.dot(a) - plane, db = normal.dot(b) - plane;
+    if (da * db >= btScalar(0)) return true;
+    const btScalar fraction = da / (da - db);
+    if (!(fraction < nearest)) return true;
+    const btScalar tolerance = normal.length2() * btScalar(-0.0001);
+    btVector3 point;
+    point.setInterpolate3(a, b, fraction);
+    const btVector3 v0p = v[0] - point, v1p = v[1] - point, v2p = v[2] - point;
+    if (!(v0p.cross(v1p).dot(normal) >= tolerance) || !(v1p.cross(v2p).dot(normal) >= tolerance) ||
+        !(v2p.cross(v0p).dot(normal) >= tolerance))
+      return true;
+    normal.normalize();
+    nearest = fraction;
+    hitTriangle = index;
+    hitNormal = da <= btScalar(0) ? -normal : normal;
+    return true;
+  });
+  if (hitTriangle < 0) return;
+  btCollisionWorld::LocalShapeInfo info;
+  info.m_shapePart = 0;
+  info.m_triangleIndex = hitTriangle;
+  btCollisionWorld::LocalRayResult r(object, &info, pose.getBasis() * hitNormal, nearest);
+  result.addSingleResult(r, true);
+}
+
 void testShape(const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose, int child,
                const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) {
   switch (shape->getShapeType()) {
@@ -117,9 +158,15 @@ void testShape(const btCollisionObject* object, const btCollisionShape* shape, c
       return;
     }
     case TRIANGLE_MESH_SHAPE_PROXYTYPE:
-      if (const Collider::Impl* grid = flatGridOf(object, shape)) {
-        rayFlatGrid(*grid, object, pose, from, to, result);
-        return;
+      if (const Collider::Impl* mesh = meshColliderOf(object, shape)) {
+        if (mesh->flatGrid) {
+          rayFlatGrid(*mesh, object, pose, from, to, result);
+          return;
+        }
+        if (mesh->triangleGrid) {
+          rayTriangles(*mesh->triangleGrid, object, pose, from, to, result);
+          return;
+        }
       }
       [[fallthrough]];
     default: {

@@ -74,7 +74,21 @@ struct BoxAgainstTriangles : btTriangleCallback {
   bool hit = false;
 };
 
-bool boxMeshOverlap(const btBoxShape& box, const btTransform& boxPose, const btConcaveShape& mesh, const btTransform& meshPose) {
+// Hands the triangles of a mesh collider under low..high (its shape's frame) to a callback: from
+// the collider's own grid when it has one, else from Bullet's tree.
+void trianglesNear(const Collider& mesh, const btVector3& low, const btVector3& high, btTriangleCallback& callback) {
+  if (const physics::TriangleGrid* grid = mesh.impl()->triangleGrid.get()) {
+    grid->forEachNear(low, high, [&](int index, const btVector3* corners) {
+      btVector3 triangle[3] = {corners[0], corners[1], corners[2]};
+      callback.processTriangle(triangle, 0, index);
+      return true;
+    });
+    return;
+  }
+  static_cast<const btConcaveShape*>(mesh.impl()->shape.get())->processAllTriangles(&callback, low, high);
+}
+
+bool boxMeshOverlap(const btBoxShape& box, const btTransform& boxPose, const Collider& mesh, const btTransform& meshPose) {
   const btVector3 half = box.getHalfExtentsWithMargin();
   const btTransform boxInMesh = meshPose.inverseTimes(boxPose);
   const btMatrix3x3& basis = boxInMesh.getBasis();
@@ -82,11 +96,80 @@ bool boxMeshOverlap(const btBoxShape& box, const btTransform& boxPose, const btC
   for (int i = 0; i < 3; ++i)
     reach[i] = std::abs(basis[i][0]) * half[0] + std::abs(basis[i][1]) * half[1] + std::abs(basis[i][2]) * half[2];
   BoxAgainstTriangles test(half, boxInMesh.inverse());
-  mesh.processAllTriangles(&test, boxInMesh.getOrigin() - reach, boxInMesh.getOrigin() + reach);
+  trianglesNear(mesh, boxInMesh.getOrigin() - reach, boxInMesh.getOrigin() + reach, test);
   return test.hit;
 }
 
 enum class Overlap { No, Yes, AskBullet };
+
+// The point of a triangle nearest to p (the regions of the triangle's vertices, edges and face
+// in turn).
+btVector3 closestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
+  const btVector3 ab = b - a, ac = c - a, ap = p - a;
+  const btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  const btVector3 bp = p - b;
+  const btScalar d3 = ab.dot(bp), d4 = ac.dot(bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  const btScalar vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  const btVector3 cp = p - c;
+  const btScalar d5 = ab.dot(cp), d6 = ac.dot(cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  const btScalar vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  const btScalar va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const btScalar sum = va + vb + vc;
+  if (!(sum > 0)) return a;  // a triangle of no area: its first corner stands for it
+  return a + ab * (vb / sum) + ac * (vc / sum);
+}
+
+// Whether a sphere (centre in a box's frame, radius) meets a box of half extents h centred at
+// the origin; touching counts.
+bool sphereBoxOverlap(const btVector3& centre, btScalar radius, const btVector3& h) {
+  btScalar outside = 0;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar d = std::abs(centre[i]) - h[i];
+    if (d > 0) outside += d * d;
+  }
+  return outside <= radius * radius;
+}
+
+// Whether any triangle of a mesh under the sphere's bounds comes within its radius.
+struct SphereAgainstTriangles : btTriangleCallback {
+  SphereAgainstTriangles(const btVector3& centre, btScalar radius) : centre(centre), radius(radius) {}
+  void processTriangle(btVector3* t, int, int) override {
+    if (!hit) hit = (closestOnTriangle(centre, t[0], t[1], t[2]) - centre).length2() <= radius * radius;
+  }
+  btVector3 centre;
+  btScalar radius;
+  bool hit = false;
+};
+
+// A sphere against the shapes that rays and triggers meet most (boxes, flat grids, meshes): the
+// exact distance from its centre, instead of Bullet's general contact test of the pair.
+Overlap sphereOverlap(const btSphereShape& sphere, const btTransform& spherePose, const Collider& other,
+                      const btTransform& otherPose) {
+  const btCollisionShape* shape = other.impl()->shape.get();
+  const btScalar radius = sphere.getRadius();
+  const btVector3 centre = otherPose.invXform(spherePose.getOrigin());
+  switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+      return sphereBoxOverlap(centre, radius, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()) ? Overlap::Yes
+                                                                                                              : Overlap::No;
+    case TRIANGLE_MESH_SHAPE_PROXYTYPE: {
+      if (other.impl()->flatGrid) return sphereBoxOverlap(centre, radius, other.impl()->gridHalf) ? Overlap::Yes : Overlap::No;
+      SphereAgainstTriangles test(centre, radius);
+      const btVector3 reach(radius, radius, radius);
+      trianglesNear(other, centre - reach, centre + reach, test);
+      return test.hit ? Overlap::Yes : Overlap::No;
+    }
+    default: return Overlap::AskBullet;
+  }
+}
+
+
 
 // Our own test where we have one; the caller asks Bullet otherwise. A flat grid is its
 // rectangle: a box of no height.
@@ -96,6 +179,8 @@ Overlap shapesOverlap(const Collider& ca, const btTransform& pa, const Collider&
   if (!a || !b) return Overlap::No;
   const int ta = a->getShapeType(), tb = b->getShapeType();
   if (ta == EMPTY_SHAPE_PROXYTYPE || tb == EMPTY_SHAPE_PROXYTYPE) return Overlap::No;
+  if (ta == SPHERE_SHAPE_PROXYTYPE) return sphereOverlap(*static_cast<const btSphereShape*>(a), pa, cb, pb);
+  if (tb == SPHERE_SHAPE_PROXYTYPE) return sphereOverlap(*static_cast<const btSphereShape*>(b), pb, ca, pa);
   if (ta == BOX_SHAPE_PROXYTYPE && tb == TRIANGLE_MESH_SHAPE_PROXYTYPE && cb.impl()->flatGrid)
     return boxesOverlap(static_cast<const btBoxShape*>(a)->getHalfExtentsWithMargin(), pa, cb.impl()->gridHalf, pb) ? Overlap::Yes
                                                                                                                    : Overlap::No;
@@ -108,10 +193,10 @@ Overlap shapesOverlap(const Collider& ca, const btTransform& pa, const Collider&
     return boxesOverlap(ba->getHalfExtentsWithMargin(), pa, bb->getHalfExtentsWithMargin(), pb) ? Overlap::Yes : Overlap::No;
   }
   if (ta == BOX_SHAPE_PROXYTYPE && tb == TRIANGLE_MESH_SHAPE_PROXYTYPE)
-    return boxMeshOverlap(*static_cast<const btBoxShape*>(a), pa, *static_cast<const btConcaveShape*>(b), pb) ? Overlap::Yes
+    return boxMeshOverlap(*static_cast<const btBoxShape*>(a), pa, cb, pb) ? Overlap::Yes
                                                                                                                : Overlap::No;
   if (tb == BOX_SHAPE_PROXYTYPE && ta == TRIANGLE_MESH_SHAPE_PROXYTYPE)
-    return boxMeshOverlap(*static_cast<const btBoxShape*>(b), pb, *static_cast<const btConcaveShape*>(a), pa) ? Overlap::Yes
+    return boxMeshOverlap(*static_cast<const btBoxShape*>(b), pb, ca, pa) ? Overlap::Yes
                                                                                                                : Overlap::No;
   return Overlap::AskBullet;
 }

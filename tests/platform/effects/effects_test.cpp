@@ -148,6 +148,12 @@ TEST(Particles, EmitAtTheirRateFallWithGravityAndDieAtTheEndOfTheirLife) {
   EXPECT_TRUE(p.particles().empty());
 
   p.maxParticles = 10;
+  p.emitAt(4, {1, 0, 0});
+  p.emitAt(8, {2, 0, 0});  // pushes out the two oldest
+  ASSERT_EQ(p.particles().size(), 10u);
+  EXPECT_EQ(p.particles()[0].position.x, 1);
+  EXPECT_EQ(p.particles()[1].position.x, 1);
+  EXPECT_EQ(p.particles()[2].position.x, 2);
   p.emit(25);  // a burst beyond the cap keeps the newest
   EXPECT_EQ(p.particles().size(), 10u);
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <btBulletCollisionCommon.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/physics/bullet_convert.h"
 #include "platform/physics/physics_fixture.h"
 
 namespace wr {
@@ -289,6 +295,84 @@ TEST(Raycast, AFlatGridIsHitInsideItsRectangleFromEitherSide) {
     EXPECT_GT(glm::dot(hit.normal, c.from - hit.point), 0) << "the normal faces the ray's side";
     EXPECT_NEAR(hit.distance, glm::distance(c.from, c.point), 1e-4f);
   }
+}
+
+// A general mesh (a bumpy sheet of 8 x 8 quads, turned, moved and scaled) is hit where Bullet's
+// own triangle tree of the same triangles is hit: rays straight down onto faces, slanted rays
+// over several cells, rays from below, along the sheet and past its edge, at the same distance
+// with the same normal. On a corner or an edge two triangles tie, and which one reports the
+// normal may differ: there the distance is what must agree.
+TEST(Raycast, AGeneralMeshIsHitWhereBulletsTriangleTreeIsHit) {
+  test::EngineFixture fx;
+  Scene& scene = fx.emptyScene();
+  SceneObject& sheet = scene.createObject("Sheet");
+  sheet.transform().setPosition({3, 1, -2});
+  sheet.transform().setRotation(math::euler({5, 30, 0}));
+  sheet.transform().setLocalScale({1.5f, 1, 1.5f});
+  auto& mesh = sheet.addComponent<MeshCollider>();
+  constexpr int kQuads = 8;
+  for (int i = 0; i <= kQuads; ++i)
+    for (int k = 0; k <= kQuads; ++k)
+      mesh.vertices.push_back({i - kQuads / 2.0f, 0.4f * std::sin(i * 1.3f) * std::cos(k * 0.7f), k - kQuads / 2.0f});
+  for (int i = 0; i < kQuads; ++i)
+    for (int k = 0; k < kQuads; ++k) {
+      const int a = i * (kQuads + 1) + k, b = a + 1, c = a + kQuads + 1, d = c + 1;
+      mesh.triangles.insert(mesh.triangles.end(), {a, b, d, a, d, c});
+    }
+
+  // Bullet's tree of the same triangles, scaled as the collider bakes its scale in.
+  btTriangleMesh triangles(true, false);
+  const Vec3 scale = sheet.transform().lossyScale();
+  for (std::size_t t = 0; t < mesh.triangles.size(); t += 3) {
+    auto corner = [&](std::size_t j) { return bt::toBt(mesh.vertices[mesh.triangles[t + j]] * scale); };
+    triangles.addTriangle(corner(0), corner(1), corner(2));
+  }
+  btBvhTriangleMeshShape tree(&triangles, true);
+  btCollisionObject treeObject;
+  treeObject.setCollisionShape(&tree);
+  treeObject.setWorldTransform(bt::toBt(sheet.transform().position(), sheet.transform().rotation()));
+
+  struct Ray {
+    const char* name;
+    Vec3 from, direction;
+    float reach;
+    bool tie = false;  // on an edge or a corner shared by triangles
+  };
+  std::vector<Ray> rays;
+  for (float x : {-4.7f, -3.3f, -1.7f, 0.35f, 1.45f, 2.6f, 3.9f})
+    for (float z : {-3.1f, -0.6f, 0.4f, 2.2f, 3.7f})
+      rays.push_back({"down", sheet.transform().transformPoint({x, 2, z}), -sheet.transform().up(), 5});
+  const Ray special[] = {
+      {"down onto a corner", sheet.transform().transformPoint({1, 2, 1}), -sheet.transform().up(), 5, true},
+      {"down onto an edge", sheet.transform().transformPoint({1, 2, 1.5f}), -sheet.transform().up(), 5, true},
+      {"down onto a diagonal", sheet.transform().transformPoint({0.5f, 2, 0.5f}), -sheet.transform().up(), 5, true},
+      {"slanted over many cells", {-4, 3, -6}, {1, -0.35f, 1}, 30},
+      {"slanted the other way", {12, 2.5f, 4}, {-1, -0.2f, -0.3f}, 30},
+      {"up from below", sheet.transform().transformPoint({-1.3f, -2, 2.4f}), sheet.transform().up(), 5},
+      {"short of the sheet", sheet.transform().transformPoint({0, 2, 0}), -sheet.transform().up(), 1},
+      {"past the edge", sheet.transform().transformPoint({7, 2, 0}), -sheet.transform().up(), 5},
+      {"along the sheet, above it", sheet.transform().transformPoint({-6, 0.6f, 0.2f}), sheet.transform().right(), 12},
+  };
+  rays.insert(rays.end(), std::begin(special), std::end(special));
+
+  PhysicsWorld& world = PhysicsWorld::of(scene);
+  int hits = 0;
+  for (const Ray& r : rays) {
+    SCOPED_TRACE(std::string(r.name) + " from " + std::to_string(r.from.x) + " " + std::to_string(r.from.z));
+    const btVector3 from = bt::toBt(r.from), to = bt::toBt(r.from + glm::normalize(r.direction) * r.reach);
+    btCollisionWorld::ClosestRayResultCallback expected(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from), btTransform(btMatrix3x3::getIdentity(), to),
+                                    &treeObject, &tree, treeObject.getWorldTransform(), expected);
+    RaycastHit hit;
+    ASSERT_EQ(world.raycast(r.from, r.direction, hit, r.reach), expected.hasHit());
+    if (!expected.hasHit()) continue;
+    ++hits;
+    EXPECT_NEAR(hit.distance, expected.m_closestHitFraction * r.reach, 1e-4f);
+    if (!r.tie) {
+      EXPECT_NEAR(glm::distance(hit.normal, bt::toVec3(expected.m_hitNormalWorld.normalized())), 0, 1e-4f) << hit.normal.x << " " << hit.normal.y << " " << hit.normal.z << " vs " << expected.m_hitNormalWorld.x() << " " << expected.m_hitNormalWorld.y() << " " << expected.m_hitNormalWorld.z();
+    }
+  }
+  EXPECT_GE(hits, 25) << "most rays meet the sheet";
 }
 
 // Rays close together share one look into the broadphase; what changes between two of them

@@ -129,7 +129,7 @@ TEST(Triggers, NothingIsReportedBetweenTwoStaticColliders) {
 // joined the world before it: a road sheet as a flat grid, a single triangle, a box turned by
 // 45 degrees. Each pair of cases sits just inside and just outside, where the bounds of the two
 // still overlap and only the shapes decide.
-TEST(Triggers, AShellMeetsRoadSheetsTrianglesAndTurnedBoxesExactlyWhereTheyOverlap) {
+TEST(Triggers, ShellsAndBallsMeetRoadSheetsTrianglesAndTurnedBoxesExactlyWhereTheyOverlap) {
   enum class Zone { Grid, Triangle, TurnedBox };
   struct Case {
     const char* name;
@@ -137,6 +137,7 @@ TEST(Triggers, AShellMeetsRoadSheetsTrianglesAndTurnedBoxesExactlyWhereTheyOverl
     Vec3 at;
     float turn;  // degrees about Y
     bool meets;
+    bool ball = false;  // a ball of 0.5 m radius (a crane's reach) instead of the car's shell box
   };
   const Case cases[] = {
       {"sheet under the shell's floor", Zone::Grid, {3, 0.45f, 3}, 0, true},
@@ -149,6 +150,18 @@ TEST(Triggers, AShellMeetsRoadSheetsTrianglesAndTurnedBoxesExactlyWhereTheyOverl
       {"shell beside the long edge", Zone::Triangle, {7.5f, 0.3f, 7.5f}, 0, false},
       {"shell against the turned box's face", Zone::TurnedBox, {1.0f, 0, 1.0f}, 0, true},
       {"shell off the turned box's face", Zone::TurnedBox, {1.9f, 0, 1.9f}, 0, false},
+      {"ball just over the sheet", Zone::Grid, {3, 0.45f, 3}, 0, true, true},
+      {"ball just above the sheet", Zone::Grid, {3, 0.55f, 3}, 0, false, true},
+      {"ball over the sheet's edge", Zone::Grid, {10.4f, 0.1f, 0}, 0, true, true},
+      {"ball past the sheet's edge", Zone::Grid, {10.6f, 0.1f, 0}, 0, false, true},
+      {"ball near the triangle's long edge", Zone::Triangle, {5.3f, 0, 5.3f}, 0, true, true},
+      {"ball beside the triangle's long edge", Zone::Triangle, {5.4f, 0, 5.4f}, 0, false, true},
+      {"ball near the triangle's corner", Zone::Triangle, {-0.25f, 0.25f, -0.25f}, 0, true, true},
+      {"ball beside the triangle's corner", Zone::Triangle, {-0.3f, 0.3f, -0.3f}, 0, false, true},
+      {"ball against the turned box's edge", Zone::TurnedBox, {1.85f, 0, 0}, 0, true, true},
+      {"ball off the turned box's edge", Zone::TurnedBox, {1.95f, 0, 0}, 0, false, true},
+      {"ball against the turned box's face", Zone::TurnedBox, {1.0f, 0, 1.0f}, 0, true, true},
+      {"ball off the turned box's face", Zone::TurnedBox, {1.1f, 0, 1.1f}, 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,9 +194,16 @@ TEST(Triggers, AShellMeetsRoadSheetsTrianglesAndTurnedBoxesExactlyWhereTheyOverl
     car.transform().setPosition(c.at);
     car.transform().setRotation(math::euler({0, c.turn, 0}));
     test::body(car, 900, false);
-    SceneObject& shell = test::box(scene, "Shell", c.at, c.zone == Zone::TurnedBox ? Vec3(1, 1, 1) : Vec3(2, 1, 4), &car);
-    shell.transform().setRotation(car.transform().rotation());
-    shell.getComponent<BoxCollider>()->isTrigger = true;
+    if (c.ball) {
+      SceneObject& ball = scene.createObject("Reach", &car);
+      auto& sphere = ball.addComponent<SphereCollider>();
+      sphere.radius = 0.5f;
+      sphere.isTrigger = true;
+    } else {
+      SceneObject& shell = test::box(scene, "Shell", c.at, c.zone == Zone::TurnedBox ? Vec3(1, 1, 1) : Vec3(2, 1, 4), &car);
+      shell.transform().setRotation(car.transform().rotation());
+      shell.getComponent<BoxCollider>()->isTrigger = true;
+    }
     auto& log = car.addComponent<TriggerRecorder>();
     fx.frames(1, 0);
     fx.frames(2, kStep);
