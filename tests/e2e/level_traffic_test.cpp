@@ -156,7 +156,9 @@ LevelRun runLevel(int level, bool playerDrives) {
   std::vector<bool> lastReverse;
   fx.frames(1);
   RingDriver driver(fx.engine(), scene, *race);
-  if (playerDrives) EXPECT_TRUE(driver.ready()) << "the player's vehicle and the ring";
+  if (playerDrives) {
+    EXPECT_TRUE(driver.ready()) << "the player's vehicle and the ring";
+  }
   std::set<std::size_t> nearPlayer;
   for (CarPropEngine* e : engines) {
     CarLog c;

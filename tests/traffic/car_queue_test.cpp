@@ -74,7 +74,9 @@ TEST(CarQueue, KeepsItsGapBehindTheVehicleAheadAtEverySpeedDownToRest) {
       fastest = std::max(fastest, car.currentSpeed);
       if (i > 60) closest = std::min(closest, s.gapAhead(car));
     }
-    if (c.startBehind > 20) EXPECT_GT(fastest, 0.8f * c.followerTop) << "it came at speed";
+    if (c.startBehind > 20) {
+      EXPECT_GT(fastest, 0.8f * c.followerTop) << "it came at speed";
+    }
     EXPECT_FALSE(s.said("begin respawning")) << "no contact";
     EXPECT_GT(closest, car.queueGap - 0.8f);
     if (!c.leaderMoves) {
