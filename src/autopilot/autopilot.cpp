@@ -494,14 +494,12 @@ float Autopilot::trafficSpeed(const Vec3& p, const Vec3& forward, float speed, d
     }
     trafficSeen_.push_back({at, car->velocity(), atLine});
   }
-  const bool pushingOn = now < pushOnUntil_;
-  const TrafficGap gap = TrafficGap::of(p, forward, speed / kMphPerMetrePerSecond, trafficSeen_, pushingOn, pushingOn);
+  const TrafficGap gap = TrafficGap::of(p, forward, speed / kMphPerMetrePerSecond, trafficSeen_, now < pushOnUntil_);
   const float limit = gap.speed * kMphPerMetrePerSecond;
   // Held at a standstill for long, behind a car or by cars crossing its way one after another
-  // (each one first crosses, then stands in its way as it passes): drive on for a while, into
-  // the car ahead, which sends it back along its road, or out into the stream, which brakes for
-  // it, as a player would. A car that brushes past it in the stream nudges it at a walking pace,
-  // which is no driving on.
+  // (each one first crosses, then stands in its way as it passes): drive on for a while into
+  // the car ahead, which sends it back along its road, as a player would. A car that brushes past
+  // it in the stream nudges it at a walking pace, which is no driving on.
   if ((gap.behindCar || gap.crossingCar) && limit < 3 && std::abs(speed) < 3) {
     if (heldSince_ < 0) heldSince_ = now;
     if (now - heldSince_ > 4) {

@@ -17,7 +17,7 @@ constexpr float kHolding = 5;        // m/s: a car at a give-way line this slow 
 }  // namespace
 
 TrafficGap TrafficGap::of(const Vec3& p, const Vec3& forward, float speed, const std::vector<TrafficCarSeen>& cars,
-                          bool ignoreAhead, bool ignoreCrossing) {
+                          bool ignoreAhead) {
   TrafficGap gap;
   const Vec3 right{forward.z, 0, -forward.x};
   const Vec3 own = forward * speed;
@@ -32,7 +32,7 @@ TrafficGap TrafficGap::of(const Vec3& p, const Vec3& forward, float speed, const
       gap.behindCar = true;
     }
     const float carSpeed = glm::length(v);
-    if (ignoreCrossing || carSpeed < kMoving || glm::dot(v / carSpeed, forward) > 0.7f) continue;
+    if (carSpeed < kMoving || glm::dot(v / carSpeed, forward) > 0.7f) continue;
     if (car.atGiveWayLine && carSpeed < kHolding) continue;
     // Where the two paths come closest within the next seconds, both keeping their speeds; a
     // meeting that the car reaches behind the vehicle is no crossing in front of it.

@@ -19,15 +19,12 @@ struct TrafficCarSeen {
 struct TrafficGap {
   float speed = 1e9f;      // m/s the traffic allows; very large when nothing holds the vehicle
   bool behindCar = false;  // a car in its way ahead decided (or shares) the limit
-
-  bool crossingCar = false;  // a car about to cross its path decided the limit
+  bool crossingCar = false;  // a car about to cross its path stops it
 
   // `forward` is the vehicle's flat heading, `speed` its signed speed along it (m/s). With
-  // `ignoreAhead`, cars in the way ahead are not waited for (the vehicle pushes on); with
-  // `ignoreCrossing`, neither are cars about to cross (the vehicle edges out into a stream that
-  // would never leave it a gap, and the traffic brakes for it).
+  // `ignoreAhead`, cars in the way ahead are not waited for (the vehicle pushes on).
   static TrafficGap of(const Vec3& position, const Vec3& forward, float speed, const std::vector<TrafficCarSeen>& cars,
-                       bool ignoreAhead = false, bool ignoreCrossing = false);
+                       bool ignoreAhead = false);
 };
 
 }  // namespace wr

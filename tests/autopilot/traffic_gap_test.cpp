@@ -47,10 +47,6 @@ TEST(TrafficGap, PushingOnIgnoresTheCarAheadButStillStopsForCrossingTraffic) {
   EXPECT_GT(TrafficGap::of({0, 0, 0}, {0, 0, 1}, 0, ahead, true).speed, 100);
   const std::vector<TrafficCarSeen> crossing = {{{15, 0, 15}, {-10, 0, 0}}};
   EXPECT_EQ(TrafficGap::of({0, 0, 0}, {0, 0, 1}, 10, crossing, true).speed, 0);
-  // Edging out into a stream that leaves no gap: the crossing car does not hold it either.
-  const TrafficGap edging = TrafficGap::of({0, 0, 0}, {0, 0, 1}, 0, crossing, true, true);
-  EXPECT_GT(edging.speed, 100);
-  EXPECT_FALSE(edging.crossingCar);
 }
 
 }  // namespace
