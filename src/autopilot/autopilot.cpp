@@ -496,9 +496,11 @@ float Autopilot::trafficSpeed(const Vec3& p, const Vec3& forward, float speed, d
   }
   const TrafficGap gap = TrafficGap::of(p, forward, speed / kMphPerMetrePerSecond, trafficSeen_, now < pushOnUntil_);
   const float limit = gap.speed * kMphPerMetrePerSecond;
-  // Held at a standstill behind a car for long: drive on into it for a while, which sends it
-  // back along its road.
-  if (gap.behindCar && limit < 3 && std::abs(speed) < 1) {
+  // Held at a standstill for long, behind a car or by cars crossing its way one after another
+  // (each one first crosses, then stands in its way as it passes): drive on for a while into
+  // the car ahead, which sends it back along its road, as a player would. A car that brushes past
+  // it in the stream nudges it at a walking pace, which is no driving on.
+  if ((gap.behindCar || gap.crossingCar) && limit < 3 && std::abs(speed) < 3) {
     if (heldSince_ < 0) heldSince_ = now;
     if (now - heldSince_ > 4) {
       pushOnUntil_ = now + 3;

@@ -14,7 +14,8 @@
 // In traffic it keeps its distance behind a car ahead in its way, matching its speed, and stops
 // short of a crossing that a car is about to cross; it does not overtake, but a car that has
 // held it up for a few seconds at a standstill it nudges, which sends the car back to its last
-// saved spot (the traffic's respawn), as a player would.
+// saved spot (the traffic's respawn), as a player would; so too when a stream of cars crossing
+// its way and passing in front of it holds it up as long.
 //
 // The novice acts on what it saw 0.3 s ago, so it stops past the zone and comes back; it
 // steers with a wobble and keeps an uneven speed, below the expert's, both drawn from a
@@ -120,7 +121,7 @@ class Autopilot {
   };
   std::vector<GiveWayLine> giveWayLines_;
   std::vector<TrafficCarSeen> trafficSeen_;  // this frame's look at them, kept to reuse its room
-  double heldSince_ = -1;      // standing still for traffic since this real time
+  double heldSince_ = -1;      // standing still for traffic (ahead or crossing) since this real time
   double pushOnUntil_ = -1;    // held too long: ignoring the car ahead until this real time
   PlayerRoute route_;  // the level's streets from the start to the yard
   Control left_, right_, sand_, water_, refuel_, continue_, adClose_;

@@ -40,7 +40,10 @@ TrafficGap TrafficGap::of(const Vec3& p, const Vec3& forward, float speed, const
     const float relSq = glm::dot(rel, rel);
     if (relSq < 1e-4f) continue;
     const float t = std::clamp(-glm::dot(r, rel) / relSq, 0.0f, kLookAhead);
-    if (t > 0 && glm::length(r + rel * t) < kCrossMiss && glm::dot(r + v * t, forward) > -2) gap.speed = 0;
+    if (t > 0 && glm::length(r + rel * t) < kCrossMiss && glm::dot(r + v * t, forward) > -2) {
+      gap.speed = 0;
+      gap.crossingCar = true;
+    }
   }
   return gap;
 }

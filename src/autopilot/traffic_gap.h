@@ -19,6 +19,7 @@ struct TrafficCarSeen {
 struct TrafficGap {
   float speed = 1e9f;      // m/s the traffic allows; very large when nothing holds the vehicle
   bool behindCar = false;  // a car in its way ahead decided (or shares) the limit
+  bool crossingCar = false;  // a car about to cross its path stops it
 
   // `forward` is the vehicle's flat heading, `speed` its signed speed along it (m/s). With
   // `ignoreAhead`, cars in the way ahead are not waited for (the vehicle pushes on).

@@ -1,5 +1,7 @@
 #include "traffic/car_prop_engine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "cameras/general_rotation.h"
@@ -24,6 +26,26 @@ constexpr const char* kBody = "a RigidBody on the car";
 // Wheel radius x rpm x this / 1000 gives the traffic's speed unit (2.1 pi and 3.6 pi).
 constexpr float kForwardSpeedFactor = 6.5973444f;
 constexpr float kReverseSpeedFactor = 11.309733f;
+// The traffic's speed unit per metre a second (2.1 pi x 60 / 1000 over 2 pi / 60).
+constexpr float kUnitsPerMetreSecond = 3.78f;
+// m/s: a vehicle slower than this stands.
+constexpr float kStanding = 0.5f;
+// Seconds of the car's own speed kept as a gap on top of queueGap, for the step it reacts in and
+// for a leader that brakes harder than planned.
+constexpr float kFollowMargin = 0.8f;
+// Metres from the line between its waypoints within which a car is on its own loop (a lane and a
+// half): a spot saved anywhere else, on another road it strayed onto, would put it back there.
+constexpr float kOnItsLoop = 4;
+// Real seconds a car waits behind the player's vehicle standing in its way.
+constexpr float kPlayerPatience = 1.5f;
+// Seconds a car that lost its patience drives on past the vehicle ahead.
+constexpr float kDriveOnSeconds = 4;
+
+Vec3 flatDirection(Vec3 v) {
+  v.y = 0;
+  const float l = glm::length(v);
+  return l > 1e-4f ? v / l : Vec3{0};
+}
 
 std::string positionText(const Vec3& p) {
   char text[96];
@@ -68,6 +90,15 @@ void CarPropEngine::begin() {
   // A starting waypoint that the scene set outside the route starts the loop from the first.
   if (currentNode < 0 || currentNode >= static_cast<int>(nodes.size())) currentNode = 0;
   if (thisScene->name() != kMainMenu) startSequence(ActivateRespawn());
+  // The other vehicles, to keep respawns clear of them: the traffic is never created later, and
+  // the player's vehicle is created with the race scene, before anything begins.
+  vehicles_.clear();
+  for (const CarPropEngine* car : thisScene->findComponents<CarPropEngine>())
+    if (car != this)
+      if (const auto* b = car->getComponent<RigidBody>()) vehicles_.push_back(b);
+  playerBody_ = nullptr;
+  if (const SceneObject* player = thisScene->findWithTag("Player")) playerBody_ = player->getComponentInParent<RigidBody>();
+  if (playerBody_) vehicles_.push_back(playerBody_);
 }
 
 bool CarPropEngine::canDrive() {
@@ -87,7 +118,9 @@ void CarPropEngine::physicsTick() {
   if (!canDrive()) return;
   Sensors();
   // Held at a give-way line as when braking for an obstacle: no motor, the brakes on.
-  if (givingWayAt && givingWayAt->crossingBusy(*this)) isBraking = true;
+  heldAtLine = givingWayAt && givingWayAt->crossingBusy(*this);
+  if (heldAtLine) isBraking = true;
+  KeepGap();
   ApplySteer();
   if (isDrivingBackwards) DriveInverse();
   else Drive();
@@ -95,7 +128,7 @@ void CarPropEngine::physicsTick() {
   Braking();
   LerpToSteerAngle();
   savePositionTimer -= time().fixedUnscaledDeltaTime();
-  if (savePositionTimer < 0 && !circuitOut && currentSpeed > 40) {
+  if (savePositionTimer < 0 && !circuitOut && currentSpeed > 40 && onItsLoop()) {
     SavePosition();
     savePositionTimer = 4;
   }
@@ -166,6 +199,109 @@ void CarPropEngine::Sensors() {
       break;
   }
   if (avoiding) targetSteerAngle = factor * maxSteerAngle;
+}
+
+bool CarPropEngine::onItsLoop() const {
+  // The stretch from the waypoint passed last to the one ahead, on the flat.
+  const int count = static_cast<int>(nodes.size());
+  const Vec3 a = nodes[(currentNode + count - 1) % count]->position(), b = nodes[currentNode]->position();
+  const Vec3 p = transform().position();
+  const float ax = b.x - a.x, az = b.z - a.z, px = p.x - a.x, pz = p.z - a.z;
+  const float lengthSq = ax * ax + az * az;
+  const float f = lengthSq > 0 ? std::clamp((px * ax + pz * az) / lengthSq, 0.0f, 1.0f) : 0.0f;
+  const float dx = px - ax * f, dz = pz - az * f;
+  return dx * dx + dz * dz < kOnItsLoop * kOnItsLoop;
+}
+
+// ---- keeping the gap ----
+
+void CarPropEngine::KeepGap() {
+  heldInQueue = false;
+  queuedBehind = nullptr;
+  const float step = time().fixedUnscaledDeltaTime();
+  if (queueIgnoredFor > 0) {
+    queueIgnoredFor -= step;
+    return;
+  }
+  if (isDrivingBackwards) {
+    queueWait = 0;
+    return;
+  }
+  const Transform& t = transform();
+  const Vec3 forward = t.forward();
+  const Vec3 sensorPoint = t.position() + forward * frontSensorPosition.z + t.up() * frontSensorPosition.y;
+  const float v = std::max(0.0f, currentSpeed / kUnitsPerMetreSecond);
+  // At least as far as the sensors see, so that a vehicle ahead is followed before they would
+  // steer round it.
+  const float reach = std::max(sensorLength, queueGap + kFollowMargin * v + v * v / (2 * queueBraking));
+  // Down both sides of the car, where the sensors' rays start: the nearer vehicle of the two.
+  // Solid parts only: a car's shell and the road's volumes are no vehicle.
+  const RigidBody* ahead = nullptr;
+  float distance = reach;
+  for (float side : {frontSideSensorPosition, -frontSideSensorPosition}) {
+    RaycastHit hit;
+    if (!PhysicsWorld::of(*thisScene).raycast(sensorPoint + t.right() * side, forward, hit, distance, layerMask,
+                                              QueryTriggers::Ignore))
+      continue;
+    const auto* b = hit.collider->object().getComponentInParent<RigidBody>();
+    if (b && (b == playerBody_ || b->getComponent<CarPropEngine>())) {
+      ahead = b;
+      distance = hit.distance;
+    }
+  }
+  if (!ahead) {
+    queueWait = 0;
+    return;
+  }
+  // A vehicle coming the other way is the sensors' to steer round: waiting for it, the car
+  // would stand nose to nose with it.
+  const Vec3 own = flatDirection(forward);
+  const Vec3 aheadVelocity = ahead->velocity();
+  if (glm::dot(aheadVelocity, own) < -kStanding) {
+    queueWait = 0;
+    return;
+  }
+  // Behind a vehicle going its way the car keeps to its lane: swerving round it, as the sensors
+  // would, only takes it across the next lane or off the road.
+  avoiding = false;
+  const float along = std::max(0.0f, glm::dot(aheadVelocity, own));
+  const float room = distance - queueGap - kFollowMargin * v;
+  const bool closing = room <= 0 || v > along + std::sqrt(2 * queueBraking * room);
+  // At rest behind a standing vehicle the car sets off again only once the gap has opened by a
+  // metre, not for every centimetre, which would have it creep up in jerks.
+  const bool staysPut = v < kStanding && along < kStanding && room < 1;
+  if (!closing && !staysPut) {
+    queueWait = 0;
+    return;
+  }
+  isBraking = true;
+  heldInQueue = true;
+  queuedBehind = ahead->getComponent<CarPropEngine>();
+  // Standing behind a vehicle that stands for no reason: not for ever.
+  const bool aheadStands = glm::length(aheadVelocity * Vec3(1, 0, 1)) < kStanding;
+  const bool forAReason = queuedBehind && queuedBehind->waitsForTraffic(1);
+  // The player's vehicle standing in the car's way may well be waiting for the car itself to
+  // move (a player lets a car by, the autopilot waits for a car in the next lane): only a short
+  // wait, then the car drives on round it as the sensors steer it.
+  const float patience = ahead == playerBody_ ? std::min(queuePatience, kPlayerPatience) : queuePatience;
+  if (v < kStanding && aheadStands && !forAReason) {
+    queueWait += step;
+    if (queueWait > patience) {
+      queueWait = 0;
+      queueIgnoredFor = kDriveOnSeconds;
+    }
+  } else {
+    queueWait = 0;
+  }
+}
+
+bool CarPropEngine::waitsForTraffic(int hops) const {
+  if (heldAtLine) return true;
+  if (!heldInQueue || hops > 16) return false;
+  if (!queuedBehind) return false;  // the player's vehicle, standing or not, is no queue of traffic
+  if (const auto* b = queuedBehind->getComponent<RigidBody>(); b && glm::length(b->velocity() * Vec3(1, 0, 1)) >= kStanding)
+    return true;
+  return queuedBehind->waitsForTraffic(hops + 1);
 }
 
 // ---- driving ----
@@ -285,14 +421,58 @@ void CarPropEngine::triggerStay(Collider& other) {
   }
 }
 
+bool CarPropEngine::clearOfVehicles(const Vec3& at) const {
+  for (const RigidBody* b : vehicles_) {
+    if (!b->object().activeInHierarchy()) continue;
+    const Vec3 p = b->transform().position();
+    const float dx = p.x - at.x, dz = p.z - at.z;
+    if (dx * dx + dz * dz < respawnClearance * respawnClearance) return false;
+  }
+  return true;
+}
+
+bool CarPropEngine::clearRespawnPoint(Vec3& at, int& node) const {
+  if (clearOfVehicles(currentPosition)) {
+    at = currentPosition;
+    node = saveCurrentNode;
+    return true;
+  }
+  // On along the loop from the saved spot: the waypoint it was heading for, then the next ones,
+  // each at the height of the saved spot (a waypoint marks the road, not a car's pivot).
+  const int count = static_cast<int>(nodes.size());
+  for (int i = 0; i < count; ++i) {
+    const int k = (saveCurrentNode + i) % count;
+    Vec3 p = nodes[k]->position();
+    p.y = currentPosition.y;
+    if (clearOfVehicles(p)) {
+      at = p;
+      node = (k + 1) % count;
+      return true;
+    }
+  }
+  return false;
+}
+
 void CarPropEngine::PutBack() {
-  transform().setPosition(currentPosition);
-  // Before the first save the rotation is all zero, which stands for no rotation.
-  const bool unset = currentRotation.w == 0 && currentRotation.x == 0 && currentRotation.y == 0 && currentRotation.z == 0;
-  transform().setRotation(unset ? Quat(1, 0, 0, 0) : currentRotation);
+  Vec3 at = currentPosition;
+  int node = saveCurrentNode;
+  // Nothing clear: the saved spot, which the blink lets it pass through.
+  clearRespawnPoint(at, node);
+  transform().setPosition(at);
+  // Facing the waypoint it heads for: the saved rotation keeps no heading, and a car put back
+  // facing north on a road that runs south would turn round across its lane's traffic.
+  const Vec3 toNode = nodes.empty() ? Vec3{0} : flatDirection(nodes[node]->position() - at);
+  if (glm::length(toNode) > 0) {
+    transform().setRotation(math::angleAxis(std::atan2(toNode.x, toNode.z) * math::kRadToDeg, Vec3{0, 1, 0}));
+  } else {
+    // Before the first save the rotation is all zero, which stands for no rotation.
+    const bool unset = currentRotation.w == 0 && currentRotation.x == 0 && currentRotation.y == 0 && currentRotation.z == 0;
+    transform().setRotation(unset ? Quat(1, 0, 0, 0) : currentRotation);
+  }
   log("respawned! at " + positionText(transform().position()));
   currentSpeed = 30;
-  currentNode = saveCurrentNode;
+  currentNode = node;
+  queueWait = queueIgnoredFor = 0;
   // The line it waited at is behind it now; the blink turns its colliders off without an exit.
   givingWayAt = nullptr;
   startSequence(BeginBlinking());
@@ -321,6 +501,14 @@ TimedSequence CarPropEngine::BeginRespawn() {
     respawnTimer -= time().unscaledDeltaTime;
     co_await NextFrame();
   }
+  // Nowhere clear to go yet: wait, still standing, until somewhere is.
+  Vec3 at;
+  int node = 0;
+  while (currentSpeed < 10 && respawnTimer < 0 && !clearRespawnPoint(at, node)) {
+    respawnWaiting = true;
+    co_await NextPhysicsStep();
+  }
+  respawnWaiting = false;
   --countdownsRunning_;
   if (currentSpeed < 10 && respawnTimer < 0) {
     PutBack();
@@ -406,7 +594,13 @@ void CarPropEngine::describe(ComponentFields<CarPropEngine>& f) {
       .inspect("awaitingRespawn", &CarPropEngine::awaitingRespawn)
       .field("controlsEnabled", &CarPropEngine::controlsEnabled)
       .field("layerMask", &CarPropEngine::layerMask)
-      .field("topSpeedSpread", &CarPropEngine::topSpeedSpread);
+      .field("topSpeedSpread", &CarPropEngine::topSpeedSpread)
+      .field("queueGap", &CarPropEngine::queueGap)
+      .field("queueBraking", &CarPropEngine::queueBraking)
+      .field("queuePatience", &CarPropEngine::queuePatience)
+      .field("respawnClearance", &CarPropEngine::respawnClearance)
+      .inspect("heldInQueue", &CarPropEngine::heldInQueue)
+      .inspect("heldAtLine", &CarPropEngine::heldAtLine);
 }
 
 }  // namespace wr

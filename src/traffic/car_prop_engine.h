@@ -46,6 +46,22 @@
 // on a layer the rays see, so a car brakes for it and steers round it as round any obstacle.
 // Before a crossing a GiveWayZone holds the car while the crossing is busy; a TrafficKeepOut
 // (over the yard) puts a car that touches it back on its road at once.
+//
+// Behind another vehicle (a traffic car or the player's, going its way or across it) a car keeps
+// its distance at every speed down to rest: a ray down its middle looks as far ahead as it needs
+// to stop in, and the car brakes when it is closing in faster than it could stop short of
+// `queueGap` (and most of a second of its speed), and holds there; it follows in its lane and
+// does not swerve round a vehicle going its way. So a queue at a give-way line stands with gaps and never creeps
+// into contact. A car held behind a vehicle that stands without itself waiting for anything (a
+// parked player, a car stuck against something, two cars waiting for each other) loses patience
+// after `queuePatience` real seconds and drives on by the sensors' rules for a while, which
+// steers it round or into contact and so to its respawn.
+//
+// A position is saved only while the car drives along its own loop (near the line between its
+// waypoints), never on a road it has strayed onto. A respawn puts the car back only where it is
+// clear: at its saved spot when no other vehicle stands within `respawnClearance` of it, else at
+// the first clear waypoint of its loop after that spot; with none clear it waits, and tries
+// again every physics step.
 #include <vector>
 
 #include "platform/component.h"
@@ -90,6 +106,10 @@ class CarPropEngine : public Component {
   bool controlsEnabled = false;  // the car drives only while true; only the scene sets it
   unsigned layerMask = 0;       // layers the rays ignore; complemented at begin
   float topSpeedSpread = 0;     // fraction: begin draws the top speed up to this much above maxSpeed (not in the menu)
+  float queueGap = 2.8f;        // metres from the sensor point (near the nose) to a vehicle ahead, kept at rest
+  float queueBraking = 3;       // m/s^2 of braking the gap is planned with, well inside what the rear brakes give
+  float queuePatience = 6;      // real seconds held behind a vehicle that stands for no reason before driving on
+  float respawnClearance = 7;   // metres from a respawn point to the middle of any other vehicle
 
   // ---- run-time state ----
   Scene* thisScene = nullptr;
@@ -112,6 +132,12 @@ class CarPropEngine : public Component {
   float respawnTimer = 4;         // real seconds of a respawn countdown left
   bool awaitingRespawn = true;    // a respawn is pending or a blink runs; no new one starts
   const GiveWayZone* givingWayAt = nullptr;  // the give-way line the car is at, if any
+  bool heldAtLine = false;        // this tick: held at givingWayAt for the traffic crossing
+  bool heldInQueue = false;       // this tick: braking or holding for the vehicle ahead
+  const CarPropEngine* queuedBehind = nullptr;  // the traffic car ahead it keeps its gap to, if it is one
+  float queueWait = 0;            // real seconds held at rest behind a vehicle that stands for no reason
+  float queueIgnoredFor = 0;      // real seconds left of driving on past the vehicle ahead after losing patience
+  bool respawnWaiting = false;    // a countdown ran out but no respawn point was clear yet
 
   void created() override;
   void begin() override;
@@ -129,8 +155,17 @@ class CarPropEngine : public Component {
   void Braking();
   void LerpToSteerAngle();
   void SavePosition();
+  // Brakes (isBraking) when the vehicle ahead is closer than the car could stop short of queueGap.
+  void KeepGap();
   // Puts the car at its saved spot and heading, back on its saved waypoint, and starts a blink.
   void PutBack();
+  // Where a respawn may put the car now: its saved spot, or else the first waypoint after it
+  // that is clear of every other vehicle; false when none is. `node` is the waypoint to head for.
+  bool clearRespawnPoint(Vec3& at, int& node) const;
+  // Whether this car stands for a reason: held at a give-way line, or queued behind a vehicle
+  // that moves or itself stands for a reason (`hops` bounds the look down a queue; a ring of cars
+  // waiting for each other is no reason).
+  bool waitsForTraffic(int hops = 0) const;
 
   TimedSequence BeginReverseDriving();
   TimedSequence BeginRespawn();
@@ -146,7 +181,13 @@ class CarPropEngine : public Component {
   bool canDrive();
   void setMotorTorque(float torque);
 
+  bool clearOfVehicles(const Vec3& at) const;
+  // Whether the car is near the line between the waypoint it passed last and the one ahead.
+  bool onItsLoop() const;
+
   RigidBody* body_ = nullptr;
+  std::vector<const RigidBody*> vehicles_;  // every other traffic car's body and the player's, found at begin
+  const RigidBody* playerBody_ = nullptr;
   int countdownsRunning_ = 0;  // BeginRespawn sequences counting down now
   bool saidCannotDrive_ = false;
   bool saidZoneWithoutLimit_ = false;

@@ -16,6 +16,7 @@ TEST(TrafficGap, QueuesBehindACarInItsWayAndStopsForOneAboutToCross) {
     TrafficCarSeen car;
     float atMost, atLeast;  // m/s the traffic allows
     bool behindCar;
+    bool crossingCar = false;
   };
   const Case cases[] = {
       {"nothing near", {{0, 0, 60}, {0, 0, 0}}, 1e9f, 1e9f, false},
@@ -24,12 +25,12 @@ TEST(TrafficGap, QueuesBehindACarInItsWayAndStopsForOneAboutToCross) {
       {"a car ahead going our way at 8 m/s, at the gap: its speed", {{0.5f, 0, 8}, {0, 0, 8}}, 8, 8, true},
       {"a car in the other lane coming the other way", {{3.5f, 0, 20}, {0, 0, -12}}, 1e9f, 1e9f, false},
       {"a car behind", {{0, 0, -10}, {0, 0, 10}}, 1e9f, 1e9f, false},
-      {"a car from the right that reaches our path as we do", {{15, 0, 15}, {-10, 0, 0}}, 0, 0, false},
+      {"a car from the right that reaches our path as we do", {{15, 0, 15}, {-10, 0, 0}}, 0, 0, false, true},
       {"a car from the right that passes long before we get there", {{-3, 0, 25}, {-10, 0, 0}}, 1e9f, 1e9f, false},
       {"a car crossing far beyond the seconds looked at", {{30, 0, 40}, {-5, 0, 0}}, 1e9f, 1e9f, false},
-      {"a slow car from the right that would meet us", {{8, 0, 20}, {-4, 0, 0}}, 0, 0, false},
+      {"a slow car from the right that would meet us", {{8, 0, 20}, {-4, 0, 0}}, 0, 0, false, true},
       {"the same car slowing at its give-way line: it lets us by", {{8, 0, 20}, {-4, 0, 0}, true}, 1e9f, 1e9f, false},
-      {"a fast car at a give-way line, too fast to stop there", {{20, 0, 20}, {-10, 0, 0}, true}, 0, 0, false},
+      {"a fast car at a give-way line, too fast to stop there", {{20, 0, 20}, {-10, 0, 0}, true}, 0, 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -37,6 +38,7 @@ TEST(TrafficGap, QueuesBehindACarInItsWayAndStopsForOneAboutToCross) {
     EXPECT_LE(gap.speed, c.atMost);
     EXPECT_GE(gap.speed, c.atLeast);
     EXPECT_EQ(gap.behindCar, c.behindCar);
+    EXPECT_EQ(gap.crossingCar, c.crossingCar);
   }
 }
 

@@ -2,13 +2,15 @@
 // with the level's traffic, and must deliver the third load with a fifth of the time limit
 // left, but not so much that a driver taking 1.8 times as long would win too. On the first two
 // levels the novice (late, rough) wins too, on the first with a tenth of the limit left. A race
-// stops as soon as it is decided.
+// stops as soon as it is decided. WR_MATRIX_SEEDS plays the matrix at other seeds too.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,8 @@ struct Outcome {
   float left = 0;
 };
 
-Outcome playRace(const std::filesystem::path& dir, int level, int vehicle, AutopilotSettings::Skill skill) {
+Outcome playRace(const std::filesystem::path& dir, int level, int vehicle, AutopilotSettings::Skill skill,
+                 std::uint64_t seed) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   ads::SimulatedAdSettings adSettings;
@@ -48,6 +51,7 @@ Outcome playRace(const std::filesystem::path& dir, int level, int vehicle, Autop
   options.dataDir = dir.string();
   options.prefs.push_back({"LevelChosen", PrefSetting::Kind::Int, std::to_string(level)});
   options.prefs.push_back({"ActiveCar", PrefSetting::Kind::Int, std::to_string(vehicle)});
+  options.seed = seed;
   GameSession session(options, std::make_unique<SimulatedClock>(60));
   std::string error;
   Outcome out;
@@ -86,34 +90,51 @@ struct MatrixCase {
 };
 class AutopilotMatrix : public ::testing::TestWithParam<MatrixCase> {};
 
+// The seeds to play every pair at: the run's default, or those listed in WR_MATRIX_SEEDS
+// ("1,7,19"), a sweep to run by hand, which shows whether a margin hangs on one draw.
+std::vector<std::uint64_t> matrixSeeds() {
+  std::vector<std::uint64_t> seeds;
+  if (const char* list = std::getenv("WR_MATRIX_SEEDS"))
+    for (std::stringstream in(list); in.good();) {
+      std::string item;
+      std::getline(in, item, ',');
+      if (!item.empty()) seeds.push_back(std::stoull(item));
+    }
+  if (seeds.empty()) seeds.push_back(AppOptions{}.seed);
+  return seeds;
+}
+
 TEST_P(AutopilotMatrix, EveryVehicleWinsWithEnoughTimeLeftButNotTooMuch) {
   const int level = GetParam().level;
   const bool novice = GetParam().skill == AutopilotSettings::Skill::Novice;
   const auto dir = std::filesystem::temp_directory_path() / ("wr-autopilot-matrix-" + std::to_string(::getpid()) +
                                                              "-" + std::to_string(level) + (novice ? "n" : "e"));
-  std::string row = "level " + std::to_string(level) + (novice ? " novice" : " expert") +
-                    ", time left (s) of the limit, vehicles 0-4:";
-  for (int vehicle = 0; vehicle <= 4; ++vehicle) {
-    SCOPED_TRACE("vehicle " + std::to_string(vehicle));
-    const Outcome out = playRace(dir, level, vehicle, GetParam().skill);
-    ASSERT_GT(out.limit, 0.0f);
-    EXPECT_TRUE(out.decided);
-    EXPECT_TRUE(out.won);
-    if (novice) {
-      if (level == 1) {
-        EXPECT_GE(out.left, 0.1f * out.limit);
+  for (const std::uint64_t seed : matrixSeeds()) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::string row = "level " + std::to_string(level) + (novice ? " novice" : " expert") + ", seed " +
+                      std::to_string(seed) + ", time left (s) of the limit, vehicles 0-4:";
+    for (int vehicle = 0; vehicle <= 4; ++vehicle) {
+      SCOPED_TRACE("vehicle " + std::to_string(vehicle));
+      const Outcome out = playRace(dir, level, vehicle, GetParam().skill, seed);
+      ASSERT_GT(out.limit, 0.0f);
+      EXPECT_TRUE(out.decided);
+      EXPECT_TRUE(out.won);
+      if (novice) {
+        if (level == 1) {
+          EXPECT_GE(out.left, 0.1f * out.limit);
+        }
+      } else {
+        EXPECT_GE(out.left, 0.2f * out.limit);
+        // Not so generous that a driver taking 1.8 times as long would still win.
+        EXPECT_LT(out.left, 0.45f * out.limit);
       }
-    } else {
-      EXPECT_GE(out.left, 0.2f * out.limit);
-      // Not so generous that a driver taking 1.8 times as long would still win.
-      EXPECT_LT(out.left, 0.45f * out.limit);
+      char cell[48];
+      std::snprintf(cell, sizeof cell, " %5.1f/%.0f%s", out.left, out.limit, out.won ? "" : " lost");
+      row += cell;
     }
-    char cell[48];
-    std::snprintf(cell, sizeof cell, " %5.1f/%.0f%s", out.left, out.limit, out.won ? "" : " lost");
-    row += cell;
+    std::printf("%s\n", row.c_str());
   }
   std::filesystem::remove_all(dir);
-  std::printf("%s\n", row.c_str());
 }
 
 // What a level's race scene holds of its streets: the player's route, the junctions' pads and

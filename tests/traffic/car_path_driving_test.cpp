@@ -220,18 +220,22 @@ TEST(CarPositionSave, HappensAtTheFirstTickAfterFourRealSecondsOnTheRoadAboveFor
     float timeScale;
     double offRoadUntil;  // real seconds
     float maxSpeed;
+    float loopAside;      // metres the loop runs beside the car's way
     bool saves;
   };
   const Case cases[] = {
-      {"time scale 1", 1, 0, 60, true},
-      {"time scale 2: four real seconds are eight of game time", 2, 0, 60, true},
-      {"off the road until 7 s", 1, 7, 60, true},
-      {"never above 40", 1, 0, 30, false},
+      {"time scale 1", 1, 0, 60, 0, true},
+      {"time scale 2: four real seconds are eight of game time", 2, 0, 60, 0, true},
+      {"off the road until 7 s", 1, 7, 60, 0, true},
+      {"never above 40", 1, 0, 30, 0, false},
+      {"on a road beside its own loop", 1, 0, 60, 20, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TrafficFixture t;
-    t.load("Race", {groundObject(), pathObject("Path", {{0, 0, 400}, {0, 0, 500}}),
+    // From the last waypoint, behind the car, to the first, ahead of it: the car drives along it.
+    const float x = c.loopAside;
+    t.load("Race", {groundObject(), pathObject("Path", {{x, 0, 400}, {x, 0, 500}, {x, 0, -100}}),
                     carObject("Car", {0, 0.5f, 0}, 0, "Path", "\"maxSpeed\": " + std::to_string(c.maxSpeed))});
     t.engine().setTimeScale(c.timeScale);
     CarPropEngine& car = t.car("Car");
@@ -245,7 +249,7 @@ TEST(CarPositionSave, HappensAtTheFirstTickAfterFourRealSecondsOnTheRoadAboveFor
       t.fx.frames(1, 0.02 / c.timeScale);
       real += 0.02 / c.timeScale;
       if (real > 4 + 1e-4) due = true;
-      const bool may = due && !car.circuitOut && car.currentSpeed > 40;
+      const bool may = due && !car.circuitOut && car.currentSpeed > 40 && c.loopAside == 0;
       const bool saved = car.currentPosition != before;
       if (real < 4 - 1e-4) {
         ASSERT_FALSE(saved) << "at " << real << " s";

@@ -226,7 +226,9 @@ TEST(CarRespawn, PutsAStoppedCarBackAtItsLastSaveAfterFourRealSeconds) {
     EXPECT_EQ(s.said(line), 1);
     EXPECT_LT(glm::distance(car.transform().position(), spot), 0.2f);
     EXPECT_NEAR(car.transform().up().y, 1, 1e-3f);
-    EXPECT_NEAR(car.transform().forward().z, 1, 1e-3f) << "no rotation, the unset one included";
+    // Facing the waypoint it heads for, whatever the saved rotation (none is kept).
+    const Vec3 way = glm::normalize((saved ? Vec3(0, 0, 300) : Vec3(0, 0, 200)) - spot * Vec3(1, 0, 1));
+    EXPECT_GT(glm::dot(car.transform().forward(), way), 0.999f);
     EXPECT_EQ(car.currentNode, saved ? 1 : 0);
     EXPECT_EQ(car.respawnTimer, 4);
     EXPECT_TRUE(car.awaitingRespawn) << "until its blink ends";

@@ -53,25 +53,27 @@ std::vector<std::string> straightRoad() {
 
 }  // namespace
 
-// A car that glances off the vehicle and drives on is moving when its countdown ends, so it stays
-// where it is; one that stands against the vehicle is put back (the ramming case below).
-TEST(TrafficMeetsPlayer, ACarBrakesForThePlayerInItsLaneAndTouchingItStartsTheRespawn) {
+// A car coming up behind the vehicle standing in its lane brakes in time and comes to rest a
+// gap short of it, without touching it (touching it starts a respawn: the cases below).
+TEST(TrafficMeetsPlayer, ACarBrakesForThePlayerInItsLaneAndStopsShortOfIt) {
   RoadScene s;
   std::vector<std::string> objects = straightRoad();
   objects.push_back(playerObject({0, 1, 60}));
   s.load("Race", objects);
   CarPropEngine& car = s.car("Car");
-  bool brakedNear = false;
+  bool brakedNear = false, rested = false;
   float fastest = 0;
-  for (int i = 0; i < 60 * 8 && !s.said("begin respawning"); ++i) {
+  for (int i = 0; i < 60 * 15 && !rested; ++i) {
     s.fx.frames(1);
     fastest = std::max(fastest, car.currentSpeed);
     const float gap = glm::distance(s.at("Car"), s.at("Player"));
     if (car.isBraking && gap < 12) brakedNear = true;
+    rested = car.heldInQueue && car.currentSpeed < 1;
   }
   EXPECT_GT(fastest, 40) << "the car came at speed";
-  EXPECT_TRUE(brakedNear) << "the rays saw the player's vehicle";
-  EXPECT_TRUE(s.said("begin respawning")) << "the contact with the player started no respawn";
+  EXPECT_TRUE(brakedNear) << "it braked for the player's vehicle";
+  EXPECT_TRUE(rested) << "it came to rest behind it";
+  EXPECT_FALSE(s.said("begin respawning")) << "no contact on the way";
 }
 
 TEST(TrafficMeetsPlayer, ThePlayerFeelsRammingACarThatIsThenPutBackOnItsRoad) {
