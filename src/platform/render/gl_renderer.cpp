@@ -23,6 +23,7 @@
 #include "platform/render/shadow_pass.h"
 #include "platform/render/sky_pass.h"
 #include "platform/render/stable_order.h"
+#include "platform/render/still_layer.h"
 #include "platform/render/ui_painter.h"
 #include "platform/scene.h"
 #include "platform/transform.h"
@@ -54,6 +55,7 @@ struct GlRenderer::Impl {
   EdgeFilter edges;
   ScreenStretch stretch;
   SceneTarget target;
+  StillLayer stillLayer;
   DrawList drawList;
   RenderScaleController scaleControl;
   Scene* sceneOfFrame = nullptr;  // between render() and present() of one frame
@@ -62,7 +64,7 @@ struct GlRenderer::Impl {
   double lastWork = 0;
   int screenW = 1280, screenH = 720;  // the UI's area (layout.ui), in pixels
   ScreenLayout layout = layoutScreen(1280, 720);
-  std::vector<const DrawItem*> scratchLit, scratchUnlit, batch;
+  std::vector<const DrawItem*> scratchLit, scratchUnlit, batch, stillItems, movingItems;
   GLsync drawnFence = nullptr;  // after the last presented frame's commands
 
   explicit Impl(Engine& e) : engine(e) {
@@ -91,8 +93,10 @@ struct GlRenderer::Impl {
     }
   }
 
+  // `keptFbo` (a render texture's framebuffer, else 0) has the still layer keep what the camera
+  // sees of the objects that keep still.
   void renderCamera(const Camera& cam, int targetW, int targetH, const SceneLighting& lights, const QualityProfile& q,
-                    bool shadowsOn) {
+                    bool shadowsOn, GLuint keptFbo = 0) {
     int x, y, w, h;
     cam.pixelViewport(targetW, targetH, x, y, w, h);
     if (w <= 0 || h <= 0) return;
@@ -129,12 +133,31 @@ struct GlRenderer::Impl {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     stats.culled += drawList.cull(view, proj, viewProj, h, q.minPixels);
-    drawShaded(drawList.opaque(), viewProj, unlitCamera, q.segments);
-    batcher.flush();
     // After the solids, so that only the pixels they left uncovered are shaded.
-    if (withSky) {
+    auto drawSky = [&] {
+      if (!withSky) return;
       sky.draw(viewProj, cameraPos, skyColors, lights.sunDir, lights.hasSun ? lights.sunColor : Vec3(0));
       ++stats.skies;
+    };
+    if (keptFbo) {
+      stillLayer.split(drawList.opaque(), stillItems, movingItems);
+      const std::uint64_t look = StillLayer::lookOf(unlitCamera ? nullptr : &lights, bg, cam.farClip, q.segments);
+      if (!stillLayer.restore(cam, keptFbo, viewProj, {x, y, w, h}, look, stillItems)) {
+        drawShaded(stillItems, viewProj, unlitCamera, q.segments);
+        batcher.flush();
+        drawSky();
+        stillLayer.keep(cam, keptFbo, targetW, targetH);
+      } else {
+        ++stats.stillLayersKept;
+        if (withSky) ++stats.skies;
+      }
+      glViewport(x, y, w, h);
+      drawShaded(movingItems, viewProj, unlitCamera, q.segments);
+      batcher.flush();
+    } else {
+      drawShaded(drawList.opaque(), viewProj, unlitCamera, q.segments);
+      batcher.flush();
+      drawSky();
     }
     std::vector<const DrawItem*>& transparent = drawList.transparent();
     if (!transparent.empty()) {
@@ -179,6 +202,7 @@ struct GlRenderer::Impl {
     stats.samples = samples;
 
     drawList.gather(scene, effects);
+    stillLayer.track(scene, drawList.items());
     const SceneLighting lights = gatherLighting(drawList.lights());
     std::vector<Camera*>& cameras = drawList.cameras();
     sortStably(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
@@ -215,8 +239,9 @@ struct GlRenderer::Impl {
     for (Camera* c : cameras) {
       if (c->targetTexture) {
         RenderTexture& rt = *c->targetTexture;
-        glBindFramebuffer(GL_FRAMEBUFFER, textures.framebuffer(rt));
-        renderCamera(*c, rt.width(), rt.height(), lights, q, false);
+        const GLuint fbo = textures.framebuffer(rt);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        renderCamera(*c, rt.width(), rt.height(), lights, q, false, fbo);
       } else {
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
         renderCamera(*c, sw, sh, lights, q, shadowsOn);

@@ -49,6 +49,7 @@ class GlRenderer final : public FrameRenderer {
     int blits = 0;          // framebuffer copies on the way to the screen
     bool edgeFilter = false;  // the scene's edges smoothed by the filter pass (no multisampling)
     int skies = 0;            // cameras that drew a sky
+    int stillLayersKept = 0;  // render texture cameras that copied in their still objects' kept picture
     bool shadowMapDrawn = false;  // false: last frame's map still held
   };
 

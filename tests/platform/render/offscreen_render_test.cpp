@@ -5,6 +5,7 @@
 #include "platform/ui/text_label.h"
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 
 #include "platform/component_registry.h"
@@ -381,6 +382,48 @@ TEST_F(OffscreenRender, KeptShadowsLookLikeFreshOnesWhileCastersStayMoveAndSettl
   crate().castShadows = false;
   frame();
   EXPECT_EQ(pixels_, fresh()) << "a kept shadow outlived its caster";
+}
+
+// A map camera copies in its kept picture of what keeps still and draws only what moves; after
+// any change its texture matches one a fresh renderer draws from scratch.
+TEST_F(OffscreenRender, AMapCamerasKeptStillPictureMatchesAFreshOneThroughEveryChange) {
+  RenderTexture& map = *scene().find("MapCamera")->getComponent<Camera>()->targetTexture;
+  auto drawn = [&](GlRenderer& r) {
+    EXPECT_TRUE(r.readBack(map));
+    return map.pixels();
+  };
+  auto fresh = [&] {
+    GlRenderer other(fx_.engine());
+    other.setScreenSize(W, H);
+    fx_.engine().setRenderer(&other);
+    fx_.frames(1);
+    auto picture = drawn(other);
+    fx_.engine().setRenderer(renderer_.get());
+    return picture;
+  };
+  auto settle = [&] {
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_EQ(renderer_->stats().stillLayersKept, 1) << "the still objects were drawn again though nothing changed";
+  };
+  settle();
+  EXPECT_EQ(drawn(*renderer_), fresh());
+
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {
+      {"the crate moved", [&] { scene().find("Crate")->transform().setPosition({3, 1, 0}); }},
+      {"the ground's colour changed", [&] { scene().find("Ground")->getComponent<MeshRenderer>()->material().color = {0, 0, 1, 1}; }},
+      {"the crate was hidden", [&] { scene().find("Crate")->setActive(false); }},
+      {"the camera moved", [&] { scene().find("MapCamera")->transform().setPosition({2, 12, 1}); }},
+  };
+  for (const auto& c : changes) {
+    c.make();
+    frame();
+    EXPECT_EQ(drawn(*renderer_), fresh()) << "just after " << c.change;
+    settle();
+    EXPECT_EQ(drawn(*renderer_), fresh()) << "once settled after " << c.change;
+  }
 }
 
 // A speck far down the view covers less than a pixel and is left out; near, it is drawn. The
