@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
@@ -66,6 +67,7 @@ struct GlRenderer::Impl {
   ScreenLayout layout = layoutScreen(1280, 720);
   std::vector<const DrawItem*> scratchLit, scratchUnlit, batch, stillItems, movingItems;
   GLsync drawnFence = nullptr;  // after the last presented frame's commands
+  bool multisampling = true;     // a level's samples are drawn; else its edges are filtered instead
 
   explicit Impl(Engine& e) : engine(e) {
     if (!programs.ok() || !painter.ok() || !effects.ok() || !sky.ok() || !edges.ok() || !stretch.ok()) {
@@ -73,6 +75,13 @@ struct GlRenderer::Impl {
       return;
     }
     ok = true;
+    // A GPU multisamples almost for free, a renderer on the CPU shades and resolves every sample
+    // itself: on two cores of llvmpipe the high level ran 28 fps multisampled and 36 with the filter.
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"})
+      if (renderer.find(software) != std::string::npos) multisampling = false;
+    if (!multisampling) engine.log().info("Renderer", renderer + " draws on the CPU: edges filtered instead of multisampled");
   }
 
   // Lit objects and unlit ones (their own material's choice) go in two passes of batches.
@@ -195,7 +204,7 @@ struct GlRenderer::Impl {
     const PixelRect& band = layout.scene;
     const int sw = std::max(1, static_cast<int>(std::lround(band.width * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(band.height * scale)));
-    const int samples = q.samples;
+    const int samples = multisampling ? q.samples : 0;
     target.ensure(sw, sh, samples);
     stats.sceneWidth = sw;
     stats.sceneHeight = sh;
@@ -305,6 +314,8 @@ void GlRenderer::frameMeasured(double workSeconds) {
 }
 double GlRenderer::lastFrameSeconds() const { return impl_->lastWork; }
 void GlRenderer::holdRenderScale(bool hold) { impl_->scaleControl.hold(hold); }
+void GlRenderer::setMultisampling(bool on) { impl_->multisampling = on; }
+bool GlRenderer::multisampling() const { return impl_->multisampling; }
 GlRenderer::~GlRenderer() = default;
 bool GlRenderer::ok() const { return impl_->ok; }
 
