@@ -111,13 +111,8 @@ struct GlRenderer::Impl {
     if (w <= 0 || h <= 0) return;
     ++stats.cameras;
     glViewport(x, y, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, w, h);
     const Color& bg = cam.backgroundColor;
-    glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
 
     const Mat4 view = cam.viewMatrix();
     const Mat4 proj = cam.projectionMatrix(static_cast<float>(w) / h);
@@ -142,6 +137,21 @@ struct GlRenderer::Impl {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     stats.culled += drawList.cull(view, proj, viewProj, h, q.minPixels);
+    // A render texture's kept picture of its still objects stands in for the clear: a clear
+    // before the copy would have the software renderer finish it, and all queued before it, first.
+    bool restored = false;
+    if (keptFbo) {
+      stillLayer.split(drawList.opaque(), stillItems, movingItems);
+      const std::uint64_t look = StillLayer::lookOf(unlitCamera ? nullptr : &lights, bg, cam.farClip, q.segments);
+      restored = stillLayer.restore(cam, keptFbo, viewProj, {x, y, w, h}, look, stillItems);
+    }
+    if (!restored) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(x, y, w, h);
+      glClearColor(bg.r, bg.g, bg.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    }
     // After the solids, so that only the pixels they left uncovered are shaded.
     auto drawSky = [&] {
       if (!withSky) return;
@@ -149,9 +159,7 @@ struct GlRenderer::Impl {
       ++stats.skies;
     };
     if (keptFbo) {
-      stillLayer.split(drawList.opaque(), stillItems, movingItems);
-      const std::uint64_t look = StillLayer::lookOf(unlitCamera ? nullptr : &lights, bg, cam.farClip, q.segments);
-      if (!stillLayer.restore(cam, keptFbo, viewProj, {x, y, w, h}, look, stillItems)) {
+      if (!restored) {
         drawShaded(stillItems, viewProj, unlitCamera, q.segments);
         batcher.flush();
         drawSky();

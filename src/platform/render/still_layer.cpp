@@ -15,6 +15,10 @@ void mix(std::uint64_t& h, const void* data, std::size_t bytes) {
   for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
 }
 
+// Every part of the pixels: a copy of all of them is a plain copy for the software renderer, one
+// of some (depth without its stencil) a draw.
+constexpr GLbitfield kWhole = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+
 }  // namespace
 
 StillLayer::~StillLayer() {
@@ -106,9 +110,10 @@ bool StillLayer::restore(const Camera& camera, GLuint target, const Mat4& viewPr
   if (found == pictures_.end() || !found->second.valid || found->second.key != pendingKey_) return false;
   const Picture& p = found->second;
   const int x = viewport.x, y = viewport.y, w = viewport.z, h = viewport.w;
+  glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, p.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-  glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, kWhole, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   return true;
 }
@@ -141,8 +146,8 @@ void StillLayer::keep(const Camera& camera, GLuint target, int targetWidth, int 
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, p.fbo);
   while (glGetError() != GL_NO_ERROR) {
   }
-  glBlitFramebuffer(v.x, v.y, v.x + v.z, v.y + v.w, v.x, v.y, v.x + v.z, v.y + v.w,
-                    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(v.x, v.y, v.x + v.z, v.y + v.w, v.x, v.y, v.x + v.z, v.y + v.w, kWhole, GL_NEAREST);
   // A copy the driver refused leaves nothing to restore from: such a camera draws in full.
   p.valid = glGetError() == GL_NO_ERROR;
   p.key = pendingKey_;
