@@ -8,9 +8,11 @@ namespace wr {
 
 namespace {
 
+// Two triangles over the viewport, as the screen stretch draws them.
 const char* kFullScreenVertex = R"(#version 300 es
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  int i = gl_VertexID;
+  vec2 p = vec2(float(i == 1 || i == 2 || i == 4), float(i == 2 || i == 4 || i == 5));
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -75,7 +77,7 @@ void EdgeFilter::draw(GLuint sceneTexture, int sceneWidth, int sceneHeight) cons
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneTexture);
   glBindVertexArray(vao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
 }

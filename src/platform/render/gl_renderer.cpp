@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
@@ -23,6 +24,7 @@
 #include "platform/render/shadow_pass.h"
 #include "platform/render/sky_pass.h"
 #include "platform/render/stable_order.h"
+#include "platform/render/still_layer.h"
 #include "platform/render/ui_painter.h"
 #include "platform/scene.h"
 #include "platform/transform.h"
@@ -54,6 +56,7 @@ struct GlRenderer::Impl {
   EdgeFilter edges;
   ScreenStretch stretch;
   SceneTarget target;
+  StillLayer stillLayer;
   DrawList drawList;
   RenderScaleController scaleControl;
   Scene* sceneOfFrame = nullptr;  // between render() and present() of one frame
@@ -62,8 +65,9 @@ struct GlRenderer::Impl {
   double lastWork = 0;
   int screenW = 1280, screenH = 720;  // the UI's area (layout.ui), in pixels
   ScreenLayout layout = layoutScreen(1280, 720);
-  std::vector<const DrawItem*> scratchLit, scratchUnlit, batch;
+  std::vector<const DrawItem*> scratchLit, scratchUnlit, batch, stillItems, movingItems;
   GLsync drawnFence = nullptr;  // after the last presented frame's commands
+  bool multisampling = true;     // a level's samples are drawn; else its edges are filtered instead
 
   explicit Impl(Engine& e) : engine(e) {
     if (!programs.ok() || !painter.ok() || !effects.ok() || !sky.ok() || !edges.ok() || !stretch.ok()) {
@@ -71,6 +75,13 @@ struct GlRenderer::Impl {
       return;
     }
     ok = true;
+    // A GPU multisamples almost for free, a renderer on the CPU shades and resolves every sample
+    // itself: on two cores of llvmpipe the high level ran 28 fps multisampled and 36 with the filter.
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"})
+      if (renderer.find(software) != std::string::npos) multisampling = false;
+    if (!multisampling) engine.log().info("Renderer", renderer + " draws on the CPU: edges filtered instead of multisampled");
   }
 
   // Lit objects and unlit ones (their own material's choice) go in two passes of batches.
@@ -91,20 +102,17 @@ struct GlRenderer::Impl {
     }
   }
 
+  // `keptFbo` (a render texture's framebuffer, else 0) has the still layer keep what the camera
+  // sees of the objects that keep still.
   void renderCamera(const Camera& cam, int targetW, int targetH, const SceneLighting& lights, const QualityProfile& q,
-                    bool shadowsOn) {
+                    bool shadowsOn, GLuint keptFbo = 0) {
     int x, y, w, h;
     cam.pixelViewport(targetW, targetH, x, y, w, h);
     if (w <= 0 || h <= 0) return;
     ++stats.cameras;
     glViewport(x, y, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, w, h);
     const Color& bg = cam.backgroundColor;
-    glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
 
     const Mat4 view = cam.viewMatrix();
     const Mat4 proj = cam.projectionMatrix(static_cast<float>(w) / h);
@@ -129,12 +137,44 @@ struct GlRenderer::Impl {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     stats.culled += drawList.cull(view, proj, viewProj, h, q.minPixels);
-    drawShaded(drawList.opaque(), viewProj, unlitCamera, q.segments);
-    batcher.flush();
+    // A render texture's kept picture of its still objects stands in for the clear: a clear
+    // before the copy would have the software renderer finish it, and all queued before it, first.
+    bool restored = false;
+    if (keptFbo) {
+      stillLayer.split(drawList.opaque(), stillItems, movingItems);
+      const std::uint64_t look = StillLayer::lookOf(unlitCamera ? nullptr : &lights, bg, cam.farClip, q.segments);
+      restored = stillLayer.restore(cam, keptFbo, viewProj, {x, y, w, h}, look, stillItems);
+    }
+    if (!restored) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(x, y, w, h);
+      glClearColor(bg.r, bg.g, bg.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    }
     // After the solids, so that only the pixels they left uncovered are shaded.
-    if (withSky) {
+    auto drawSky = [&] {
+      if (!withSky) return;
       sky.draw(viewProj, cameraPos, skyColors, lights.sunDir, lights.hasSun ? lights.sunColor : Vec3(0));
       ++stats.skies;
+    };
+    if (keptFbo) {
+      if (!restored) {
+        drawShaded(stillItems, viewProj, unlitCamera, q.segments);
+        batcher.flush();
+        drawSky();
+        stillLayer.keep(cam, keptFbo, targetW, targetH);
+      } else {
+        ++stats.stillLayersKept;
+        if (withSky) ++stats.skies;
+      }
+      glViewport(x, y, w, h);
+      drawShaded(movingItems, viewProj, unlitCamera, q.segments);
+      batcher.flush();
+    } else {
+      drawShaded(drawList.opaque(), viewProj, unlitCamera, q.segments);
+      batcher.flush();
+      drawSky();
     }
     std::vector<const DrawItem*>& transparent = drawList.transparent();
     if (!transparent.empty()) {
@@ -172,13 +212,14 @@ struct GlRenderer::Impl {
     const PixelRect& band = layout.scene;
     const int sw = std::max(1, static_cast<int>(std::lround(band.width * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(band.height * scale)));
-    const int samples = q.samples;
+    const int samples = multisampling ? q.samples : 0;
     target.ensure(sw, sh, samples);
     stats.sceneWidth = sw;
     stats.sceneHeight = sh;
     stats.samples = samples;
 
     drawList.gather(scene, effects);
+    stillLayer.track(scene, drawList.items());
     const SceneLighting lights = gatherLighting(drawList.lights());
     std::vector<Camera*>& cameras = drawList.cameras();
     sortStably(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
@@ -215,8 +256,9 @@ struct GlRenderer::Impl {
     for (Camera* c : cameras) {
       if (c->targetTexture) {
         RenderTexture& rt = *c->targetTexture;
-        glBindFramebuffer(GL_FRAMEBUFFER, textures.framebuffer(rt));
-        renderCamera(*c, rt.width(), rt.height(), lights, q, false);
+        const GLuint fbo = textures.framebuffer(rt);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        renderCamera(*c, rt.width(), rt.height(), lights, q, false, fbo);
       } else {
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
         renderCamera(*c, sw, sh, lights, q, shadowsOn);
@@ -280,6 +322,8 @@ void GlRenderer::frameMeasured(double workSeconds) {
 }
 double GlRenderer::lastFrameSeconds() const { return impl_->lastWork; }
 void GlRenderer::holdRenderScale(bool hold) { impl_->scaleControl.hold(hold); }
+void GlRenderer::setMultisampling(bool on) { impl_->multisampling = on; }
+bool GlRenderer::multisampling() const { return impl_->multisampling; }
 GlRenderer::~GlRenderer() = default;
 bool GlRenderer::ok() const { return impl_->ok; }
 

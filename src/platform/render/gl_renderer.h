@@ -23,7 +23,7 @@ class RenderTexture;
 // What a graphics quality level costs and looks like.
 struct QualityProfile {
   float renderScale;  // of the 3D scene against the screen
-  int samples;        // multisampling of the 3D scene (0 none)
+  int samples;        // multisampling of the 3D scene (0 none; none either where the GPU is the CPU)
   bool shadows;       // objects cast shadows on the ground
   int segments;       // roundness of cylinders, spheres and capsules
   int shadowMapSize;  // texels along each side of the sun's shadow map (sharper edges)
@@ -49,6 +49,7 @@ class GlRenderer final : public FrameRenderer {
     int blits = 0;          // framebuffer copies on the way to the screen
     bool edgeFilter = false;  // the scene's edges smoothed by the filter pass (no multisampling)
     int skies = 0;            // cameras that drew a sky
+    int stillLayersKept = 0;  // render texture cameras that copied in their still objects' kept picture
     bool shadowMapDrawn = false;  // false: last frame's map still held
   };
 
@@ -78,6 +79,11 @@ class GlRenderer final : public FrameRenderer {
   // Copies a render texture's image into its pixels; false if no camera has drawn into it.
   bool readBack(RenderTexture& texture);
   const Stats& stats() const;
+
+  // Whether a level's multisampling is drawn; off, its edges are filtered as the levels without
+  // samples are. Off by default on a renderer that draws on the CPU, where every sample costs.
+  void setMultisampling(bool on);
+  bool multisampling() const;
 
   // The window's measure of each frame's work; late frames scale the 3D scene down.
   void frameMeasured(double workSeconds);

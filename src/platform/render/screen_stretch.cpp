@@ -8,11 +8,13 @@ namespace wr {
 
 namespace {
 
-// One triangle over the viewport; its texture coordinates run 0..1 across it.
+// Two triangles over the viewport, its texture coordinates running 0..1 across it: the software
+// renderer fills a rectangle of two triangles faster than one larger triangle clipped to the view.
 const char* kStretchVertex = R"(#version 300 es
 out vec2 vUv;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  int i = gl_VertexID;
+  vec2 p = vec2(float(i == 1 || i == 2 || i == 4), float(i == 2 || i == 4 || i == 5));
   vUv = p;
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
@@ -56,7 +58,7 @@ void ScreenStretch::draw(GLuint texture, int x, int y, int width, int height) co
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
   glBindVertexArray(vao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
 }

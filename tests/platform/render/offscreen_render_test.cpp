@@ -4,7 +4,9 @@
 
 #include "platform/ui/text_label.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 
 #include "platform/component_registry.h"
@@ -268,23 +270,32 @@ TEST_F(OffscreenRender, ImageFillsLabelOutlinesAndOverlayQuadsShow) {
 
 TEST_F(OffscreenRender, QualityLevelsSwitchAtRunTimeAndDiffer) {
   std::vector<std::vector<std::uint8_t>> shots;
-  for (int level : {2, 0, 1}) {
-    fx_.engine().setQualityLevel(level);
+  // The high level multisamples, unless the renderer is told not to (as on a CPU renderer): then
+  // its edges are filtered as the lower levels' are, on the way onto the screen of its own size.
+  const struct {
+    int level;
+    bool multisampling;
+    int samples, blits;
+  } cases[] = {{2, true, 4, 1}, {0, true, 0, 2}, {1, true, 0, 2}, {2, false, 0, 1}};
+  for (const auto& c : cases) {
+    renderer_->setMultisampling(c.multisampling);
+    fx_.engine().setQualityLevel(c.level);
     frame();
     const auto& s = renderer_->stats();
-    SCOPED_TRACE(level);
-    EXPECT_EQ(s.sceneWidth, static_cast<int>(std::lround(W * qualityProfile(level).renderScale)));
-    EXPECT_EQ(s.samples, level == 2 ? 4 : 0);
+    SCOPED_TRACE(testing::Message() << "level " << c.level << (c.multisampling ? "" : " without multisampling"));
+    EXPECT_EQ(s.sceneWidth, static_cast<int>(std::lround(W * qualityProfile(c.level).renderScale)));
+    EXPECT_EQ(s.samples, c.samples);
     // The multisampled scene of the screen's size resolves straight onto it; a scaled one
     // without samples is filtered at its own size and then stretched onto it.
-    EXPECT_EQ(s.blits, level == 2 ? 1 : 2);
-    EXPECT_EQ(s.edgeFilter, level != 2);
-    if (level == 0) EXPECT_EQ(s.shadows, 0);
+    EXPECT_EQ(s.blits, c.blits);
+    EXPECT_EQ(s.edgeFilter, c.samples == 0);
+    if (c.level == 0) EXPECT_EQ(s.shadows, 0);
     else EXPECT_GT(s.shadows, 0) << "the crate casts no shadow";
     shots.push_back(pixels_);
   }
   EXPECT_NE(shots[0], shots[1]);
   EXPECT_NE(shots[1], shots[2]);
+  EXPECT_NE(shots[0], shots[3]) << "the high level multisampled whatever it was told";
 }
 
 // A tilted crate against the plain background: at every level some pixels along its edges are
@@ -294,9 +305,11 @@ TEST_F(OffscreenRender, EveryQualityLevelSmoothsTheEdges) {
   scene().find("Main Camera")->transform().setPosition({0, 2.5f, -6});
   scene().find("Crate")->transform().setPositionAndRotation({0, 2.5f, 0}, math::euler(0, 0, 20));
   const auto close = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 24; };
-  for (int level : {0, 1, 2}) {
+  for (int level : {0, 1, 2, 3}) {
     SCOPED_TRACE(level);
-    fx_.engine().setQualityLevel(level);
+    // 3: the high level without multisampling, as on a CPU renderer.
+    renderer_->setMultisampling(level != 3);
+    fx_.engine().setQualityLevel(std::min(level, 2));
     frame();
     const Rgb background = at(W - 5, 5), crateFace = at(W / 2, H / 2);
     ASSERT_FALSE(close(background, crateFace));
@@ -381,6 +394,48 @@ TEST_F(OffscreenRender, KeptShadowsLookLikeFreshOnesWhileCastersStayMoveAndSettl
   crate().castShadows = false;
   frame();
   EXPECT_EQ(pixels_, fresh()) << "a kept shadow outlived its caster";
+}
+
+// A map camera copies in its kept picture of what keeps still and draws only what moves; after
+// any change its texture matches one a fresh renderer draws from scratch.
+TEST_F(OffscreenRender, AMapCamerasKeptStillPictureMatchesAFreshOneThroughEveryChange) {
+  RenderTexture& map = *scene().find("MapCamera")->getComponent<Camera>()->targetTexture;
+  auto drawn = [&](GlRenderer& r) {
+    EXPECT_TRUE(r.readBack(map));
+    return map.pixels();
+  };
+  auto fresh = [&] {
+    GlRenderer other(fx_.engine());
+    other.setScreenSize(W, H);
+    fx_.engine().setRenderer(&other);
+    fx_.frames(1);
+    auto picture = drawn(other);
+    fx_.engine().setRenderer(renderer_.get());
+    return picture;
+  };
+  auto settle = [&] {
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_EQ(renderer_->stats().stillLayersKept, 1) << "the still objects were drawn again though nothing changed";
+  };
+  settle();
+  EXPECT_EQ(drawn(*renderer_), fresh());
+
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {
+      {"the crate moved", [&] { scene().find("Crate")->transform().setPosition({3, 1, 0}); }},
+      {"the ground's colour changed", [&] { scene().find("Ground")->getComponent<MeshRenderer>()->material().color = {0, 0, 1, 1}; }},
+      {"the crate was hidden", [&] { scene().find("Crate")->setActive(false); }},
+      {"the camera moved", [&] { scene().find("MapCamera")->transform().setPosition({2, 12, 1}); }},
+  };
+  for (const auto& c : changes) {
+    c.make();
+    frame();
+    EXPECT_EQ(drawn(*renderer_), fresh()) << "just after " << c.change;
+    settle();
+    EXPECT_EQ(drawn(*renderer_), fresh()) << "once settled after " << c.change;
+  }
 }
 
 // A speck far down the view covers less than a pixel and is left out; near, it is drawn. The
