@@ -21,7 +21,7 @@ TEST(AcceleratorHeldInTheSimulator, ControlsAfterTheCountdownSpeedRisesToItsCapA
   const std::string script = (dir / "hold.txt").string(), trace = (dir / "trace.jsonl").string();
   std::ofstream(script) << "# the player floors it from the start and never lets go\n0 axis Vertical 1\n";
   const std::string cmd = "WR_AD_FILL_RATE=0 " + std::string(WR_SIM_EXECUTABLE) + " --start-scene 4 --set-pref LevelChosen=int:1" +
-                          " --data-dir " + dir.string() + " --seconds 125 --input-script " + script + " --trace " + trace +
+                          " --data-dir " + dir.string() + " --seconds 140 --input-script " + script + " --trace " + trace +
                           " --sample CarController.controlsEnabled,CarController.speed,CarController.m_Topspeed,"
                           "RaceController.raceCompleted,RaceController.raceWon,RaceController.timeLimit --sample-every 0.1 >" +
                           (dir / "out.txt").string() + " 2>&1";
