@@ -41,11 +41,7 @@ constexpr float kPlayerPatience = 1.5f;
 // Seconds a car that lost its patience drives on past the vehicle ahead.
 constexpr float kDriveOnSeconds = 4;
 
-Vec3 flatDirection(Vec3 v) {
-  v.y = 0;
-  const float l = glm::length(v);
-  return l > 1e-4f ? v / l : Vec3{0};
-}
+Vec3 flatDirection(const Vec3& v) { return math::normalizeOrZero({v.x, 0, v.z}); }
 
 std::string positionText(const Vec3& p) {
   char text[96];

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/grid_cell.h"
+
 namespace wr::physics {
 
 namespace {
@@ -29,17 +31,9 @@ void SpatialGrid::clear() {
   wide_.clear();
 }
 
-int SpatialGrid::column(float x) const {
-  const float c = std::floor((x - x0_) / cell_);
-  if (!(c >= 0)) return 0;  // NaN too
-  return c >= columns_ ? columns_ - 1 : static_cast<int>(c);
-}
+int SpatialGrid::column(float x) const { return gridCell(x, x0_, cell_, columns_); }
 
-int SpatialGrid::row(float z) const {
-  const float r = std::floor((z - z0_) / cell_);
-  if (!(r >= 0)) return 0;
-  return r >= rows_ ? rows_ - 1 : static_cast<int>(r);
-}
+int SpatialGrid::row(float z) const { return gridCell(z, z0_, cell_, rows_); }
 
 void SpatialGrid::add(const btCollisionObject* object, const btVector3& low, const btVector3& high) {
   const int entry = static_cast<int>(entries_.size());

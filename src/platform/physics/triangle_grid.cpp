@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/physics/grid_cell.h"
+
 namespace wr::physics {
 
 namespace {
@@ -50,16 +52,8 @@ TriangleGrid::TriangleGrid(std::vector<btVector3> corners) : corners_(std::move(
   for (int t = 0; t < triangles; ++t) forEachCellOf(t, [&](int cell) { cellTriangles_[filled[cell]++] = t; });
 }
 
-int TriangleGrid::column(btScalar x) const {
-  const btScalar c = std::floor((x - x0_) / cell_);
-  if (!(c >= 0)) return 0;  // NaN too
-  return c >= columns_ ? columns_ - 1 : static_cast<int>(c);
-}
+int TriangleGrid::column(btScalar x) const { return gridCell(x, x0_, cell_, columns_); }
 
-int TriangleGrid::row(btScalar z) const {
-  const btScalar r = std::floor((z - z0_) / cell_);
-  if (!(r >= 0)) return 0;
-  return r >= rows_ ? rows_ - 1 : static_cast<int>(r);
-}
+int TriangleGrid::row(btScalar z) const { return gridCell(z, z0_, cell_, rows_); }
 
 }  // namespace wr::physics
